@@ -1,0 +1,242 @@
+-- The notebook schema, in the canonical dialect. Placeholders filled per backend by the host:
+--   {pk}  an integer primary key that also takes explicit values
+--   {ts}  a UTC date-time ('YYYY-MM-DD HH:MM:SS' text on SQLite, TIMESTAMP on PostgreSQL)
+-- Booleans are integers 0/1 on both backends. Names are unquoted lower case.
+-- Statements are separated by lines holding only ";;" (trigger bodies hold plain semicolons).
+
+CREATE TABLE qv_schema_version (version INTEGER NOT NULL)
+;;
+-- People who log in; a user key is a grantee key.
+CREATE TABLE eln_users (
+    primary_key {pk},
+    login VARCHAR(64) NOT NULL UNIQUE,
+    first_name VARCHAR(128) NOT NULL,
+    last_name VARCHAR(128) NOT NULL
+)
+;;
+-- Groups are grantees too; a user is a grantee through every group it belongs to.
+CREATE TABLE eln_groups (
+    primary_key {pk},
+    name VARCHAR(128) NOT NULL
+)
+;;
+CREATE TABLE eln_group_members (
+    group_key INTEGER NOT NULL,
+    user_key INTEGER NOT NULL,
+    PRIMARY KEY (group_key, user_key)
+)
+;;
+-- Collections (notebook pages, experiments). A collection type is a collection whose key equals
+-- its own type key. Owners are collections of the owner collection type named by last name.
+CREATE TABLE eln_collections (
+    section_set_key {pk},
+    collection_type_key INTEGER NOT NULL,
+    name VARCHAR(255) NOT NULL,
+    owner_key INTEGER NOT NULL
+)
+;;
+CREATE VIEW eln_collection_types AS
+    SELECT section_set_key, name, owner_key FROM eln_collections
+    WHERE section_set_key = collection_type_key
+;;
+-- Workflow states of a collection type; position 1 is the state a new collection starts in.
+CREATE TABLE eln_states (
+    primary_key {pk},
+    collection_type_key INTEGER NOT NULL,
+    name VARCHAR(128) NOT NULL,
+    position INTEGER NOT NULL
+)
+;;
+CREATE TABLE eln_transition_types (
+    primary_key {pk},
+    collection_type_key INTEGER NOT NULL,
+    name VARCHAR(128) NOT NULL,
+    source_state_key INTEGER,
+    target_state_key INTEGER NOT NULL
+)
+;;
+-- Every change of a collection is a version; its key is the key of the action that made it.
+-- transition_type_key is set on state transitions. action_date is UTC.
+CREATE TABLE qva_versions (
+    primary_key {pk},
+    collection_key INTEGER NOT NULL,
+    action_date {ts} NOT NULL,
+    user_key INTEGER NOT NULL,
+    transition_type_key INTEGER,
+    annotation VARCHAR(1000),
+    annotation_required INTEGER NOT NULL DEFAULT 0,
+    description VARCHAR(255)
+)
+;;
+CREATE TABLE eln_section_types (
+    primary_key {pk},
+    name VARCHAR(128) NOT NULL
+)
+;;
+-- Columns of a section type. class_name names the component class of the field object
+-- ("QVSearchEngine9.CollectionQueryFactory") or is NULL for a plain text field.
+CREATE TABLE eln_fields (
+    primary_key {pk},
+    section_type_key INTEGER NOT NULL,
+    position INTEGER NOT NULL,
+    name VARCHAR(128) NOT NULL,
+    field_type VARCHAR(128) NOT NULL,
+    class_name VARCHAR(128),
+    config_xml TEXT
+)
+;;
+-- version_created and version_deleted are version keys; version_deleted is NULL while the
+-- section exists.
+CREATE TABLE eln_sections (
+    primary_key {pk},
+    collection_key INTEGER NOT NULL,
+    section_type_key INTEGER NOT NULL,
+    position INTEGER NOT NULL,
+    name VARCHAR(255) NOT NULL,
+    version_created INTEGER NOT NULL,
+    version_deleted INTEGER
+)
+;;
+-- Grants of a collection to a grantee (a user or a group).
+CREATE TABLE eln_grants (
+    collection_key INTEGER NOT NULL,
+    grantee_key INTEGER NOT NULL,
+    PRIMARY KEY (collection_key, grantee_key)
+)
+;;
+-- A search definition: its form is the live sections of collection_key, in position order.
+CREATE TABLE eln_searches (
+    primary_key {pk},
+    collection_key INTEGER NOT NULL,
+    title VARCHAR(255) NOT NULL,
+    engine_class VARCHAR(128) NOT NULL,
+    config_xml TEXT
+)
+;;
+CREATE TABLE eln_sessions (
+    primary_key {pk},
+    user_key INTEGER NOT NULL,
+    name VARCHAR(128),
+    started {ts} NOT NULL,
+    ended {ts}
+)
+;;
+-- Write locks of sections: at most one session holds a section.
+CREATE TABLE eln_section_locks (
+    section_key INTEGER PRIMARY KEY,
+    session_key INTEGER NOT NULL,
+    acquired {ts} NOT NULL
+)
+;;
+CREATE TABLE eln_hit_lists (
+    session_key INTEGER NOT NULL,
+    collection_key INTEGER NOT NULL,
+    section_key INTEGER
+)
+;;
+CREATE TABLE eln_saved_hit_lists (
+    saved_section_key INTEGER NOT NULL,
+    collection_key INTEGER NOT NULL,
+    section_key INTEGER
+)
+;;
+CREATE TABLE eln_collection_queries (
+    section_key INTEGER NOT NULL,
+    field_key INTEGER NOT NULL,
+    is_name_search INTEGER NOT NULL,
+    name_comparison VARCHAR(32),
+    name_target VARCHAR(255),
+    is_owners_name_search INTEGER NOT NULL,
+    owners_name_comparison VARCHAR(32),
+    owners_name_target VARCHAR(255),
+    is_creation_date_search INTEGER NOT NULL,
+    creation_date_comparison VARCHAR(32),
+    creation_date_target {ts},
+    creation_target_time_zone_bias INTEGER,
+    is_modified_date_search INTEGER NOT NULL,
+    modified_date_comparison VARCHAR(32),
+    modified_date_target {ts},
+    modified_target_time_zone_bias INTEGER,
+    PRIMARY KEY (section_key, field_key)
+)
+;;
+CREATE TABLE qva_collection_queries (
+    action_key INTEGER NOT NULL,
+    section_key INTEGER NOT NULL,
+    field_key INTEGER NOT NULL,
+    is_name_search INTEGER NOT NULL,
+    name_comparison VARCHAR(32),
+    name_target VARCHAR(255),
+    is_owners_name_search INTEGER NOT NULL,
+    owners_name_comparison VARCHAR(32),
+    owners_name_target VARCHAR(255),
+    is_creation_date_search INTEGER NOT NULL,
+    creation_date_comparison VARCHAR(32),
+    creation_date_target {ts},
+    creation_target_time_zone_bias INTEGER,
+    is_modified_date_search INTEGER NOT NULL,
+    modified_date_comparison VARCHAR(32),
+    modified_date_target {ts},
+    modified_target_time_zone_bias INTEGER
+)
+;;
+CREATE TABLE eln_state_queries (
+    section_key INTEGER NOT NULL,
+    field_key INTEGER NOT NULL,
+    is_search INTEGER NOT NULL,
+    name_comparison VARCHAR(32),
+    target_name VARCHAR(255),
+    target_date {ts},
+    time_zone_bias INTEGER,
+    PRIMARY KEY (section_key, field_key)
+)
+;;
+CREATE TABLE qva_state_queries (
+    action_key INTEGER NOT NULL,
+    section_key INTEGER NOT NULL,
+    field_key INTEGER NOT NULL,
+    is_search INTEGER NOT NULL,
+    name_comparison VARCHAR(32),
+    target_name VARCHAR(255),
+    target_date {ts},
+    time_zone_bias INTEGER
+)
+;;
+CREATE TABLE eln_collection_type_queries (
+    section_key INTEGER NOT NULL,
+    field_key INTEGER NOT NULL,
+    is_search INTEGER NOT NULL,
+    name_comparison VARCHAR(32),
+    target_name VARCHAR(255),
+    PRIMARY KEY (section_key, field_key)
+)
+;;
+CREATE TABLE qva_collection_type_queries (
+    action_key INTEGER NOT NULL,
+    section_key INTEGER NOT NULL,
+    field_key INTEGER NOT NULL,
+    is_search INTEGER NOT NULL,
+    name_comparison VARCHAR(32),
+    target_name VARCHAR(255)
+)
+;;
+-- Real collections only: collection-type rows are never hits.
+CREATE VIEW qvv_collections AS
+    SELECT section_set_key, collection_type_key, name, owner_key FROM eln_collections
+    WHERE section_set_key <> collection_type_key
+;;
+-- Every live section of a real collection.
+CREATE VIEW qvv_search_sections AS
+    SELECT eln_sections.collection_key AS collection_key, eln_sections.primary_key AS section_key
+    FROM eln_sections, eln_collections
+    WHERE eln_sections.collection_key = eln_collections.section_set_key
+      AND eln_sections.version_deleted IS NULL
+      AND eln_collections.section_set_key <> eln_collections.collection_type_key
+;;
+-- Who may see a collection: grants to a user directly and through its groups.
+CREATE VIEW qvv_collection_access AS
+    SELECT collection_key, grantee_key FROM eln_grants
+    UNION
+    SELECT eln_grants.collection_key, eln_group_members.user_key
+    FROM eln_grants, eln_group_members
+    WHERE eln_grants.grantee_key = eln_group_members.group_key

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include "qvsearch/IQVUnknown.h"
+
+namespace qvsearch {
+
+// The library name every class name starts with.
+inline constexpr const char* kLibraryName = "QVSearchEngine9";
+
+// Creates the component's classes by their full name ("QVSearchEngine9.CollectionSearchEngine").
+class IQVClassFactory {
+public:
+    virtual ~IQVClassFactory() = default;
+    // Raises kObjectError for a name the library does not know.
+    virtual std::shared_ptr<IQVUnknown> CreateInstance(const QString& fullName) const = 0;
+    virtual QStringList ClassNames() const = 0;
+    // Live component objects, from the leak hooks.
+    virtual int64_t LiveObjectCount() const = 0;
+    // True when no component object is alive and the library may be unloaded.
+    virtual bool CanUnloadNow() const = 0;
+};
+
+}  // namespace qvsearch
+
+// Entry points of the library, resolved by the host at run time. They carry no logic of the
+// component's own.
+extern "C" {
+// The class factory of the library; valid while the library is loaded.
+using QVGetClassObjectFn = const qvsearch::IQVClassFactory* (*)();
+const qvsearch::IQVClassFactory* DllGetClassObject();
+// 0 (S_OK) when the library may be unloaded, 1 (S_FALSE) otherwise.
+int32_t DllCanUnloadNow();
+int32_t DllRegisterServer();
+int32_t DllUnregisterServer();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "qvsearch/IQVUnknown.h"
+#include "qvsearch/Types.h"
+
+namespace qvsearch {
+
+// ADO-style parameter types used by the component.
+enum ParameterTypeEnum : int32_t {
+    kParamInteger = 3,
+    kParamDate = 7,
+    kParamBoolean = 11,
+    kParamWideText = 130,
+};
+
+// The connection of a host database object. Transactions nest only as the backend allows: the
+// component opens at most one at a time.
+class IQVConnection : public virtual IQVUnknown {
+public:
+    virtual void BeginTrans() = 0;
+    virtual void CommitTrans() = 0;
+    virtual void RollbackTrans() = 0;
+    virtual bool InTransaction() const = 0;
+};
+
+// A command to fill and run: text plus input parameters in the order of their places.
+class IQVCommand : public virtual IQVUnknown {
+public:
+    virtual void SetActiveConnection(std::shared_ptr<IQVConnection> connection) = 0;
+    virtual void SetCommandType(int32_t type) = 0;  // 1: text
+    virtual void SetCommandText(const QString& text) = 0;
+    virtual QString CommandText() const = 0;
+    // Adds an input parameter; the name is the one its ParameterMarker stands for.
+    virtual void AddParameter(const QString& name, int32_t type, int32_t size,
+                              const QVariant& value) = 0;
+    virtual int32_t ParameterCount() const = 0;
+    virtual Params Parameters() const = 0;
+};
+
+// A row cursor over the result of a query. Field values are QVariant; NULL is a null QVariant.
+// A recordset opened for update (lock type 3) on "SELECT * FROM table WHERE ..." accepts
+// SetField and Update on its current row.
+class IQVRecordset : public virtual IQVUnknown {
+public:
+    virtual bool AtEnd() const = 0;  // EOF of the recordset
+    virtual void MoveNext() = 0;
+    virtual QStringList FieldNames() const = 0;
+    // Raises kObjectError for a name that is not a column of the result.
+    virtual QVariant Field(const QString& name) const = 0;
+    virtual void SetField(const QString& name, const QVariant& value) = 0;
+    virtual void Update() = 0;
+    virtual void Requery() = 0;
+    virtual void Close() = 0;
+};
+
+// The host database object: one per connection. SQL text given to it is the canonical dialect;
+// it translates for the backend before it prepares a statement.
+class IQVDatabase : public virtual IQVUnknown {
+public:
+    virtual int32_t DatabaseKind() const = 0;
+    virtual std::shared_ptr<IQVConnection> Connection() = 0;
+
+    // SQL text functions.
+    virtual QString WildcardText(int32_t which) const = 0;
+    // A literal for value: text with quotes doubled, a number, or a date-time (UTC text form).
+    // pattern: the value is a LIKE pattern.
+    virtual QString SqlLiteral(const QVariant& value, bool pattern) const = 0;
+    virtual QString TableAlias(const QString& alias) const = 0;
+    virtual QString IsNullTest(const QString& column) const = 0;
+    virtual QString ParameterMarker(const QString& name) const = 0;
+    // The value as the database stores it (Booleans become integers 0/1).
+    virtual QVariant DatabaseValue(const QVariant& value) const = 0;
+    virtual QString LowerCaseFunction() const = 0;
+    virtual QString AuditTablePrefix() const = 0;
+
+    // One statement with up to four named parameters.
+    virtual void Execute(const QString& statement, const Params& params = {}) = 0;
+    virtual std::shared_ptr<IQVCommand> NewCommand() = 0;
+    virtual void ExecuteCommand(IQVCommand& command) = 0;
+    virtual std::shared_ptr<IQVRecordset> OpenRecordset(const QString& statement,
+                                                        int32_t cursorType = 0,
+                                                        int32_t lockType = 1,
+                                                        int32_t options = 1) = 0;
+    virtual std::shared_ptr<IQVRecordset> OpenParameterRecordset(const QString& statement,
+                                                                 const Params& params) = 0;
+    // First value of the first row; a null QVariant when there is no row.
+    virtual QVariant QueryValue(const QString& statement) = 0;
+    virtual QVariant ParameterQueryValue(const QString& statement, const Params& params) = 0;
+};
+
+}  // namespace qvsearch

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QVariant>
+
+#include "qvsearch/IQVUnknown.h"
+
+namespace qvsearch {
+
+class IQVCollectionType;
+class IQVConfigurationObject;
+class IQVField;
+class IQVFramework;
+class IQVObject;
+class IQVSectionCellObject;
+class IQVSectionType;
+class IQVHostSectionCell;
+
+// Host objects of a search form, as the component reads them. Collections are 1-based.
+
+class IQVFieldDef : public virtual IQVUnknown {
+public:
+    virtual int32_t Key() const = 0;
+    virtual QString Name() const = 0;
+    virtual QString FieldTypeName() const = 0;  // the name of the field's type
+    virtual QString ConfigXml() const = 0;      // stored configuration text ("" when none)
+    // The component's field object of this column (its Tag).
+    virtual std::shared_ptr<IQVField> Tag() = 0;
+    virtual std::shared_ptr<IQVObject> QVObject() = 0;
+    virtual std::shared_ptr<IQVSectionType> SectionType() = 0;
+    // Told before a field stores its configuration.
+    virtual void NotifySaving(std::shared_ptr<IQVObject> object) = 0;
+};
+
+// A host object that saves configuration objects: collects their save command, runs it in an
+// action described by progressText and reports completion.
+class IQVConfigurationSaver : public virtual IQVUnknown {
+public:
+    virtual void SaveConfigurationObject(std::shared_ptr<IQVConfigurationObject> object,
+                                         const QString& progressText) = 0;
+};
+
+class IQVSectionType : public virtual IQVConfigurationSaver {
+public:
+    virtual int32_t FieldCount() const = 0;
+    virtual std::shared_ptr<IQVFieldDef> Field(int32_t position) = 0;  // 1-based
+};
+
+class IQVSection : public virtual IQVUnknown {
+public:
+    virtual int32_t Key() const = 0;
+    virtual int32_t CollectionKey() const = 0;
+    virtual std::shared_ptr<IQVSectionType> SectionType() = 0;
+    virtual std::shared_ptr<IQVHostSectionCell> Cell(const std::shared_ptr<IQVFieldDef>& field) = 0;
+};
+
+class IQVForm : public virtual IQVUnknown {
+public:
+    virtual int32_t SectionCount() const = 0;
+    virtual std::shared_ptr<IQVSection> Section(int32_t position) = 0;  // 1-based
+};
+
+// The host's section cell: one criterion of one section of a form.
+class IQVHostSectionCell : public virtual IQVUnknown {
+public:
+    virtual std::shared_ptr<IQVSection> Section() = 0;
+    virtual std::shared_ptr<IQVFieldDef> Field() = 0;
+    // Empty for current data; else the key of the action whose state the cell shows.
+    virtual std::optional<int32_t> HistoryAction() const = 0;
+    // The component's cell object (the implementation the field created).
+    virtual std::shared_ptr<IQVUnknown> Object() = 0;
+    virtual std::shared_ptr<IQVObject> QVObject() = 0;
+    virtual std::shared_ptr<IQVFramework> Framework() = 0;
+    // A cell hands itself over before it stores its row.
+    virtual void AcceptCellObject(std::shared_ptr<IQVSectionCellObject> cell,
+                                  const QVariant& arg) = 0;
+};
+
+// The host search a search engine serves.
+class IQVSearch : public virtual IQVUnknown {
+public:
+    virtual int32_t Key() const = 0;
+    virtual QString Title() const = 0;
+    virtual QString ConfigXml() const = 0;  // stored configuration text ("" when none)
+    virtual std::shared_ptr<IQVConfigurationSaver> CollectionType() = 0;
+    virtual std::shared_ptr<IQVObject> QVObject() = 0;
+    virtual std::shared_ptr<IQVForm> Form() = 0;
+    // Told before the engine stores its configuration.
+    virtual void NotifySaving(std::shared_ptr<IQVObject> engine) = 0;
+};
+
+class IQVCollection : public virtual IQVUnknown {
+public:
+    virtual int32_t Key() const = 0;
+    virtual QString Name() const = 0;
+    virtual int32_t SectionCount() const = 0;
+    virtual std::shared_ptr<IQVSection> Section(int32_t position) = 0;  // 1-based
+};
+
+// The host object that creates collections (saving search results).
+class IQVCollectionCreator : public virtual IQVUnknown {
+public:
+    virtual std::shared_ptr<IQVCollection> CreateCollection(
+        std::shared_ptr<IQVUnknown> target, std::shared_ptr<IQVCollectionType> type,
+        const QString& name, int32_t position, bool select, const QVariant& creationValue,
+        const QVariant& element) = 0;
+};
+
+}  // namespace qvsearch

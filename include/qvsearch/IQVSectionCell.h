@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QVariant>
+#include <pugixml.hpp>
+
+#include "qvsearch/IQVUnknown.h"
+#include "qvsearch/Types.h"
+
+namespace qvsearch {
+
+class IQVObject;
+class IQVCommand;
+class IQVHostSectionCell;
+
+// The component's cell behind one criterion of a search form, as the host sees it.
+class IQVSectionCell : public virtual IQVUnknown {
+public:
+    virtual std::shared_ptr<IQVUnknown> Object() = 0;
+    virtual std::shared_ptr<IQVObject> QVObject() = 0;
+    virtual void Terminate() = 0;
+    virtual bool Saved() const = 0;
+    virtual void SetSaved(bool saved) = 0;
+    virtual void AppendSaveCommand(pugi::xml_document& commands) = 0;
+    // kind: "initialize", "xml"; any other kind is ignored.
+    virtual void SetData(const QString& kind, const DataArg& data) = 0;
+};
+
+class IQVSectionCellObject : public virtual IQVUnknown {
+public:
+    virtual std::shared_ptr<IQVHostSectionCell> SectionCell() = 0;
+    virtual void SaveCompleted(const QVariant& arg) = 0;
+};
+
+// A cell that contributes a SELECT yielding collection keys (or an empty clause).
+class IQVCollectionQueryCell : public virtual IQVUnknown {
+public:
+    virtual void SetClause(IQVCommand& command, QString& clause) = 0;
+};
+
+// A section-level cell of the host: its SELECT yields section keys.
+class IQVSectionQueryCell : public virtual IQVUnknown {
+public:
+    virtual void SetClause(IQVCommand& command, QString& clause) = 0;
+};
+
+}  // namespace qvsearch

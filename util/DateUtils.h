@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+namespace qvsearch {
+
+// Time-zone biases are minutes with UTC = local time + bias (east of Greenwich is negative).
+
+// The bias in force on this machine now: standard bias, or daylight bias while daylight saving
+// time is in force.
+int32_t CurrentTimeZoneBias();
+// The bias zone has at the UTC instant utc (what CurrentTimeZoneBias reads for the machine).
+int32_t TimeZoneBiasAt(const QTimeZone& zone, const QDateTime& utc);
+
+// Sign of the UTC offset, two digits of hours, two of minutes: 300 -> "-0500", -330 -> "+0530".
+QString FormatTimeZoneBias(int16_t bias);
+
+// Date texts of the cells' XML: "YYYY-MM-DD HH:MM:SS". The value is zone-free (see Types.h).
+QString FormatDateText(const QDateTime& value);
+// The run time's date test and conversion: "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DDTHH:MM:SS",
+// "YYYY-MM-DD HH:MM" or "YYYY-MM-DD". Nothing for any other text, the empty text included.
+std::optional<QDateTime> ParseDateText(const QString& text);
+
+// The calendar day of value at midnight (the whole-day part), zone-free.
+QDateTime DayStart(const QDateTime& value);
+// value + minutes, zone-free.
+QDateTime AddMinutes(const QDateTime& value, int64_t minutes);
+
+}  // namespace qvsearch

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "qvsearch/Error.h"
+
+namespace qvsearch {
+
+class IQVFramework;
+
+// Shows a failed user action ("Sorry, " + description, exclamation icon, OK button) through the
+// framework's message service and copies it to the framework's log in six lines. Errors 0 and
+// 32755 show and log nothing. An empty title becomes "Error in " + the library's folder.
+// Without a framework the message goes to standard error and nothing is logged.
+void ReportError(const Error& error, const QString& title, IQVFramework* framework);
+
+// "==>> Corvane Add-ins: Class.Procedure: description", the form of control event log lines.
+QString EventLogLine(const QString& className, const QString& procedure,
+                     const QString& description);
+
+// The folder that holds the component library file.
+QString LibraryFolderPath();
+
+}  // namespace qvsearch
