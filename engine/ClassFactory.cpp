@@ -1,0 +1,75 @@
+#include "engine/ClassFactory.h"
+
+#include <array>
+
+#include "engine/CollectionSearchEngine.h"
+#include "engine/SectionSearchEngine.h"
+#include "qvsearch/Error.h"
+#include "util/LeakUtils.h"
+
+namespace qvsearch {
+
+namespace {
+
+using Creator = std::shared_ptr<IQVUnknown> (*)();
+
+template <typename T>
+std::shared_ptr<IQVUnknown> Create() {
+    return std::make_shared<T>();
+}
+
+struct ClassEntry {
+    const char* name;  // the class name without the library
+    Creator create;
+};
+
+// Every class the host creates by name; one line per class.
+constexpr std::array kClasses{
+    ClassEntry{"CollectionSearchEngine", &Create<CollectionSearchEngine>},
+    ClassEntry{"SectionSearchEngine", &Create<SectionSearchEngine>},
+};
+
+QString FullName(const char* className) {
+    return QString::fromLatin1(kLibraryName) + QLatin1Char('.') + QString::fromLatin1(className);
+}
+
+}  // namespace
+
+std::shared_ptr<IQVUnknown> ClassFactory::CreateInstance(const QString& fullName) const {
+    for (const ClassEntry& entry : kClasses) {
+        if (fullName == FullName(entry.name)) return entry.create();
+    }
+    throw Error(Error::kObjectError, QStringLiteral("ClassFactory::CreateInstance"),
+                QStringLiteral("the class \"") + fullName +
+                    QStringLiteral("\" is not a class of ") + QString::fromLatin1(kLibraryName));
+}
+
+QStringList ClassFactory::ClassNames() const {
+    QStringList names;
+    for (const ClassEntry& entry : kClasses) names << FullName(entry.name);
+    return names;
+}
+
+int64_t ClassFactory::LiveObjectCount() const { return qvsearch::LiveObjectCount(); }
+
+bool ClassFactory::CanUnloadNow() const { return LiveObjectCount() == 0; }
+
+}  // namespace qvsearch
+
+// The library's entry points carry no logic of the component's own: there is no registry to
+// write on this platform, and the factory is stateless.
+extern "C" {
+
+__attribute__((visibility("default"))) const qvsearch::IQVClassFactory* DllGetClassObject() {
+    static const qvsearch::ClassFactory factory;
+    return &factory;
+}
+
+__attribute__((visibility("default"))) int32_t DllCanUnloadNow() {
+    return qvsearch::LiveObjectCount() == 0 ? 0 : 1;
+}
+
+__attribute__((visibility("default"))) int32_t DllRegisterServer() { return 0; }
+
+__attribute__((visibility("default"))) int32_t DllUnregisterServer() { return 0; }
+}

@@ -1,0 +1,46 @@
+#include "engine/FormJoinType.h"
+
+#include <memory>
+
+#include <QString>
+
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVField.h"
+#include "qvsearch/IQVHostModel.h"
+#if __has_include("cells/JoinType.h")
+#include "cells/JoinType.h"
+#define QVSEARCH_HAS_JOIN_TYPE_CELL 1
+#endif
+
+namespace qvsearch {
+
+std::optional<int32_t> FormJoinType(IQVForm& form) {
+    if (form.SectionCount() < 1) return std::nullopt;
+    const std::shared_ptr<IQVSection> section = form.Section(1);
+    if (!section) throw Error::MissingObject();
+    const std::shared_ptr<IQVSectionType> sectionType = section->SectionType();
+    if (!sectionType) throw Error::MissingObject();
+
+    const int32_t fieldCount = sectionType->FieldCount();
+    for (int32_t position = 1; position <= fieldCount; ++position) {
+        const std::shared_ptr<IQVFieldDef> field = sectionType->Field(position);
+        if (!field) continue;
+        const std::shared_ptr<IQVField> tag = field->Tag();
+        if (!tag || tag->TypeName() != QLatin1String("JoinTypeField")) continue;
+
+        const std::shared_ptr<IQVHostSectionCell> cell = section->Cell(field);
+        if (!cell) throw Error::MissingObject();
+        const std::shared_ptr<IQVUnknown> object = cell->Object();
+#ifdef QVSEARCH_HAS_JOIN_TYPE_CELL
+        if (const auto joinType = QueryInterface<JoinType>(object)) {
+            return static_cast<int32_t>(joinType->Value());
+        }
+#endif
+        throw Error::TypeMismatch(QString(),
+                                  QStringLiteral("the cell of the join type field is not a "
+                                                 "join type cell"));
+    }
+    return std::nullopt;
+}
+
+}  // namespace qvsearch

@@ -1,0 +1,209 @@
+#include "engine/HitListWriter.h"
+
+#include "engine/ConnectionTransaction.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVDatabase.h"
+#include "qvsearch/Types.h"
+
+namespace qvsearch {
+
+namespace {
+const QString kInsertHits =
+    QStringLiteral("INSERT INTO ELN_hit_lists(") + QStringLiteral("session_key, collection_key, section_key) ");
+const QString kInsertScratch =
+    QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key)");
+const QString kScratchRows =
+    QStringLiteral(" SELECT session_key, collection_key, section_key FROM ELN_hit_lists_2");
+// The sections of the collections in the scratch table.
+const QString kScratchSections =
+    QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, ELN_sections.primary_key") +
+    QStringLiteral(" FROM ELN_hit_lists_2, ELN_sections") +
+    QStringLiteral(" WHERE ELN_hit_lists_2.collection_key = ELN_sections.collection_key");
+const QString kScratchCollections =
+    QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, NULL") +
+    QStringLiteral(" FROM ELN_hit_lists_2");
+}  // namespace
+
+HitListWriter::HitListWriter(const SearchContext& context)
+    : mContext(context), mSession(QString::number(context.sessionKey)) {}
+
+void HitListWriter::Write(const QString& statement, IQVCommand& command, QString& status) const {
+    status = mContext.sectionSearch ? QStringLiteral("creating section record set")
+                                    : QStringLiteral("creating collection record set");
+    ConnectionTransaction transaction(mContext.database.Connection());
+    try {
+        ClearScratch();
+        ConvertLevel();
+        const QString finalStatement = PrepareJoin(statement);
+        RunFinal(finalStatement, command);
+        ClearScratch();
+        transaction.Commit();
+    } catch (...) {
+        transaction.Rollback();
+        // The rollback restored the scratch table as the search found it; empty it all the same
+        // so that no later search of this connection reads stale rows. A failure here must not
+        // hide the error being reported.
+        try {
+            ClearScratch();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void HitListWriter::ConvertLevel() const {
+    IQVDatabase& database = mContext.database;
+    const int32_t joinType = mContext.joinType;
+    // Replace clears the previous hits; refining and excluding by collection group them by
+    // collection, which serves either level.
+    const bool needsLevel = joinType != kJoinTypeReplace &&
+                            joinType != kJoinTypeRefineByCollection &&
+                            joinType != kJoinTypeExcludeByCollection;
+    if (needsLevel) {
+        const QString otherLevel = mContext.sectionSearch
+                                       ? database.IsNullTest(QStringLiteral("section_key"))
+                                       : QStringLiteral("NOT ") +
+                                             database.IsNullTest(QStringLiteral("section_key"));
+        const QVariant count =
+            database.QueryValue(QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE ") +
+                                otherLevel + QStringLiteral(" AND session_key = ") + mSession);
+        if (count.toLongLong() > 0) {
+            CopyPrevious(true);
+            ClearSession();
+            if (mContext.sectionSearch) {
+                // Collection hits become every live section of their collections.
+                database.Execute(kInsertHits + kScratchSections + QStringLiteral(" AND ") +
+                                 database.IsNullTest(QStringLiteral("ELN_sections.version_deleted")));
+                ClearScratch();
+            } else {
+                // Section hits become one hit per collection.
+                database.Execute(kInsertHits + kScratchCollections);
+            }
+        }
+    }
+    if (!mContext.sectionSearch) ClearScratch();
+}
+
+QString HitListWriter::PrepareJoin(const QString& statement) const {
+    const QString& s = statement;
+    const bool setOperators = mContext.setOperators;
+    const QString liveSections =
+        kScratchSections + QStringLiteral(" AND ") +
+        mContext.database.IsNullTest(QStringLiteral("ELN_sections.version_deleted"));
+
+    switch (mContext.joinType) {
+        case kJoinTypeReplace:
+            ClearSession();
+            return kInsertHits + s;
+
+        case kJoinTypeRefineByCollection:
+        case kJoinTypeRefineBySection:
+            if (mContext.sectionSearch && mContext.joinType == kJoinTypeRefineBySection) {
+                CopyPrevious(false);
+                ClearSession();
+                return setOperators
+                           ? kInsertHits + kScratchRows + QStringLiteral(" INTERSECT (") + s +
+                                 QLatin1Char(')')
+                           : kInsertHits + kScratchRows +
+                                 QStringLiteral(" WHERE ELN_hit_lists_2.section_key IN (") + s +
+                                 QLatin1Char(')');
+            }
+            CopyPrevious(true);
+            ClearSession();
+            if (mContext.sectionSearch) {
+                return setOperators ? kInsertHits + liveSections + QStringLiteral(" INTERSECT (") +
+                                          s + QLatin1Char(')')
+                                    : kInsertHits + liveSections +
+                                          QStringLiteral(" AND ELN_sections.primary_key IN (") + s +
+                                          QLatin1Char(')');
+            }
+            return setOperators
+                       ? kInsertHits + kScratchCollections + QStringLiteral(" INTERSECT (") + s +
+                             QLatin1Char(')')
+                       : kInsertHits + kScratchCollections +
+                             QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (") + s +
+                             QLatin1Char(')');
+
+        case kJoinTypeExcludeByCollection:
+        case kJoinTypeExcludeBySection:
+            // Kind 2 carries the exclusion in the statement's NOT IN conditions.
+            if (mContext.sectionSearch && mContext.joinType == kJoinTypeExcludeBySection) {
+                CopyPrevious(false);
+                ClearSession();
+                return setOperators ? kInsertHits + QLatin1Char('(') + s + QLatin1Char(')') +
+                                          QStringLiteral(" MINUS SELECT session_key, collection_key, "
+                                                         "section_key FROM ELN_hit_lists_2")
+                                    : kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
+            }
+            CopyPrevious(true);
+            ClearSession();
+            if (!setOperators) return kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
+            return kInsertHits + QLatin1Char('(') + s + QStringLiteral(") MINUS") +
+                   (mContext.sectionSearch ? kScratchSections : kScratchCollections);
+
+        case kJoinTypeAdd:
+            // Kind 2 keeps hits already in the list out through the statement's NOT IN.
+            return setOperators ? kInsertHits + QLatin1Char('(') + s + QLatin1Char(')') +
+                                      QStringLiteral(" MINUS SELECT session_key, collection_key, "
+                                                     "section_key FROM ELN_hit_lists")
+                                : kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
+
+        case kJoinTypeRemove:
+            CopyPrevious(false);
+            ClearSession();
+            if (setOperators) {
+                return kInsertHits + kScratchRows + QStringLiteral(" MINUS (") + s + QLatin1Char(')');
+            }
+            return kInsertHits + kScratchRows +
+                   (mContext.sectionSearch
+                        ? QStringLiteral(" WHERE ELN_hit_lists_2.section_key NOT IN (")
+                        : QStringLiteral(" WHERE ELN_hit_lists_2.collection_key NOT IN (")) +
+                   s + QLatin1Char(')');
+
+        default:
+            throw Error(Error::kObjectError, QStringLiteral("AppendQueryResults"),
+                        QStringLiteral("join type not supported"));
+    }
+}
+
+void HitListWriter::CopyPrevious(bool grouped) const {
+    IQVDatabase& database = mContext.database;
+    const QString marker = database.ParameterMarker(QStringLiteral(":sesKey"));
+    QString copy = kInsertScratch;
+    if (grouped) {
+        copy += QStringLiteral(" SELECT session_key, collection_key, NULL FROM ELN_hit_lists") +
+                QStringLiteral(" WHERE session_key = ") + marker +
+                QStringLiteral(" GROUP BY session_key, collection_key");
+    } else {
+        copy += (mContext.sectionSearch
+                     ? QStringLiteral(" SELECT session_key, collection_key, section_key FROM ELN_hit_lists")
+                     : QStringLiteral(" SELECT session_key, collection_key, NULL FROM ELN_hit_lists")) +
+                QStringLiteral(" WHERE session_key = ") + marker;
+    }
+    database.Execute(copy, {{QStringLiteral(":sesKey"), QVariant(mContext.sessionKey)}});
+}
+
+void HitListWriter::ClearSession() const {
+    IQVDatabase& database = mContext.database;
+    database.Execute(QStringLiteral("DELETE FROM ELN_hit_lists WHERE session_key = ") +
+                         database.ParameterMarker(QStringLiteral(":sKey")),
+                     {{QStringLiteral(":sKey"), QVariant(mContext.sessionKey)}});
+}
+
+void HitListWriter::ClearScratch() const {
+    mContext.database.Execute(QStringLiteral("DELETE FROM ELN_hit_lists_2"));
+}
+
+void HitListWriter::RunFinal(const QString& finalStatement, IQVCommand& command) const {
+    IQVDatabase& database = mContext.database;
+    if (command.ParameterCount() > 0) {
+        command.SetActiveConnection(database.Connection());
+        command.SetCommandType(1);
+        command.SetCommandText(finalStatement);
+        database.ExecuteCommand(command);
+    } else {
+        database.Execute(finalStatement);
+    }
+}
+
+}  // namespace qvsearch

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include "engine/SearchContext.h"
+
+namespace qvsearch {
+
+class IQVCommand;
+
+// Writes the hits of one search into the session's rows of ELN_hit_lists, combined with the
+// previous hits as the join type says: converts the previous hits to the search's level when
+// the join needs it, copies them into the connection's scratch table ELN_hit_lists_2, and runs
+// the final INSERT. The scratch table is a TEMP table private to the connection; it is emptied
+// before and after every search.
+//
+// Everything runs in one transaction of the host connection: when any statement fails, or the
+// join type is unknown, the session's hit list is left exactly as it was.
+class HitListWriter {
+public:
+    explicit HitListWriter(const SearchContext& context);
+
+    // statement: the search's statement (SearchStatement), not empty. command: the command the
+    // cells added their parameters to; the final INSERT runs through it when it holds any.
+    // status is set to the step in progress, for error sources.
+    void Write(const QString& statement, IQVCommand& command, QString& status) const;
+
+private:
+    void ConvertLevel() const;
+    // The final INSERT, after running the copy and clear the join needs first.
+    QString PrepareJoin(const QString& statement) const;
+    void CopyPrevious(bool grouped) const;
+    void ClearSession() const;
+    void ClearScratch() const;
+    void RunFinal(const QString& finalStatement, IQVCommand& command) const;
+
+    const SearchContext& mContext;
+    const QString mSession;
+};
+
+}  // namespace qvsearch

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+#include "engine/SearchContext.h"
+
+namespace qvsearch {
+
+class IQVCommand;
+class IQVForm;
+class IQVSection;
+
+// Builds the statement of one search from its form: every criteria cell of every section gives
+// its clause (SetClause), the clauses of a section are intersected, and the sections' SELECTs
+// are joined by " UNION ". A collection search yields (session, collection, NULL) rows from
+// QVV_collections; a section search yields (session, collection, section) rows from
+// QVV_search_sections restricted to what the user may see. Where the statement is used inside
+// IN or NOT IN (kind 2, join types 1, 2 and 6) it yields only the key column.
+class SearchStatement {
+public:
+    // userKey and accessViewName are used by section searches only.
+    SearchStatement(const SearchContext& context, int32_t userKey, QString accessViewName);
+
+    // The statement, empty when no section sets a condition. Cells may add parameters to
+    // command. status names the cell being asked, for error sources. A failing SetClause is
+    // raised again as "<Type>.SetClause/<source>", "while calling <Type>.SetClause: <text>".
+    QString Build(IQVForm& form, IQVCommand& command, QString& status) const;
+
+private:
+    // The SELECT of one form section; empty when it sets no condition.
+    QString SectionSelect(IQVSection& section, IQVCommand& command, QString& status) const;
+    QString SessionText() const;
+    // Whether the statement is used inside IN / NOT IN and so selects the key column only.
+    bool KeyOnly() const;
+
+    const SearchContext& mContext;
+    const int32_t mUserKey;
+    const QString mAccessViewName;
+};
+
+}  // namespace qvsearch
