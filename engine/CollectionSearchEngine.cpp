@@ -18,7 +18,8 @@ namespace qvsearch {
 
 namespace {
 
-const QString kPropertiesTitle = QStringLiteral("Error Setting Collection Search Engine Properties");
+const QString kPropertiesTitle =
+    QStringLiteral("Error Setting Collection Search Engine Properties");
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -114,13 +115,14 @@ void CollectionSearchEngine::SaveResults(std::shared_ptr<IQVUnknown> target,
     }
 
     const std::shared_ptr<IQVCollection> collection =
-        creator->CreateCollection(std::move(target), type, QStringLiteral("Search Results"), 0, true,
-                                  framework.CollectionCreationValue(), QVariant());
+        creator->CreateCollection(std::move(target), type, QStringLiteral("Search Results"), 0,
+                                  true, framework.CollectionCreationValue(), QVariant());
     if (!collection) throw Error::MissingObject();
     const std::shared_ptr<IQVSection> section =
         collection->SectionCount() >= 1 ? collection->Section(1) : nullptr;
     if (!section) {
-        throw Error(Error::kSubscriptOutOfRange, QString(), QStringLiteral("Subscript out of range"));
+        throw Error(Error::kSubscriptOutOfRange, QString(),
+                    QStringLiteral("Subscript out of range"));
     }
 
     const std::shared_ptr<IQVCommandBuilder> builder = framework.NewCommandBuilder();

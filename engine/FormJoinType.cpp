@@ -1,8 +1,7 @@
 #include "engine/FormJoinType.h"
 
-#include <memory>
-
 #include <QString>
+#include <memory>
 
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"

@@ -8,15 +8,16 @@
 namespace qvsearch {
 
 namespace {
-const QString kInsertHits =
-    QStringLiteral("INSERT INTO ELN_hit_lists(") + QStringLiteral("session_key, collection_key, section_key) ");
+const QString kInsertHits = QStringLiteral("INSERT INTO ELN_hit_lists(") +
+                            QStringLiteral("session_key, collection_key, section_key) ");
 const QString kInsertScratch =
     QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key)");
 const QString kScratchRows =
     QStringLiteral(" SELECT session_key, collection_key, section_key FROM ELN_hit_lists_2");
 // The sections of the collections in the scratch table.
 const QString kScratchSections =
-    QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, ELN_sections.primary_key") +
+    QStringLiteral(
+        " SELECT session_key, ELN_hit_lists_2.collection_key, ELN_sections.primary_key") +
     QStringLiteral(" FROM ELN_hit_lists_2, ELN_sections") +
     QStringLiteral(" WHERE ELN_hit_lists_2.collection_key = ELN_sections.collection_key");
 const QString kScratchCollections =
@@ -60,10 +61,10 @@ void HitListWriter::ConvertLevel() const {
                             joinType != kJoinTypeRefineByCollection &&
                             joinType != kJoinTypeExcludeByCollection;
     if (needsLevel) {
-        const QString otherLevel = mContext.sectionSearch
-                                       ? database.IsNullTest(QStringLiteral("section_key"))
-                                       : QStringLiteral("NOT ") +
-                                             database.IsNullTest(QStringLiteral("section_key"));
+        const QString otherLevel =
+            mContext.sectionSearch
+                ? database.IsNullTest(QStringLiteral("section_key"))
+                : QStringLiteral("NOT ") + database.IsNullTest(QStringLiteral("section_key"));
         const QVariant count =
             database.QueryValue(QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE ") +
                                 otherLevel + QStringLiteral(" AND session_key = ") + mSession);
@@ -72,8 +73,9 @@ void HitListWriter::ConvertLevel() const {
             ClearSession();
             if (mContext.sectionSearch) {
                 // Collection hits become every live section of their collections.
-                database.Execute(kInsertHits + kScratchSections + QStringLiteral(" AND ") +
-                                 database.IsNullTest(QStringLiteral("ELN_sections.version_deleted")));
+                database.Execute(
+                    kInsertHits + kScratchSections + QStringLiteral(" AND ") +
+                    database.IsNullTest(QStringLiteral("ELN_sections.version_deleted")));
                 ClearScratch();
             } else {
                 // Section hits become one hit per collection.
@@ -117,12 +119,11 @@ QString HitListWriter::PrepareJoin(const QString& statement) const {
                                           QStringLiteral(" AND ELN_sections.primary_key IN (") + s +
                                           QLatin1Char(')');
             }
-            return setOperators
-                       ? kInsertHits + kScratchCollections + QStringLiteral(" INTERSECT (") + s +
-                             QLatin1Char(')')
-                       : kInsertHits + kScratchCollections +
-                             QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (") + s +
-                             QLatin1Char(')');
+            return setOperators ? kInsertHits + kScratchCollections +
+                                      QStringLiteral(" INTERSECT (") + s + QLatin1Char(')')
+                                : kInsertHits + kScratchCollections +
+                                      QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (") +
+                                      s + QLatin1Char(')');
 
         case kJoinTypeExcludeByCollection:
         case kJoinTypeExcludeBySection:
@@ -131,8 +132,9 @@ QString HitListWriter::PrepareJoin(const QString& statement) const {
                 CopyPrevious(false);
                 ClearSession();
                 return setOperators ? kInsertHits + QLatin1Char('(') + s + QLatin1Char(')') +
-                                          QStringLiteral(" MINUS SELECT session_key, collection_key, "
-                                                         "section_key FROM ELN_hit_lists_2")
+                                          QStringLiteral(
+                                              " MINUS SELECT session_key, collection_key, "
+                                              "section_key FROM ELN_hit_lists_2")
                                     : kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
             }
             CopyPrevious(true);
@@ -144,15 +146,17 @@ QString HitListWriter::PrepareJoin(const QString& statement) const {
         case kJoinTypeAdd:
             // Kind 2 keeps hits already in the list out through the statement's NOT IN.
             return setOperators ? kInsertHits + QLatin1Char('(') + s + QLatin1Char(')') +
-                                      QStringLiteral(" MINUS SELECT session_key, collection_key, "
-                                                     "section_key FROM ELN_hit_lists")
+                                      QStringLiteral(
+                                          " MINUS SELECT session_key, collection_key, "
+                                          "section_key FROM ELN_hit_lists")
                                 : kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
 
         case kJoinTypeRemove:
             CopyPrevious(false);
             ClearSession();
             if (setOperators) {
-                return kInsertHits + kScratchRows + QStringLiteral(" MINUS (") + s + QLatin1Char(')');
+                return kInsertHits + kScratchRows + QStringLiteral(" MINUS (") + s +
+                       QLatin1Char(')');
             }
             return kInsertHits + kScratchRows +
                    (mContext.sectionSearch
@@ -175,10 +179,12 @@ void HitListWriter::CopyPrevious(bool grouped) const {
                 QStringLiteral(" WHERE session_key = ") + marker +
                 QStringLiteral(" GROUP BY session_key, collection_key");
     } else {
-        copy += (mContext.sectionSearch
-                     ? QStringLiteral(" SELECT session_key, collection_key, section_key FROM ELN_hit_lists")
-                     : QStringLiteral(" SELECT session_key, collection_key, NULL FROM ELN_hit_lists")) +
-                QStringLiteral(" WHERE session_key = ") + marker;
+        copy +=
+            (mContext.sectionSearch
+                 ? QStringLiteral(
+                       " SELECT session_key, collection_key, section_key FROM ELN_hit_lists")
+                 : QStringLiteral(" SELECT session_key, collection_key, NULL FROM ELN_hit_lists")) +
+            QStringLiteral(" WHERE session_key = ") + marker;
     }
     database.Execute(copy, {{QStringLiteral(":sesKey"), QVariant(mContext.sessionKey)}});
 }

@@ -27,8 +27,7 @@ Error SetClauseError(const QString& typeName, int32_t number, const QString& sou
 void AskCell(const std::shared_ptr<IQVUnknown>& object, bool sectionSearch, IQVCommand& command,
              QString& collectionClause, QString& sectionClause) {
     const auto collectionCell = QueryInterface<IQVCollectionQueryCell>(object);
-    const auto sectionCell =
-        sectionSearch ? QueryInterface<IQVSectionQueryCell>(object) : nullptr;
+    const auto sectionCell = sectionSearch ? QueryInterface<IQVSectionQueryCell>(object) : nullptr;
     if (!collectionCell && !sectionCell) return;
     try {
         if (sectionCell) {
@@ -89,14 +88,15 @@ QString SearchStatement::SectionSelect(IQVSection& section, IQVCommand& command,
 
         if (!collectionClause.isEmpty()) {
             if (setOperators) {
-                if (!collectionCondition.isEmpty()) collectionCondition += QStringLiteral(" INTERSECT ");
+                if (!collectionCondition.isEmpty())
+                    collectionCondition += QStringLiteral(" INTERSECT ");
                 collectionCondition += QLatin1Char('(') + collectionClause + QLatin1Char(')');
             } else {
                 if (!collectionCondition.isEmpty()) collectionCondition += QStringLiteral(" AND ");
-                collectionCondition += (sectionSearch
-                                            ? QStringLiteral("QVV_search_sections.collection_key IN (")
-                                            : QStringLiteral("QVV_collections.section_set_key IN (")) +
-                                       collectionClause + QLatin1Char(')');
+                collectionCondition +=
+                    (sectionSearch ? QStringLiteral("QVV_search_sections.collection_key IN (")
+                                   : QStringLiteral("QVV_collections.section_set_key IN (")) +
+                    collectionClause + QLatin1Char(')');
             }
         } else if (!sectionClause.isEmpty()) {
             if (setOperators) {
@@ -116,36 +116,41 @@ QString SearchStatement::SectionSelect(IQVSection& section, IQVCommand& command,
     if (sectionSearch) {
         if (collectionCondition.isEmpty() && sectionCondition.isEmpty()) return QString();
         const QString columns =
-            KeyOnly() ? QStringLiteral("section_key")
-                      : session + QStringLiteral(", QVV_search_sections.collection_key, section_key");
-        select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM QVV_search_sections, ") +
-                 mAccessViewName + QLatin1Char(' ') +
-                 mContext.database.TableAlias(QStringLiteral("v1")) +
+            KeyOnly()
+                ? QStringLiteral("section_key")
+                : session + QStringLiteral(", QVV_search_sections.collection_key, section_key");
+        select = QStringLiteral("SELECT ") + columns +
+                 QStringLiteral(" FROM QVV_search_sections, ") + mAccessViewName +
+                 QLatin1Char(' ') + mContext.database.TableAlias(QStringLiteral("v1")) +
                  QStringLiteral(" WHERE QVV_search_sections.collection_key = v1.collection_key") +
                  QStringLiteral(" AND v1.grantee_key = ") + QString::number(mUserKey);
         if (!sectionCondition.isEmpty()) {
-            select += setOperators
-                          ? QStringLiteral(" AND section_key IN (") + sectionCondition + QLatin1Char(')')
-                          : QStringLiteral(" AND ") + sectionCondition;
+            select += setOperators ? QStringLiteral(" AND section_key IN (") + sectionCondition +
+                                         QLatin1Char(')')
+                                   : QStringLiteral(" AND ") + sectionCondition;
         }
         if (!collectionCondition.isEmpty()) {
-            select += setOperators ? QStringLiteral(" AND QVV_search_sections.collection_key IN (") +
-                                         collectionCondition + QLatin1Char(')')
-                                   : QStringLiteral(" AND ") + collectionCondition;
+            select += setOperators
+                          ? QStringLiteral(" AND QVV_search_sections.collection_key IN (") +
+                                collectionCondition + QLatin1Char(')')
+                          : QStringLiteral(" AND ") + collectionCondition;
         }
         if (!setOperators) {
             if (joinType == kJoinTypeExcludeByCollection) {
                 select += QStringLiteral(" AND QVV_search_sections.collection_key NOT IN ") +
-                          QStringLiteral("(SELECT collection_key FROM ELN_hit_lists_2 WHERE session_key = ") +
+                          QStringLiteral(
+                              "(SELECT collection_key FROM ELN_hit_lists_2 WHERE session_key = ") +
                           session + QLatin1Char(')');
             } else if (joinType == kJoinTypeExcludeBySection) {
                 select += QStringLiteral(" AND QVV_search_sections.section_key NOT IN ") +
-                          QStringLiteral("(SELECT section_key FROM ELN_hit_lists_2 WHERE session_key = ") +
+                          QStringLiteral(
+                              "(SELECT section_key FROM ELN_hit_lists_2 WHERE session_key = ") +
                           session + QLatin1Char(')');
             } else if (joinType == kJoinTypeAdd) {
-                select += QStringLiteral(" AND QVV_search_sections.section_key NOT IN ") +
-                          QStringLiteral("(SELECT section_key FROM ELN_hit_lists WHERE session_key = ") +
-                          session + QLatin1Char(')');
+                select +=
+                    QStringLiteral(" AND QVV_search_sections.section_key NOT IN ") +
+                    QStringLiteral("(SELECT section_key FROM ELN_hit_lists WHERE session_key = ") +
+                    session + QLatin1Char(')');
             }
         }
         return select;
@@ -153,22 +158,24 @@ QString SearchStatement::SectionSelect(IQVSection& section, IQVCommand& command,
 
     // A collection search asks collection-level cells only and does not apply the access view.
     if (collectionCondition.isEmpty()) return QString();
-    const QString columns = KeyOnly()
-                                ? QStringLiteral("section_set_key")
-                                : session + QStringLiteral(", QVV_collections.section_set_key, NULL");
+    const QString columns =
+        KeyOnly() ? QStringLiteral("section_set_key")
+                  : session + QStringLiteral(", QVV_collections.section_set_key, NULL");
     select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM QVV_collections");
     select += setOperators ? QStringLiteral(" WHERE QVV_collections.section_set_key IN (") +
                                  collectionCondition + QLatin1Char(')')
                            : QStringLiteral(" WHERE ") + collectionCondition;
     if (!setOperators) {
         if (joinType == kJoinTypeExcludeByCollection || joinType == kJoinTypeExcludeBySection) {
-            select += QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
-                      QStringLiteral("(SELECT collection_key FROM ELN_hit_lists_2 WHERE session_key = ") +
-                      session + QLatin1Char(')');
+            select +=
+                QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
+                QStringLiteral("(SELECT collection_key FROM ELN_hit_lists_2 WHERE session_key = ") +
+                session + QLatin1Char(')');
         } else if (joinType == kJoinTypeAdd) {
-            select += QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
-                      QStringLiteral("(SELECT collection_key FROM ELN_hit_lists WHERE session_key = ") +
-                      session + QLatin1Char(')');
+            select +=
+                QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
+                QStringLiteral("(SELECT collection_key FROM ELN_hit_lists WHERE session_key = ") +
+                session + QLatin1Char(')');
         }
     }
     return select;
