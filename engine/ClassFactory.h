@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <memory>
+
+#include <QString>
+#include <QStringList>
 
 #include "qvsearch/ClassFactory.h"
 

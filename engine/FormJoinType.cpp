@@ -1,7 +1,8 @@
 #include "engine/FormJoinType.h"
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
