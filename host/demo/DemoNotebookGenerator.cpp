@@ -1,0 +1,562 @@
+#include "host/demo/DemoNotebookGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "host/db/Database.h"
+#include "host/db/SchemaText.h"
+#include "host/demo/BulkInserter.h"
+#include "host/demo/DemoCalendar.h"
+#include "host/demo/DemoCollectionHistory.h"
+#include "host/demo/DemoNames.h"
+#include "host/demo/DemoRandom.h"
+#include "host/demo/DemoSearchCriteria.h"
+#include "host/demo/DemoWorkflows.h"
+#include "qvsearch/Error.h"
+
+namespace qvsearch::host {
+
+namespace {
+
+constexpr int64_t kHour = 3600;
+constexpr int64_t kDay = 24 * kHour;
+constexpr int32_t kAdminUserKey = 1;  // Ada Lovelace set the notebook up
+
+// Independent random streams, so that a change in one part leaves the others as they were.
+enum Stream : uint64_t { kPeopleStream = 1, kTimesStream = 2, kLabStream = 3 };
+
+DemoRandom StreamOf(uint64_t seed, Stream stream) {
+    return DemoRandom(seed * 0x9E3779B97F4A7C15ull + stream);
+}
+
+Error Failure(const QString& what, const QSqlError& error) {
+    return Error(Error::kObjectError, QStringLiteral("DemoNotebookGenerator::Generate"),
+                 QStringLiteral("%1 (%2): %3").arg(what, error.nativeErrorCode(), error.text()));
+}
+
+QVariant OrNull(const std::optional<int32_t>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+
+// The fields of a search-form section type: (name, component class), in column order.
+struct FieldDef {
+    const char* name;
+    const char* fieldType;
+    const char* className;  // nullptr: a plain content field
+};
+
+struct SectionTypeDef {
+    const char* name;
+    std::vector<FieldDef> fields;
+};
+
+std::vector<SectionTypeDef> SectionTypes() {
+    return {
+        {"Text", {{"Body", "Rich Text", nullptr}}},
+        {"Table", {{"Table", "Table", nullptr}}},
+        {"Image", {{"Image", "Image", nullptr}, {"Caption", "Text", nullptr}}},
+        {"Chemical Structure", {{"Structure", "Molfile", nullptr}}},
+        {"File Attachment", {{"File", "Attachment", nullptr}}},
+        // The join type comes first: the engine reads it from the first section's fields.
+        {"Search Form",
+         {{"Join Type", "Search Criterion", "QVSearchEngine9.JoinTypeField"},
+          {"Collection", "Search Criterion", "QVSearchEngine9.CollectionQueryFactory"},
+          {"State", "Search Criterion", "QVSearchEngine9.StateQueryField"},
+          {"Collection Type", "Search Criterion", "QVSearchEngine9.CollectionTypeField"},
+          {"Lab Collections", "Search Criterion", "QVSearchEngine9.CTypeDomainField"}}},
+        // The unannotated criterion has no switch: a column of it restricts every section of
+        // its type, so it gets a section type of its own.
+        {"Unannotated Search",
+         {{"Join Type", "Search Criterion", "QVSearchEngine9.JoinTypeField"},
+          {"Unannotated", "Search Criterion", "QVSearchEngine9.UnannotatedQueryField"},
+          {"Lab Collections", "Search Criterion", "QVSearchEngine9.CTypeDomainField"}}},
+    };
+}
+constexpr int32_t kContentSectionTypes = 5;  // the first five above hold notebook content
+constexpr int32_t kSearchFormSectionType = 6;
+constexpr int32_t kUnannotatedSectionType = 7;
+
+// Every table the generator writes, with its columns.
+struct Tables {
+    explicit Tables(const QSqlDatabase& db)
+        : users(db, "eln_users", {"primary_key", "login", "first_name", "last_name"}),
+          groups(db, "eln_groups", {"primary_key", "name"}),
+          members(db, "eln_group_members", {"group_key", "user_key"}),
+          collections(db, "eln_collections",
+                      {"section_set_key", "collection_type_key", "name", "owner_key"}),
+          states(db, "eln_states", {"primary_key", "collection_type_key", "name", "position"}),
+          transitions(db, "eln_transition_types",
+                      {"primary_key", "collection_type_key", "name", "source_state_key",
+                       "target_state_key"}),
+          versions(db, "qva_versions",
+                   {"primary_key", "collection_key", "action_date", "user_key",
+                    "transition_type_key", "annotation", "annotation_required", "description"}),
+          sectionTypes(db, "eln_section_types", {"primary_key", "name"}),
+          fields(db, "eln_fields",
+                 {"primary_key", "section_type_key", "position", "name", "field_type",
+                  "class_name", "config_xml"}),
+          sections(db, "eln_sections",
+                   {"primary_key", "collection_key", "section_type_key", "position", "name",
+                    "version_created", "version_deleted"}),
+          grants(db, "eln_grants", {"collection_key", "grantee_key"}),
+          searches(db, "eln_searches",
+                   {"primary_key", "collection_key", "title", "engine_class", "config_xml"}) {}
+
+    void Flush() {
+        for (BulkInserter* t : {&users, &groups, &members, &collections, &states, &transitions,
+                                &versions, &sectionTypes, &fields, &sections, &grants,
+                                &searches}) {
+            t->Flush();
+        }
+    }
+
+    BulkInserter users, groups, members, collections, states, transitions, versions,
+        sectionTypes, fields, sections, grants, searches;
+};
+
+void WriteVersion(Tables& t, int32_t collectionKey, const DemoVersionRow& v) {
+    t.versions.Add({v.key, collectionKey, DemoCalendar::UtcText(v.at), v.userKey,
+                    OrNull(v.transitionTypeKey), v.annotation.isNull() ? QVariant() : v.annotation,
+                    v.annotationRequired ? 1 : 0, v.description});
+}
+
+void WriteSection(Tables& t, int32_t collectionKey, const DemoSectionRow& s) {
+    t.sections.Add({s.key, collectionKey, s.sectionTypeKey, s.position, s.name, s.versionCreated,
+                    OrNull(s.versionDeleted)});
+}
+
+// The whole notebook, written in key order.
+class NotebookWriter {
+public:
+    NotebookWriter(const DemoNotebookOptions& options, Tables& tables)
+        : mOptions(options),
+          mTables(tables),
+          mUserCount(std::clamp(options.collections / 80, 16, 400)),
+          mMidnights(DemoCalendar::DaylightSavingMidnights()) {}
+
+    DemoSearchKeys Write() {
+        WritePeopleAndGroups();
+        WriteTypes();
+        WriteSectionTypes();
+        WritePersons();
+        WriteLabCollections();
+        return WriteSearches();
+    }
+
+private:
+    int32_t GroupKey(int32_t group) const { return mUserCount + 1 + group; }
+    int32_t NextVersionKey() { return ++mLastVersion; }
+    int32_t NextSectionKey() { return ++mLastSection; }
+    int32_t NextCollectionKey() { return ++mLastCollection; }
+
+    void WritePeopleAndGroups() {
+        DemoRandom random = StreamOf(mOptions.seed, kPeopleStream);
+        mPeople = DemoNames::People(mUserCount, random);
+        for (int32_t i = 0; i < mUserCount; ++i) {
+            const DemoPerson& p = mPeople[i];
+            mTables.users.Add({i + 1, p.login, p.firstName, p.lastName});
+        }
+        const QStringList groups = DemoNames::GroupNames();
+        mGroupCount = static_cast<int32_t>(groups.size());
+        for (int32_t g = 0; g < mGroupCount; ++g) {
+            mTables.groups.Add({GroupKey(g), groups[g]});
+        }
+        // Everyone works in one group; a quarter also in a second one. Nobody is in all of
+        // them, so every user sees only part of the notebook.
+        for (int32_t i = 0; i < mUserCount; ++i) {
+            const int32_t primary = i % mGroupCount;
+            mPrimaryGroup.push_back(primary);
+            mTables.members.Add({GroupKey(primary), i + 1});
+            if (random.Percent(25)) {
+                const auto second =
+                    (primary + 1 + static_cast<int32_t>(random.Below(mGroupCount - 1))) %
+                    mGroupCount;
+                mTables.members.Add({GroupKey(second), i + 1});
+            }
+        }
+    }
+
+    void WriteTypes() {
+        const auto& types = DemoWorkflows::Types();
+        int32_t stateKey = 0;
+        int32_t transitionKey = 0;
+        const int64_t setUp = DemoCalendar::FirstDay() - 7 * kDay;
+        for (size_t i = 0; i < types.size(); ++i) {
+            const DemoCollectionType& type = types[i];
+            const int32_t key = NextCollectionKey();
+            mTypeKeys.push_back(key);
+            mTables.collections.Add({key, key, type.name, kAdminUserKey});
+            WriteVersion(mTables, key,
+                         {NextVersionKey(), setUp + static_cast<int64_t>(i) * 60, kAdminUserKey,
+                          std::nullopt, QString(), false,
+                          QStringLiteral("Created collection type")});
+            std::vector<int32_t> stateKeys;
+            for (qsizetype s = 0; s < type.states.size(); ++s) {
+                stateKeys.push_back(++stateKey);
+                mTables.states.Add({stateKey, key, type.states[s], static_cast<int32_t>(s + 1)});
+            }
+            std::vector<int32_t> transitionKeys;
+            for (const DemoTransition& t : type.transitions) {
+                transitionKeys.push_back(++transitionKey);
+                mTables.transitions.Add({transitionKey, key, t.name,
+                                         stateKeys[t.fromPosition - 1],
+                                         stateKeys[t.toPosition - 1]});
+            }
+            mTransitionKeys.push_back(std::move(transitionKeys));
+        }
+    }
+
+    void WriteSectionTypes() {
+        int32_t fieldKey = 0;
+        const std::vector<SectionTypeDef> defs = SectionTypes();
+        for (size_t i = 0; i < defs.size(); ++i) {
+            const auto typeKey = static_cast<int32_t>(i + 1);
+            mTables.sectionTypes.Add({typeKey, QString::fromUtf8(defs[i].name)});
+            int32_t position = 0;
+            for (const FieldDef& f : defs[i].fields) {
+                ++fieldKey;
+                const QString className =
+                    f.className ? QString::fromLatin1(f.className) : QString();
+                QVariant config;
+                if (className.endsWith(QLatin1String(".CTypeDomainField"))) {
+                    config = LabDomainXml();
+                }
+                mTables.fields.Add({fieldKey, typeKey, ++position, QString::fromUtf8(f.name),
+                                    QString::fromUtf8(f.fieldType),
+                                    className.isNull() ? QVariant() : className, config});
+                mFieldKeys[{typeKey, className}] = fieldKey;
+            }
+        }
+        for (int32_t i = 0; i < kContentSectionTypes; ++i) {
+            mContentTypeNames << QString::fromUtf8(defs[i].name);
+            mContentTypeKeys.push_back(i + 1);
+        }
+    }
+
+    // The domain of the search forms: the four lab collection types, stored by key.
+    QString LabDomainXml() const {
+        QString xml = QStringLiteral("<cTypeDomainField>");
+        const auto& types = DemoWorkflows::Types();
+        for (size_t i = 0; i < types.size(); ++i) {
+            if (types[i].labWeight > 0) {
+                xml += QStringLiteral("<collectionType key=\"%1\"/>").arg(i + 1);
+            }
+        }
+        return xml + QStringLiteral("</cTypeDomainField>");
+    }
+
+    void GrantToAllGroups(int32_t collectionKey) {
+        for (int32_t g = 0; g < mGroupCount; ++g) {
+            mTables.grants.Add({collectionKey, GroupKey(g)});
+        }
+    }
+
+    void WritePersons() {
+        DemoRandom random = StreamOf(mOptions.seed, kPeopleStream).Fork(1);
+        const int32_t personType = mTypeKeys[DemoWorkflows::kPersonType];
+        const int64_t joined = DemoCalendar::FirstDay() - 5 * kDay;
+        for (int32_t i = 0; i < mUserCount; ++i) {
+            const int32_t key = NextCollectionKey();
+            mTables.collections.Add({key, personType, mPeople[i].lastName, i + 1});
+            const int32_t created = NextVersionKey();
+            WriteVersion(mTables, key,
+                         {created, joined + i * 600, kAdminUserKey, std::nullopt, QString(),
+                          false, QStringLiteral("Created")});
+            WriteSection(mTables, key,
+                         {NextSectionKey(), mContentTypeKeys[0], 1, QStringLiteral("Profile"),
+                          created, std::nullopt});
+            // A few people have left; their person collections were deactivated.
+            if (i > 0 && random.Percent(4)) {
+                WriteVersion(mTables, key,
+                             {NextVersionKey(),
+                              random.Between(DemoCalendar::FirstDay() + 365 * kDay,
+                                             DemoCalendar::LastCreation()),
+                              kAdminUserKey, mTransitionKeys[DemoWorkflows::kPersonType][0],
+                              QString(), false, QStringLiteral("Deactivate")});
+            }
+            mTables.grants.Add({key, i + 1});
+            GrantToAllGroups(key);
+        }
+    }
+
+    // Creation instants of the lab collections, ascending: more and more collections every
+    // year, as a notebook fills up.
+    std::vector<int64_t> CreationTimes() const {
+        DemoRandom random = StreamOf(mOptions.seed, kTimesStream);
+        const int64_t first = DemoCalendar::FirstDay();
+        const auto span = static_cast<double>(DemoCalendar::LastCreation() - first);
+        std::vector<int64_t> times;
+        times.reserve(mOptions.collections);
+        for (int32_t i = 0; i < mOptions.collections; ++i) {
+            times.push_back(first + static_cast<int64_t>(span * std::sqrt(random.Fraction())));
+        }
+        std::sort(times.begin(), times.end());
+        return times;
+    }
+
+    void WriteLabCollections() {
+        const auto& types = DemoWorkflows::Types();
+        int32_t totalWeight = 0;
+        for (const auto& t : types) totalWeight += t.labWeight;
+        const std::vector<int64_t> times = CreationTimes();
+        DemoRandom random = StreamOf(mOptions.seed, kLabStream);
+        const int32_t n = mOptions.collections;
+        for (int32_t i = 0; i < n; ++i) {
+            auto draw = static_cast<int32_t>(random.Below(static_cast<uint32_t>(totalWeight)));
+            size_t type = 0;
+            while (draw >= types[type].labWeight) {
+                draw -= types[type].labWeight;
+                ++type;
+            }
+            // A few people write most of the notebook.
+            const auto owner =
+                1 + static_cast<int32_t>(mUserCount * std::pow(random.Fraction(), 1.6));
+            const int32_t key = NextCollectionKey();
+            const QString name = DemoNames::CollectionName(
+                types[type].name, i + 1, DemoCalendar::Year(times[i]), random);
+            mTables.collections.Add({key, mTypeKeys[type], name, owner});
+
+            DemoHistorySetup setup;
+            setup.type = &types[type];
+            setup.transitionTypeKeys = mTransitionKeys[type];
+            setup.created = times[i];
+            setup.ownerKey = owner;
+            setup.userCount = mUserCount;
+            setup.sectionTypeNames = mContentTypeNames;
+            setup.sectionTypeKeys = mContentTypeKeys;
+            setup.daylightSavingMidnights = &mMidnights;
+            setup.firstVersionKey = mLastVersion + 1;
+            setup.firstSectionKey = mLastSection + 1;
+            setup.firstTransitionAtMidnight = i % 40 == 17;
+            setup.staysInFirstState =
+                !setup.firstTransitionAtMidnight && (i % 7 == 3 || random.Percent(8));
+            setup.forgetsAnnotation = i % 11 == 5;
+            setup.losesSection = i % 13 == 0;
+            const DemoCollectionHistory history(setup, random);
+            for (const DemoVersionRow& v : history.Versions()) WriteVersion(mTables, key, v);
+            for (const DemoSectionRow& s : history.Sections()) WriteSection(mTables, key, s);
+            mLastVersion += static_cast<int32_t>(history.Versions().size());
+            mLastSection += static_cast<int32_t>(history.Sections().size());
+
+            WriteLabGrants(key, owner, random);
+            if (mOptions.progress && (i % 512 == 0 || i + 1 == n)) {
+                mOptions.progress(QStringLiteral("Collections"), i + 1, n);
+            }
+        }
+    }
+
+    void WriteLabGrants(int32_t key, int32_t owner, DemoRandom& random) {
+        std::set<int32_t> grantees{owner};
+        if (random.Percent(70)) grantees.insert(GroupKey(mPrimaryGroup[owner - 1]));
+        if (random.Percent(15)) grantees.insert(1 + static_cast<int32_t>(random.Below(mUserCount)));
+        if (random.Percent(10)) grantees.insert(GroupKey(static_cast<int32_t>(random.Below(mGroupCount))));
+        for (const int32_t grantee : grantees) mTables.grants.Add({key, grantee});
+    }
+
+    DemoSearchKeys WriteSearches() {
+        struct SearchDef {
+            QString collectionName;
+            QString title;
+            const char* engine;
+            QVariant config;
+            std::vector<std::pair<int32_t, QString>> sections;  // section type, name
+        };
+        const int32_t experimentType = mTypeKeys[1];
+        const std::vector<SearchDef> defs{
+            {QStringLiteral("Demo Collection Search"),
+             DemoNotebookGenerator::CollectionSearchTitle(),
+             "QVSearchEngine9.CollectionSearchEngine",
+             QStringLiteral("<collectionSearchEngine><targetCollectionType key=\"%1\"/>"
+                            "</collectionSearchEngine>")
+                 .arg(experimentType),
+             {{kSearchFormSectionType, QStringLiteral("Approved experiments")},
+              {kSearchFormSectionType, QStringLiteral("O'Brien's recent work")}}},
+            {QStringLiteral("Demo Section Search"), DemoNotebookGenerator::SectionSearchTitle(),
+             "QVSearchEngine9.SectionSearchEngine", QVariant(),
+             {{kSearchFormSectionType, QStringLiteral("Closed at New Year")}}},
+            {QStringLiteral("Demo Unannotated Search"),
+             DemoNotebookGenerator::UnannotatedSearchTitle(),
+             "QVSearchEngine9.CollectionSearchEngine", QVariant(),
+             {{kUnannotatedSectionType, QStringLiteral("Missing annotations")}}},
+        };
+        DemoSearchKeys keys;
+        keys.userKey = kAdminUserKey;
+        for (const auto& [field, key] : mFieldKeys) {
+            if (field.first == kSearchFormSectionType) keys.searchFormFields[field.second] = key;
+        }
+        const int64_t created = DemoCalendar::End() - 20 * kDay;
+        int32_t searchKey = 0;
+        for (const SearchDef& def : defs) {
+            const int32_t key = NextCollectionKey();
+            mTables.collections.Add(
+                {key, mTypeKeys[DemoWorkflows::kSearchType], def.collectionName, kAdminUserKey});
+            const int32_t version = NextVersionKey();
+            WriteVersion(mTables, key,
+                         {version, created + searchKey * kHour, kAdminUserKey, std::nullopt,
+                          QString(), false, QStringLiteral("Created")});
+            int32_t position = 0;
+            std::vector<int32_t> sectionKeys;
+            for (const auto& [type, name] : def.sections) {
+                const int32_t section = NextSectionKey();
+                sectionKeys.push_back(section);
+                WriteSection(mTables, key, {section, type, ++position, name, version, std::nullopt});
+            }
+            mTables.searches.Add({++searchKey, key, def.title,
+                                  QString::fromLatin1(def.engine), def.config});
+            mTables.grants.Add({key, kAdminUserKey});
+            GrantToAllGroups(key);
+            keys.searches.push_back({key, sectionKeys});
+        }
+        return keys;
+    }
+
+    const DemoNotebookOptions& mOptions;
+    Tables& mTables;
+    const int32_t mUserCount;
+    const std::vector<int64_t> mMidnights;
+    std::vector<DemoPerson> mPeople;
+    int32_t mGroupCount = 0;
+    std::vector<int32_t> mPrimaryGroup;        // by user index
+    std::vector<int32_t> mTypeKeys;            // by DemoWorkflows::Types() index
+    std::vector<std::vector<int32_t>> mTransitionKeys;
+    std::map<std::pair<int32_t, QString>, int32_t> mFieldKeys;  // (section type, class) -> key
+    QStringList mContentTypeNames;
+    std::vector<int32_t> mContentTypeKeys;
+    int32_t mLastCollection = 0;
+    int32_t mLastVersion = 0;
+    int32_t mLastSection = 0;
+};
+
+// Moves the PostgreSQL key sequences past the keys given explicitly. Users and groups share the
+// grantee key space, so both continue after the larger of the two.
+void ResetKeySequences(QSqlDatabase& db) {
+    const std::vector<std::pair<QString, QString>> keys{
+        {"eln_collections", "section_set_key"}, {"eln_states", "primary_key"},
+        {"eln_transition_types", "primary_key"}, {"qva_versions", "primary_key"},
+        {"eln_section_types", "primary_key"},   {"eln_fields", "primary_key"},
+        {"eln_sections", "primary_key"},        {"eln_searches", "primary_key"}};
+    const QString grantees = QStringLiteral(
+        "GREATEST((SELECT COALESCE(MAX(primary_key), 0) FROM eln_users), "
+        "(SELECT COALESCE(MAX(primary_key), 0) FROM eln_groups))");
+    QStringList statements;
+    for (const auto& [table, column] : keys) {
+        statements << QStringLiteral(
+                          "SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                          "(SELECT COALESCE(MAX(%2), 0) FROM %1) + 1, false)")
+                          .arg(table, column);
+    }
+    for (const char* table : {"eln_users", "eln_groups"}) {
+        statements << QStringLiteral(
+                          "SELECT setval(pg_get_serial_sequence('%1', 'primary_key'), %2 + 1, "
+                          "false)")
+                          .arg(QLatin1String(table), grantees);
+    }
+    for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            throw Failure(QStringLiteral("cannot move the key sequences"), query.lastError());
+        }
+    }
+}
+
+}  // namespace
+
+DemoNotebookGenerator::DemoNotebookGenerator(Database& database) : mDatabase(database) {}
+
+QString DemoNotebookGenerator::CollectionSearchTitle() {
+    return QStringLiteral("Approved experiments and O'Brien's recent work");
+}
+QString DemoNotebookGenerator::SectionSearchTitle() {
+    return QStringLiteral("Sections of collections closed at New Year");
+}
+QString DemoNotebookGenerator::UnannotatedSearchTitle() {
+    return QStringLiteral("Versions missing an annotation");
+}
+
+NotebookSummary DemoNotebookGenerator::Fill(Database& database, int32_t collections,
+                                            uint64_t seed, const DemoProgress& progress) {
+    DemoNotebookOptions options;
+    options.collections = collections;
+    options.seed = seed;
+    options.progress = progress;
+    return DemoNotebookGenerator(database).Generate(options);
+}
+
+NotebookSummary DemoNotebookGenerator::Generate(const DemoNotebookOptions& options) {
+    if (options.collections < 0) {
+        throw Error::Object(QStringLiteral("the number of collections cannot be negative"));
+    }
+    if (mDatabase.QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_collections")).toLongLong() >
+        0) {
+        throw Error(Error::kObjectError, QStringLiteral("DemoNotebookGenerator::Generate"),
+                    QStringLiteral("the notebook is not empty"));
+    }
+    QSqlDatabase& db = mDatabase.QtDatabase();
+    if (!db.transaction()) {
+        throw Failure(QStringLiteral("cannot start a transaction"), db.lastError());
+    }
+    DemoSearchKeys searchKeys;
+    try {
+        Tables tables(db);
+        NotebookWriter writer(options, tables);
+        searchKeys = writer.Write();
+        tables.Flush();
+        if (mDatabase.GetBackend() == Backend::kPostgres) {
+            ResetKeySequences(db);
+        }
+        if (!db.commit()) {
+            throw Failure(QStringLiteral("cannot commit the demo notebook"), db.lastError());
+        }
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (options.progress) options.progress(QStringLiteral("Demo searches"), 0, 1);
+    DemoSearchCriteria::Write(mDatabase, searchKeys);
+    if (options.progress) options.progress(QStringLiteral("Demo searches"), 1, 1);
+    return NotebookSummary::Read(mDatabase);
+}
+
+void DemoNotebookGenerator::Clear(Database& database) {
+    // Every table of the schema but its version row, children before parents is not needed:
+    // the schema has no foreign keys.
+    QStringList tables;
+    const QRegularExpression create(QStringLiteral("CREATE TABLE (\\w+)"));
+    for (auto it = create.globalMatch(QString::fromUtf8(kSchemaSql)); it.hasNext();) {
+        const QString table = it.next().captured(1).toLower();
+        if (table != QLatin1String("qv_schema_version")) tables << table;
+    }
+    QSqlDatabase& db = database.QtDatabase();
+    if (!db.transaction()) {
+        throw Failure(QStringLiteral("cannot start a transaction"), db.lastError());
+    }
+    try {
+        QStringList statements;
+        if (database.GetBackend() == Backend::kPostgres) {
+            // TRUNCATE fires no row triggers: clearing is not an audited change.
+            statements << QStringLiteral("TRUNCATE ") + tables.join(QStringLiteral(", "));
+        } else {
+            for (const QString& table : tables) statements << QStringLiteral("DELETE FROM ") + table;
+        }
+        for (const QString& statement : statements) {
+            QSqlQuery query(db);
+            if (!query.exec(statement)) {
+                throw Failure(QStringLiteral("cannot clear the notebook"), query.lastError());
+            }
+        }
+        if (!db.commit()) {
+            throw Failure(QStringLiteral("cannot clear the notebook"), db.lastError());
+        }
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+}  // namespace qvsearch::host
