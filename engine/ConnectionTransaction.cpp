@@ -8,6 +8,7 @@ namespace qvsearch {
 ConnectionTransaction::ConnectionTransaction(std::shared_ptr<IQVConnection> connection)
     : mConnection(std::move(connection)) {
     if (!mConnection) throw Error::MissingObject();
+    if (mConnection->InTransaction()) return;
     mConnection->BeginTrans();
     mOpen = true;
 }
@@ -15,6 +16,7 @@ ConnectionTransaction::ConnectionTransaction(std::shared_ptr<IQVConnection> conn
 ConnectionTransaction::~ConnectionTransaction() { Rollback(); }
 
 void ConnectionTransaction::Commit() {
+    if (!mOpen) return;
     mConnection->CommitTrans();
     mOpen = false;
 }
