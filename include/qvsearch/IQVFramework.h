@@ -57,6 +57,7 @@ public:
 };
 
 enum MessageIconEnum : int32_t {
+    kMessageNone = 0,  // a plain box with its text and an OK button
     kMessageInformation = 64,
     kMessageExclamation = 48,
     kMessageCritical = 16,

@@ -1,0 +1,55 @@
+#include "cells/CTypeDomainCell.h"
+
+#include <QStringList>
+
+#include "cells/CellValues.h"
+#include "fields/CTypeDomainField.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVFramework.h"
+#include "qvsearch/IQVHostModel.h"
+
+namespace qvsearch {
+
+std::shared_ptr<CTypeDomainCell> CTypeDomainCell::Create(
+    const DataArg& data, std::shared_ptr<IQVFramework> framework,
+    std::shared_ptr<IQVHostSectionCell> sectionCell) {
+    auto cell = std::make_shared<CTypeDomainCell>();
+    cell->Initialise(data, std::move(framework), std::move(sectionCell));
+    return cell;
+}
+
+CTypeDomainCell::CTypeDomainCell() : QueryCell("CTypeDomainCell", SavedTracking::kAlwaysSaved) {}
+
+void CTypeDomainCell::SetClause(IQVCommand& /*command*/, QString& clause) {
+    const std::shared_ptr<IQVFieldDef> fieldDef = HostSectionCell().Field();
+    if (!fieldDef) throw Error::MissingObject();
+    const std::shared_ptr<IQVField> tag = fieldDef->Tag();
+    if (!tag) throw Error::MissingObject();
+    const std::shared_ptr<CTypeDomainField> field = QueryInterface<CTypeDomainField>(tag);
+    if (!field) throw Error::TypeMismatch();
+
+    QStringList keys;
+    for (const std::shared_ptr<IQVCollectionType>& type : field->Domain()) {
+        keys << QString::number(type->Key());
+    }
+    // An empty key list would make the statement invalid SQL and the search would fail in the
+    // database with a message that names nothing the user can act on.
+    if (keys.isEmpty()) {
+        throw Error::Object(QStringLiteral("the collection type domain of field \"") +
+                            fieldDef->Name() +
+                            QStringLiteral("\" is empty: set its collection types in the "
+                                           "field's properties"));
+    }
+    clause = QStringLiteral(
+                 "SELECT section_set_key FROM ELN_collections WHERE "
+                 "(ELN_collections.collection_type_key IN ") +
+             QStringLiteral("(") + keys.join(QStringLiteral(", ")) +
+             QStringLiteral(
+                 ") AND ELN_collections.section_set_key <> ELN_collections.collection_type_key)");
+}
+
+void CTypeDomainCell::XMLAppendData(pugi::xml_node parent, const QString& /*mode*/) {
+    AppendElement(parent, "cTypeDomainCell");
+}
+
+}  // namespace qvsearch

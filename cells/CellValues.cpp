@@ -1,0 +1,137 @@
+#include "cells/CellValues.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+#include "qvsearch/Types.h"
+#include "util/BooleanUtils.h"
+#include "util/DateUtils.h"
+
+namespace qvsearch {
+
+namespace {
+
+bool IsNumberType(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<double> NumberOf(const QVariant& value) {
+    if (IsNumberType(value)) return value.toDouble();
+    bool ok = false;
+    const double number = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+    if (!ok) return std::nullopt;
+    return number;
+}
+
+double RoundedInRange(const QVariant& value, double low, double high) {
+    if (value.isNull()) throw Error::InvalidUseOfNull();
+    const std::optional<double> number = NumberOf(value);
+    if (!number || !std::isfinite(*number)) throw Error::TypeMismatch();
+    const double rounded = std::nearbyint(*number);
+    if (rounded < low || rounded > high) throw Error::Overflow();
+    return rounded;
+}
+
+}  // namespace
+
+bool StoredBoolean(const QVariant& value) {
+    if (value.isNull()) throw Error::InvalidUseOfNull();
+    if (IsNumberType(value)) return value.toDouble() != 0.0;
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+    bool ok = false;
+    const double number = QLocale::c().toDouble(text, &ok);
+    if (!ok) throw Error::TypeMismatch();
+    return number != 0.0;
+}
+
+std::optional<QDateTime> StoredDate(const QVariant& value) {
+    if (value.isNull()) return std::nullopt;
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime stored = value.toDateTime();
+        if (!stored.isValid()) return std::nullopt;
+        return QDateTime(stored.date(), stored.time(), Qt::UTC);
+    }
+    if (value.typeId() == QMetaType::QDate) {
+        return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
+    }
+    const QString text = value.toString();
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const std::optional<QDateTime> parsed = ParseDateText(text);
+    if (!parsed) throw Error::TypeMismatch();
+    return parsed;
+}
+
+int32_t ToInt32(const QVariant& value) {
+    return static_cast<int32_t>(RoundedInRange(value, std::numeric_limits<int32_t>::min(),
+                                               std::numeric_limits<int32_t>::max()));
+}
+
+int16_t ToInt16(const QVariant& value) {
+    return static_cast<int16_t>(RoundedInRange(value, std::numeric_limits<int16_t>::min(),
+                                               std::numeric_limits<int16_t>::max()));
+}
+
+bool SameDateValue(const QDateTime& a, const QDateTime& b) {
+    const bool aZero = IsZeroDate(a);
+    const bool bZero = IsZeroDate(b);
+    if (aZero || bZero) return aZero == bZero;
+    return a == b;
+}
+
+std::optional<QString> AttributeText(pugi::xml_node element, const char* name) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute) return std::nullopt;
+    return QString::fromUtf8(attribute.value());
+}
+
+std::optional<bool> BooleanAttribute(pugi::xml_node element, const char* name) {
+    const std::optional<QString> text = AttributeText(element, name);
+    if (!text) return std::nullopt;
+    return XMLBoolean(*text);
+}
+
+void SetAttribute(pugi::xml_node element, const char* name, const QString& text) {
+    element.append_attribute(name).set_value(text.toUtf8().constData());
+}
+
+pugi::xml_node AppendElement(pugi::xml_node parent, const char* name) {
+    if (!parent) throw Error::MissingObject();
+    pugi::xml_node element = parent.append_child(name);
+    if (!element) throw Error::MissingObject();
+    return element;
+}
+
+Error NotRecognizedError(const QString& typeName) {
+    return Error::Object(QStringLiteral("the type \"") + typeName +
+                         QStringLiteral("\" is not recognized"));
+}
+
+Error CannotResolveError(const QString& typeName, const QString& description) {
+    return Error::Object(QStringLiteral("the type \"") + typeName +
+                         QStringLiteral("\" cannot be resolved from the ") + description);
+}
+
+Error NotSupportedError(const char* operation, const QString& className) {
+    return Error::Object(QString::fromLatin1(operation) + QStringLiteral(" not supported for ") +
+                         className);
+}
+
+}  // namespace qvsearch

@@ -1,0 +1,423 @@
+#include "cells/CollectionQuery.h"
+
+#include <QStringList>
+#include <functional>
+
+#include "cells/CellValues.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVDatabase.h"
+#include "qvsearch/IQVFramework.h"
+#include "util/BooleanUtils.h"
+#include "util/DBUtils.h"
+#include "util/DateUtils.h"
+
+namespace qvsearch {
+
+namespace {
+
+const QString kCollectionSelect =
+    QStringLiteral("SELECT section_set_key FROM ELN_collections WHERE ");
+
+using DateReading = std::optional<std::shared_ptr<IQVDate>>;
+
+// The attributes of a "collectionQuery" element, converted before any field changes so that a
+// conversion error leaves the cell as it was.
+struct XmlCriteria {
+    std::optional<bool> isNameSearch;
+    std::optional<QString> nameComparison;
+    std::optional<QString> nameTarget;
+    std::optional<bool> isOwnersNameSearch;
+    std::optional<QString> ownersNameComparison;
+    std::optional<QString> ownersNameTarget;
+    std::optional<bool> isCreationDateSearch;
+    std::optional<QString> creationDateComparison;
+    DateReading creationDate;
+    std::optional<bool> isModifiedDateSearch;
+    std::optional<QString> modifiedDateComparison;
+    DateReading modifiedDate;
+};
+
+XmlCriteria ReadCriteria(pugi::xml_node element,
+                         const std::function<DateReading(const char*, const char*)>& readDate) {
+    XmlCriteria c;
+    c.isNameSearch = BooleanAttribute(element, "isNameSearch");
+    c.nameComparison = AttributeText(element, "nameComparison");
+    c.nameTarget = AttributeText(element, "nameTarget");
+    c.isOwnersNameSearch = BooleanAttribute(element, "isOwnersNameSearch");
+    c.ownersNameComparison = AttributeText(element, "OwnersNameComparison");
+    c.ownersNameTarget = AttributeText(element, "OwnersNameTarget");
+    c.isCreationDateSearch = BooleanAttribute(element, "isCreationDateSearch");
+    c.creationDateComparison = AttributeText(element, "creationDateComparison");
+    c.creationDate = readDate("creationDateTarget", "creationTimeZoneBias");
+    c.isModifiedDateSearch = BooleanAttribute(element, "isModifiedDateSearch");
+    c.modifiedDateComparison = AttributeText(element, "modifiedDateComparison");
+    c.modifiedDate = readDate("modifiedDateTarget", "modifiedTimeZoneBias");
+    return c;
+}
+
+template <typename T>
+void AssignIfPresent(T& field, const std::optional<T>& value) {
+    if (value) field = *value;
+}
+
+// The UTC instant at which the local day of date begins: its whole-day part plus its bias.
+QDateTime StartInstant(IQVDate& date) { return AddMinutes(DayStart(date.Value()), date.Bias()); }
+
+// The condition on the UTC column col for the local day that begins at start.
+QString DateCondition(IQVDatabase& database, const QString& column, const QString& comparison,
+                      const QDateTime& start) {
+    const QDateTime next = start.addDays(1);
+    if (comparison == QLatin1String("is")) {
+        return column + QStringLiteral(" >= ") + database.SqlLiteral(start, false) +
+               QStringLiteral(" AND ") + column + QStringLiteral(" < ") +
+               database.SqlLiteral(next, false);
+    }
+    if (comparison == QLatin1String("is before")) {
+        return column + QStringLiteral(" < ") + database.SqlLiteral(start, false);
+    }
+    if (comparison == QLatin1String("is after")) {
+        return column + QStringLiteral(" >= ") + database.SqlLiteral(next, false);
+    }
+    return QString();
+}
+
+// An active criterion whose comparison word gives no condition would make the statement
+// invalid SQL; it is refused here, naming the word, before any statement runs.
+Error UnknownComparison(const QString& comparison, const char* criterion) {
+    return Error::Object(QStringLiteral("the comparison \"") + comparison +
+                         QStringLiteral("\" of the ") + QString::fromLatin1(criterion) +
+                         QStringLiteral(" criterion is not recognized"));
+}
+
+}  // namespace
+
+std::shared_ptr<CollectionQuery> CollectionQuery::Create(
+    const DataArg& data, std::shared_ptr<IQVFramework> framework,
+    std::shared_ptr<IQVHostSectionCell> sectionCell) {
+    auto cell = std::make_shared<CollectionQuery>();
+    cell->Initialise(data, std::move(framework), std::move(sectionCell));
+    return cell;
+}
+
+CollectionQuery::CollectionQuery() : QueryCell("CollectionQuery", SavedTracking::kTracked) {}
+
+void CollectionQuery::ApplyInitialize(const DataArg& data) {
+    if (data.IsRecordset()) {
+        IQVRecordset& row = *data.Recordset();
+        if (row.AtEnd()) {
+            mIsNameSearch = false;
+            mNameComparison = QStringLiteral("is");
+            mNameTarget.clear();
+            mIsOwnersNameSearch = false;
+            mIsCreationDateSearch = false;
+            mIsModifiedDateSearch = false;
+            return;
+        }
+        ReadRow(row);
+        return;
+    }
+    if (data.IsNothing()) throw Error::MissingObject();
+
+    const pugi::xml_node element = data.Node();
+    const XmlCriteria c = ReadCriteria(element, [&](const char* date, const char* bias) {
+        return ReadDateAttribute(element, date, bias);
+    });
+    AssignIfPresent(mIsNameSearch, c.isNameSearch);
+    AssignIfPresent(mNameComparison, c.nameComparison);
+    AssignIfPresent(mNameTarget, c.nameTarget);
+    AssignIfPresent(mIsOwnersNameSearch, c.isOwnersNameSearch);
+    AssignIfPresent(mOwnersNameComparison, c.ownersNameComparison);
+    AssignIfPresent(mOwnersNameTarget, c.ownersNameTarget);
+    AssignIfPresent(mIsCreationDateSearch, c.isCreationDateSearch);
+    AssignIfPresent(mCreationDateComparison, c.creationDateComparison);
+    // An absent date attribute empties the slot; a default date is made on next use.
+    mCreationDateTarget = c.creationDate.value_or(nullptr);
+    AssignIfPresent(mIsModifiedDateSearch, c.isModifiedDateSearch);
+    AssignIfPresent(mModifiedDateComparison, c.modifiedDateComparison);
+    mModifiedDateTarget = c.modifiedDate.value_or(nullptr);
+}
+
+void CollectionQuery::ReadRow(IQVRecordset& row) {
+    mIsNameSearch = StoredBoolean(row.Field(QStringLiteral("is_name_search")));
+    mIsOwnersNameSearch = StoredBoolean(row.Field(QStringLiteral("is_owners_name_search")));
+    mIsCreationDateSearch = StoredBoolean(row.Field(QStringLiteral("is_creation_date_search")));
+    mIsModifiedDateSearch = StoredBoolean(row.Field(QStringLiteral("is_modified_date_search")));
+    mNameComparison = DBString(row.Field(QStringLiteral("name_comparison")));
+    mNameTarget = DBString(row.Field(QStringLiteral("name_target")));
+    mOwnersNameComparison = DBString(row.Field(QStringLiteral("owners_name_comparison")));
+    mOwnersNameTarget = DBString(row.Field(QStringLiteral("owners_name_target")));
+    mCreationDateComparison = DBString(row.Field(QStringLiteral("creation_date_comparison")));
+    mModifiedDateComparison = DBString(row.Field(QStringLiteral("modified_date_comparison")));
+    ReadStoredDate(row, "creation_date_target", "creation_target_time_zone_bias",
+                   mCreationDateTarget);
+    ReadStoredDate(row, "modified_date_target", "modified_target_time_zone_bias",
+                   mModifiedDateTarget);
+}
+
+void CollectionQuery::ReadStoredDate(IQVRecordset& row, const char* dateColumn,
+                                     const char* biasColumn, std::shared_ptr<IQVDate>& slot) {
+    // The row holds the UTC instant; the cell holds the user's local value and its bias.
+    const std::optional<QDateTime> stored = StoredDate(row.Field(QString::fromLatin1(dateColumn)));
+    QDateTime value = ZeroDate();
+    int16_t bias = 0;
+    if (stored) {
+        const QVariant storedBias = row.Field(QString::fromLatin1(biasColumn));
+        if (!storedBias.isNull()) {
+            bias = ToInt16(storedBias);
+            value = AddMinutes(*stored, -bias);
+        } else {
+            value = *stored;
+            bias = static_cast<int16_t>(CurrentTimeZoneBias());
+        }
+    }
+    const std::shared_ptr<IQVDate> date = DateSlot(slot);
+    date->SetValue(value);
+    date->SetBias(bias);
+}
+
+DateReading CollectionQuery::ReadDateAttribute(pugi::xml_node element, const char* dateName,
+                                               const char* biasName) const {
+    const std::optional<QString> text = AttributeText(element, dateName);
+    if (!text) return std::nullopt;
+    QDateTime value = ZeroDate();
+    int16_t bias = 0;
+    if (const std::optional<QDateTime> parsed = ParseDateText(*text)) {
+        value = *parsed;
+        const std::optional<QString> biasText = AttributeText(element, biasName);
+        bias = biasText ? ToInt16(*biasText) : static_cast<int16_t>(CurrentTimeZoneBias());
+    }
+    const std::shared_ptr<IQVDate> date = NewDate();
+    date->SetValue(value);
+    date->SetBias(bias);
+    return date;
+}
+
+void CollectionQuery::ApplyXml(pugi::xml_node element) {
+    const XmlCriteria c = ReadCriteria(element, [&](const char* date, const char* bias) {
+        return ReadDateAttribute(element, date, bias);
+    });
+    if (c.isNameSearch) SetIsNameSearch(*c.isNameSearch);
+    if (c.nameComparison) SetNameComparison(*c.nameComparison);
+    if (c.nameTarget) SetNameTarget(*c.nameTarget);
+    if (c.isOwnersNameSearch) SetIsOwnersNameSearch(*c.isOwnersNameSearch);
+    if (c.ownersNameComparison) SetOwnersNameComparison(*c.ownersNameComparison);
+    if (c.ownersNameTarget) SetOwnersNameTarget(*c.ownersNameTarget);
+    if (c.isCreationDateSearch) SetIsCreationDateSearch(*c.isCreationDateSearch);
+    if (c.creationDateComparison) SetCreationDateComparison(*c.creationDateComparison);
+    // An element without a date attribute leaves that date as it is.
+    if (c.creationDate) SetCreationDateTarget(*c.creationDate);
+    if (c.isModifiedDateSearch) SetIsModifiedDateSearch(*c.isModifiedDateSearch);
+    if (c.modifiedDateComparison) SetModifiedDateComparison(*c.modifiedDateComparison);
+    if (c.modifiedDate) SetModifiedDateTarget(*c.modifiedDate);
+}
+
+void CollectionQuery::XMLAppendData(pugi::xml_node parent, const QString& /*mode*/) {
+    const std::shared_ptr<IQVDate> creationDate = CreationDateTarget();
+    const std::shared_ptr<IQVDate> modifiedDate = ModifiedDateTarget();
+    pugi::xml_node element = AppendElement(parent, "collectionQuery");
+    const auto setDate = [&](const char* dateName, const char* biasName, IQVDate& date) {
+        const QDateTime value = date.Value();
+        const bool none = IsZeroDate(value);
+        SetAttribute(element, dateName, none ? QString() : FormatDateText(value));
+        if (!none) SetAttribute(element, biasName, QString::number(date.Bias()));
+    };
+    SetAttribute(element, "isNameSearch", XMLBooleanString(mIsNameSearch));
+    SetAttribute(element, "nameComparison", mNameComparison);
+    SetAttribute(element, "nameTarget", mNameTarget);
+    SetAttribute(element, "isOwnersNameSearch", XMLBooleanString(mIsOwnersNameSearch));
+    SetAttribute(element, "OwnersNameComparison", mOwnersNameComparison);
+    SetAttribute(element, "OwnersNameTarget", mOwnersNameTarget);
+    SetAttribute(element, "isCreationDateSearch", XMLBooleanString(mIsCreationDateSearch));
+    SetAttribute(element, "creationDateComparison", mCreationDateComparison);
+    setDate("creationDateTarget", "creationTimeZoneBias", *creationDate);
+    SetAttribute(element, "isModifiedDateSearch", XMLBooleanString(mIsModifiedDateSearch));
+    SetAttribute(element, "modifiedDateComparison", mModifiedDateComparison);
+    setDate("modifiedDateTarget", "modifiedTimeZoneBias", *modifiedDate);
+}
+
+void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
+    const std::shared_ptr<IQVDatabase> database = Database();
+    QString text;
+
+    // Kind 1 chains one SELECT per criterion with INTERSECT; any other kind joins conditions
+    // with AND inside one SELECT on ELN_collections.
+    const auto appendCondition = [&](const QString& condition) {
+        if (database->DatabaseKind() == kDatabaseKindSetOperators) {
+            if (!text.isEmpty()) text += QStringLiteral(" INTERSECT ");
+            text += kCollectionSelect;
+        } else if (!text.isEmpty()) {
+            text += QStringLiteral(" AND ");
+        } else {
+            text = kCollectionSelect;
+        }
+        text += condition;
+    };
+    const auto appendVersionQuery = [&](const QString& query) {
+        if (database->DatabaseKind() == kDatabaseKindSetOperators) {
+            if (!text.isEmpty()) text += QStringLiteral(" INTERSECT ");
+            text += query;
+        } else {
+            text += text.isEmpty() ? kCollectionSelect + QStringLiteral("section_set_key IN (")
+                                   : QStringLiteral(" AND section_set_key IN (");
+            text += query + QStringLiteral(")");
+        }
+    };
+    const auto pattern = [&](const QString& comparison, const QString& target, bool flag,
+                             const char* criterion) {
+        const QString literal = NamePatternLiteral(*database, comparison, target, flag);
+        if (literal.isEmpty()) throw UnknownComparison(comparison, criterion);
+        return literal;
+    };
+    const auto dateCondition = [&](const QString& comparison, IQVDate& date,
+                                   const char* criterion) {
+        const QString condition =
+            DateCondition(*database, QStringLiteral("action_date"), comparison, StartInstant(date));
+        if (condition.isEmpty()) throw UnknownComparison(comparison, criterion);
+        return condition;
+    };
+
+    if (mIsNameSearch) {
+        appendCondition(database->LowerCaseFunction() +
+                        QStringLiteral("(ELN_collections.name) LIKE ") +
+                        pattern(mNameComparison, mNameTarget, true, "name"));
+    }
+    if (mIsOwnersNameSearch) {
+        appendCondition(QStringLiteral("owner_key IN") +
+                        QStringLiteral(" (SELECT owner_key FROM ELN_collections") +
+                        QStringLiteral(" WHERE collection_type_key = ") +
+                        QString::number(Framework().OwnerCollectionTypeKey()) +
+                        QStringLiteral(" AND ") + database->LowerCaseFunction() +
+                        QStringLiteral("(name) LIKE ") +
+                        pattern(mOwnersNameComparison, mOwnersNameTarget, false, "owner's name") +
+                        QStringLiteral(")"));
+    }
+    if (mIsCreationDateSearch) {
+        // The first version of each collection is its creation.
+        appendVersionQuery(
+            QStringLiteral("SELECT collection_key FROM QVA_versions ") +
+            QStringLiteral(" WHERE primary_key IN (SELECT MIN(primary_key) FROM QVA_versions "
+                           "GROUP BY collection_key)") +
+            QStringLiteral(" AND ") +
+            dateCondition(mCreationDateComparison, *CreationDateTarget(), "creation date"));
+    }
+    if (mIsModifiedDateSearch) {
+        // The latest version of each collection that is not a state transition.
+        appendVersionQuery(
+            QStringLiteral("SELECT collection_key FROM QVA_versions ") +
+            QStringLiteral(" WHERE primary_key IN (SELECT MAX(primary_key) FROM QVA_versions "
+                           "WHERE ") +
+            database->IsNullTest(QStringLiteral("transition_type_key")) +
+            QStringLiteral(" GROUP BY collection_key)") + QStringLiteral(" AND ") +
+            dateCondition(mModifiedDateComparison, *ModifiedDateTarget(), "modification date"));
+    }
+    clause = text;
+}
+
+void CollectionQuery::StoreCriteria() {
+    HandOverToSectionCell();
+    const std::shared_ptr<IQVDatabase> database = Database();
+    const int32_t kind = database->DatabaseKind();
+    const int32_t sectionKey = SectionKey();
+    const int32_t fieldKey = FieldKey();
+    const std::shared_ptr<IQVCommand> command = database->NewCommand();
+    if (!command) throw Error::MissingObject();
+
+    // Each value is a parameter whose marker takes its place; empty targets and absent dates
+    // take the text NULL instead and add no parameter, so markers and parameters stay in order.
+    QStringList places;
+    const auto addParameter = [&](const char* name, int32_t type, int32_t size,
+                                  const QVariant& value) {
+        const QString parameter = QString::fromLatin1(name);
+        command->AddParameter(parameter, type, size, value);
+        places << database->ParameterMarker(parameter);
+    };
+    const auto addBoolean = [&](const char* name, bool value) {
+        const bool integer = kind == kDatabaseKindSetOperators || kind == kDatabaseKindSubqueries;
+        addParameter(name, integer ? kParamInteger : kParamBoolean, 0,
+                     database->DatabaseValue(value));
+    };
+    const auto addText = [&](const char* name, const QString& value) {
+        addParameter(name, kParamWideText, static_cast<int32_t>(value.size()), value);
+    };
+    const auto addTarget = [&](const char* name, const QString& value) {
+        if (value.isEmpty()) {
+            places << QStringLiteral("NULL");
+        } else {
+            addText(name, value);
+        }
+    };
+    const auto addDate = [&](const char* dateName, const char* biasName, IQVDate& date) {
+        const QDateTime value = date.Value();
+        if (IsZeroDate(value)) {
+            places << QStringLiteral("NULL") << QStringLiteral("NULL");
+            return;
+        }
+        addParameter(dateName, kParamDate, 8, AddMinutes(value, date.Bias()));
+        addParameter(biasName, kParamInteger, 0, static_cast<int32_t>(date.Bias()));
+    };
+
+    addBoolean(":isNameSearch", mIsNameSearch);
+    addText(":nameComparison", mNameComparison);
+    addTarget(":nameTarget", mNameTarget);
+    addBoolean(":isOwnersNameSearch", mIsOwnersNameSearch);
+    addText(":ownersNameComparison", mOwnersNameComparison);
+    addTarget(":ownersNameTarget", mOwnersNameTarget);
+    addBoolean(":isCreationDateSearch", mIsCreationDateSearch);
+    addText(":creationDateComparison", mCreationDateComparison);
+    addDate(":creationDateTarget", ":creationTargetTimeZoneBias", *CreationDateTarget());
+    addBoolean(":isModifiedDateSearch", mIsModifiedDateSearch);
+    addText(":modifiedDateComparison", mModifiedDateComparison);
+    addDate(":modifiedDateTarget", ":modifiedTargetTimeZoneBias", *ModifiedDateTarget());
+    addParameter(":sKey", kParamInteger, 0, sectionKey);
+    addParameter(":fKey", kParamInteger, 0, fieldKey);
+
+    const QString sKey = database->ParameterMarker(QStringLiteral(":sKey"));
+    const QString fKey = database->ParameterMarker(QStringLiteral(":fKey"));
+    const QVariant count = database->ParameterQueryValue(
+        QStringLiteral("SELECT COUNT(1) FROM ELN_collection_queries") +
+            QStringLiteral(" WHERE section_key = ") + sKey + QStringLiteral(" AND field_key = ") +
+            fKey,
+        {{QStringLiteral(":sKey"), sectionKey}, {QStringLiteral(":fKey"), fieldKey}});
+
+    QString statement;
+    if (count.toLongLong() == 0) {
+        statement =
+            QStringLiteral("INSERT INTO ELN_collection_queries") +
+            QStringLiteral("(is_name_search, name_comparison, name_target, ") +
+            QStringLiteral("is_owners_name_search, owners_name_comparison, owners_name_target, ") +
+            QStringLiteral(
+                "is_creation_date_search, creation_date_comparison, "
+                "creation_date_target, creation_target_time_zone_bias, ") +
+            QStringLiteral(
+                "is_modified_date_search, modified_date_comparison, "
+                "modified_date_target, modified_target_time_zone_bias, ") +
+            QStringLiteral("section_key, field_key)") + QStringLiteral(" VALUES(") +
+            places.join(QStringLiteral(", ")) + QStringLiteral(" ") + QStringLiteral(")");
+    } else {
+        static const char* const kColumns[] = {"is_name_search",
+                                               "name_comparison",
+                                               "name_target",
+                                               "is_owners_name_search",
+                                               "owners_name_comparison",
+                                               "owners_name_target",
+                                               "is_creation_date_search",
+                                               "creation_date_comparison",
+                                               "creation_date_target",
+                                               "creation_target_time_zone_bias",
+                                               "is_modified_date_search",
+                                               "modified_date_comparison",
+                                               "modified_date_target",
+                                               "modified_target_time_zone_bias"};
+        statement = QStringLiteral("UPDATE ELN_collection_queries SET ");
+        for (int i = 0; i < 14; ++i) {
+            if (i > 0) statement += QStringLiteral(", ");
+            statement += QString::fromLatin1(kColumns[i]) + QStringLiteral(" = ") + places[i];
+        }
+        statement += QStringLiteral(" WHERE section_key = ") + places[14] +
+                     QStringLiteral(" AND field_key = ") + places[15];
+    }
+    command->SetCommandText(statement);
+    database->ExecuteCommand(*command);
+}
+
+}  // namespace qvsearch

@@ -1,0 +1,30 @@
+#include "cells/UnannotatedQuery.h"
+
+#include "cells/CellValues.h"
+#include "qvsearch/IQVDatabase.h"
+
+namespace qvsearch {
+
+std::shared_ptr<UnannotatedQuery> UnannotatedQuery::Create(
+    const DataArg& data, std::shared_ptr<IQVFramework> framework,
+    std::shared_ptr<IQVHostSectionCell> sectionCell) {
+    auto cell = std::make_shared<UnannotatedQuery>();
+    cell->Initialise(data, std::move(framework), std::move(sectionCell));
+    return cell;
+}
+
+UnannotatedQuery::UnannotatedQuery() : QueryCell("UnannotatedQuery", SavedTracking::kAlwaysSaved) {}
+
+void UnannotatedQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
+    const std::shared_ptr<IQVDatabase> database = Database();
+    clause = QStringLiteral("SELECT collection_key FROM QVA_versions") + QStringLiteral(" WHERE ") +
+             database->IsNullTest(QStringLiteral("annotation")) +
+             QStringLiteral(" AND annotation_required = ") +
+             database->DatabaseValue(true).toString();
+}
+
+void UnannotatedQuery::XMLAppendData(pugi::xml_node parent, const QString& /*mode*/) {
+    AppendElement(parent, "unannotatedQuery");
+}
+
+}  // namespace qvsearch

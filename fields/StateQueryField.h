@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "fields/QueryField.h"
+
+namespace qvsearch {
+
+// The field object of the state query criterion: creates StateQuery cells and keeps the default
+// and copied rows of ELN_state_queries; reads the versions of a row from QVA_state_queries.
+class StateQueryField : public QueryField {
+public:
+    StateQueryField();
+
+    // IQVField
+    std::shared_ptr<IQVSectionCell> QVSectionCell(std::shared_ptr<IQVHostSectionCell> cell,
+                                                  const DataArg& data) override;
+    void CopySectionCellData(IQVSection& source, IQVSection& target) override;
+    // Inserts the default row: inactive, compared with "is", no name and no date.
+    void InitializeSectionCellData(int32_t sectionKey) override;
+    std::vector<int32_t> CreateVersionKeySet(int32_t sectionKey) override;
+};
+
+}  // namespace qvsearch
