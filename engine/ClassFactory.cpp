@@ -4,6 +4,12 @@
 
 #include "engine/CollectionSearchEngine.h"
 #include "engine/SectionSearchEngine.h"
+#include "fields/CTypeDomainField.h"
+#include "fields/CollectionQueryFactory.h"
+#include "fields/CollectionTypeField.h"
+#include "fields/JoinTypeField.h"
+#include "fields/StateQueryField.h"
+#include "fields/UnannotatedQueryField.h"
 #include "qvsearch/Error.h"
 #include "util/LeakUtils.h"
 
@@ -27,6 +33,12 @@ struct ClassEntry {
 constexpr std::array kClasses{
     ClassEntry{"CollectionSearchEngine", &Create<CollectionSearchEngine>},
     ClassEntry{"SectionSearchEngine", &Create<SectionSearchEngine>},
+    ClassEntry{"CollectionQueryFactory", &Create<CollectionQueryFactory>},
+    ClassEntry{"StateQueryField", &Create<StateQueryField>},
+    ClassEntry{"CollectionTypeField", &Create<CollectionTypeField>},
+    ClassEntry{"UnannotatedQueryField", &Create<UnannotatedQueryField>},
+    ClassEntry{"JoinTypeField", &Create<JoinTypeField>},
+    ClassEntry{"CTypeDomainField", &Create<CTypeDomainField>},
 };
 
 QString FullName(const char* className) {

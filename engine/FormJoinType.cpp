@@ -4,13 +4,10 @@
 
 #include <QString>
 
+#include "cells/JoinType.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVHostModel.h"
-#if __has_include("cells/JoinType.h")
-#include "cells/JoinType.h"
-#define QVSEARCH_HAS_JOIN_TYPE_CELL 1
-#endif
 
 namespace qvsearch {
 
@@ -31,11 +28,9 @@ std::optional<int32_t> FormJoinType(IQVForm& form) {
         const std::shared_ptr<IQVHostSectionCell> cell = section->Cell(field);
         if (!cell) throw Error::MissingObject();
         const std::shared_ptr<IQVUnknown> object = cell->Object();
-#ifdef QVSEARCH_HAS_JOIN_TYPE_CELL
         if (const auto joinType = QueryInterface<JoinType>(object)) {
             return static_cast<int32_t>(joinType->Value());
         }
-#endif
         throw Error::TypeMismatch(QString(),
                                   QStringLiteral("the cell of the join type field is not a "
                                                  "join type cell"));
