@@ -1,64 +1,75 @@
 #pragma once
 
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-#include <QSqlDatabase>
-#include <QString>
-
+#include "host/db/ConnectionSettings.h"
 #include "host/db/SqlDialect.h"
+#include "host/db/SqlResult.h"
 #include "qvsearch/IQVDatabase.h"
 
 namespace qvsearch::host {
 
-// Where a notebook lives and how the component should query it.
-struct ConnectionSettings {
-    Backend backend = Backend::kSqlite;
-    QString sqlitePath;        // SQLite: the notebook file
-    QString postgresConnInfo;  // PostgreSQL: a libpq connection string or URI
-    QString postgresSchema;    // PostgreSQL: schema to use (created if missing); "" = public
-    int32_t databaseKind = kDatabaseKindSetOperators;  // 1 or 2; anything else is refused
-
-    // "path/to/file.db" or "sqlite:path" for SQLite; "postgresql://user@host:port/db?..." or
-    // "postgres://..." for PostgreSQL (query items "schema" and "kind" are taken out here).
-    // Raises Error for an unusable text.
-    static ConnectionSettings FromUrl(const QString& url);
-};
-
 // The host database object over Qt Sql: one named connection per object, the same code for
 // SQLite and PostgreSQL; only the dialect differs. Every statement given to it is canonical SQL
 // and is translated by SqlDialect before it is prepared. Errors are raised as qvsearch::Error
-// with the driver's native code (SQLSTATE) in the description; SQL text is logged, bound values
-// never are.
+// (kObjectError) with the driver's native code (SQLSTATE) in the description; SQL text is
+// logged under "qvsearch.host.db", bound values never are.
+//
+// Dates: stored in UTC, as 'YYYY-MM-DD HH:MM:SS' text on SQLite and TIMESTAMP on PostgreSQL;
+// values read back are QDateTime with Qt::UTC on both backends.
+//
+// Not thread-safe: one object serves one thread, as its Qt connection does.
 class Database : public IQVDatabase,
                  public IQVConnection,
                  public std::enable_shared_from_this<Database> {
 public:
-    // Opens a new connection; raises Error when the file cannot be opened, the server cannot be
-    // reached, the kind is not 1 or 2, or (PostgreSQL) the database does not fold Unicode case.
+    // Opens a new connection; raises Error when the file cannot be opened (or is missing while
+    // settings.mustExist), the server cannot be reached, the kind is not 1 or 2, or (PostgreSQL)
+    // the database does not fold Unicode case. Creates the connection's private TEMP table
+    // ELN_hit_lists_2 and registers the per-connection functions (SQLite: a Unicode lower(),
+    // qv_current_action()).
     static std::shared_ptr<Database> Open(const ConnectionSettings& settings);
     ~Database() override;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
 
     const ConnectionSettings& Settings() const;
     Backend GetBackend() const;
     const SqlDialect& Dialect() const;
     QSqlDatabase& QtDatabase();
 
-    // Creates the schema when the database is empty and upgrades an older one (schema version
-    // row); creates the connection's private TEMP table ELN_hit_lists_2 (on every open).
+    // Creates the schema when the database is empty and upgrades an older one in place (the
+    // schema version row of qv_schema_version).
     void EnsureSchema();
+    // The schema version of the database; 0 when it has no schema yet.
     int32_t SchemaVersion();
 
     // Actions. Every write of a criteria row happens inside an action: a version of the
-    // collection collectionKey made by userKey now; its key is the action key the audit
-    // triggers write. Returns the action (version) key. Actions do not nest.
+    // collection collectionKey made by userKey now (UTC); its key is the action key the audit
+    // triggers write. Returns the action (version) key. Actions do not nest: BeginAction while
+    // one is open raises Error. EndAction without an open action does nothing.
     int32_t BeginAction(int32_t collectionKey, int32_t userKey, const QString& description);
     void EndAction();
     std::optional<int32_t> CurrentAction() const;
 
-    // The next free key of a table's integer primary key column.
+    // The next free key of a table's integer primary key column (largest key + 1, 1 for an
+    // empty table). Names must be plain identifiers.
     int32_t NextKey(const QString& table, const QString& keyColumn);
+
+    // Runs one canonical statement with named parameters. Returns the rows it yields, at most
+    // rowLimit of them when given. source names the operation in errors ("Database.Execute").
+    SqlResult Run(const QString& statement, const Params& params, const QString& source,
+                  std::optional<std::size_t> rowLimit = std::nullopt);
+    // The primary-key columns of a table, in key order (lower case); empty when it has none.
+    QStringList PrimaryKeyColumns(const QString& table);
+    // Runs backend-native SQL as it is: no translation, no parameters (schema statements).
+    void ExecuteNative(const QString& statement, const QString& source);
 
     // IQVUnknown
     QString TypeName() const override;
@@ -66,6 +77,7 @@ public:
     // IQVDatabase
     int32_t DatabaseKind() const override;
     std::shared_ptr<IQVConnection> Connection() override;
+    // 0: "%" (any run of characters); 1: "_" (one character).
     QString WildcardText(int32_t which) const override;
     QString SqlLiteral(const QVariant& value, bool pattern) const override;
     QString TableAlias(const QString& alias) const override;
@@ -77,6 +89,7 @@ public:
     void Execute(const QString& statement, const Params& params = {}) override;
     std::shared_ptr<IQVCommand> NewCommand() override;
     void ExecuteCommand(IQVCommand& command) override;
+    // lockType 3 on "SELECT * FROM table WHERE ..." gives an updatable recordset.
     std::shared_ptr<IQVRecordset> OpenRecordset(const QString& statement, int32_t cursorType,
                                                 int32_t lockType, int32_t options) override;
     std::shared_ptr<IQVRecordset> OpenParameterRecordset(const QString& statement,
@@ -84,7 +97,7 @@ public:
     QVariant QueryValue(const QString& statement) override;
     QVariant ParameterQueryValue(const QString& statement, const Params& params) override;
 
-    // IQVConnection
+    // IQVConnection. Transactions do not nest: BeginTrans inside one raises Error.
     void BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -92,6 +105,7 @@ public:
 
 private:
     Database();
+    void Connect(const ConnectionSettings& settings);
     struct Impl;
     std::unique_ptr<Impl> mImpl;
 };

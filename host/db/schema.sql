@@ -3,6 +3,9 @@
 --   {ts}  a UTC date-time ('YYYY-MM-DD HH:MM:SS' text on SQLite, TIMESTAMP on PostgreSQL)
 -- Booleans are integers 0/1 on both backends. Names are unquoted lower case.
 -- Statements are separated by lines holding only ";;" (trigger bodies hold plain semicolons).
+-- A line "-- schema version N" starts the statements that bring a database from version N-1 to
+-- N; the statements before the first such line make version 1. The audit triggers of the
+-- criteria tables are backend-specific and belong to version 2 (the host writes them).
 
 CREATE TABLE qv_schema_version (version INTEGER NOT NULL)
 ;;
@@ -240,3 +243,35 @@ CREATE VIEW qvv_collection_access AS
     SELECT eln_grants.collection_key, eln_group_members.user_key
     FROM eln_grants, eln_group_members
     WHERE eln_grants.grantee_key = eln_group_members.group_key
+;;
+-- schema version 2
+-- Indexes for the searches: versions by collection and date (creation, modification and state
+-- as of a date), transitions, live sections by collection, access by grantee, hit lists by
+-- session, audit rows by criteria row and action.
+CREATE INDEX qva_versions_collection ON qva_versions (collection_key, action_date)
+;;
+CREATE INDEX qva_versions_transition ON qva_versions (transition_type_key)
+;;
+CREATE INDEX eln_sections_collection ON eln_sections (collection_key, version_deleted)
+;;
+CREATE INDEX eln_grants_grantee ON eln_grants (grantee_key)
+;;
+CREATE INDEX eln_group_members_user ON eln_group_members (user_key)
+;;
+CREATE INDEX eln_collections_type ON eln_collections (collection_type_key)
+;;
+CREATE INDEX eln_collections_owner ON eln_collections (owner_key)
+;;
+CREATE INDEX eln_states_type ON eln_states (collection_type_key, position)
+;;
+CREATE INDEX eln_fields_section_type ON eln_fields (section_type_key, position)
+;;
+CREATE INDEX eln_hit_lists_session ON eln_hit_lists (session_key, collection_key)
+;;
+CREATE INDEX eln_saved_hit_lists_saved ON eln_saved_hit_lists (saved_section_key)
+;;
+CREATE INDEX qva_collection_queries_row ON qva_collection_queries (section_key, field_key, action_key)
+;;
+CREATE INDEX qva_state_queries_row ON qva_state_queries (section_key, field_key, action_key)
+;;
+CREATE INDEX qva_collection_type_queries_row ON qva_collection_type_queries (section_key, field_key, action_key)

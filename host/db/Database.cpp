@@ -1,0 +1,444 @@
+#include "host/db/Database.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+#include "host/db/ConnInfo.h"
+#include "host/db/DbLogging.h"
+#include "host/db/SchemaInstaller.h"
+#include "host/db/SqlCommand.h"
+#include "host/db/SqlError.h"
+#include "host/db/SqlRecordset.h"
+#include "host/db/SqliteFunctions.h"
+
+namespace qvsearch::host {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+Error Failure(const QString& source, const QString& description) {
+    return {Error::kObjectError, source, description};
+}
+
+bool IsIdentifier(const QString& name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+void RequireIdentifier(const QString& source, const QString& name) {
+    if (!IsIdentifier(name)) {
+        throw Failure(source, QStringLiteral("\"%1\" is not a plain SQL name").arg(name));
+    }
+}
+
+// A zone-free or zoned date-time as the UTC calendar value the database stores, whole seconds.
+QDateTime ToUtc(const QDateTime& value) {
+    const QDateTime utc = value.timeSpec() == Qt::UTC ? value : value.toUTC();
+    return QDateTime(utc.date(), QTime(utc.time().hour(), utc.time().minute(), utc.time().second()),
+                     Qt::UTC);
+}
+
+// A value as it is bound to a statement: Booleans as 0/1, date-times as the stored UTC text
+// (PostgreSQL takes that text wherever a TIMESTAMP is expected).
+QVariant BindValue(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return QVariant();
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            return value.toBool() ? 1 : 0;
+        case QMetaType::QDateTime: {
+            const QDateTime dateTime = value.toDateTime();
+            if (!dateTime.isValid()) return QVariant();
+            return ToUtc(dateTime).toString(kDateFormat);
+        }
+        case QMetaType::QDate:
+            return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC).toString(kDateFormat);
+        default:
+            return value;
+    }
+}
+
+QString MarkerName(const QString& name) {
+    return name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+}
+
+// Whether the statement holds the placeholder (":name" not followed by a name character).
+bool HasPlaceholder(const QString& sql, const QString& marker) {
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = sql.indexOf(marker, from);
+        if (at < 0) return false;
+        const qsizetype end = at + marker.size();
+        if (end >= sql.size() || !(sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_'))) {
+            return true;
+        }
+        from = end;
+    }
+}
+
+}  // namespace
+
+struct Database::Impl {
+    ConnectionSettings settings;
+    SqlDialect dialect{Backend::kSqlite};
+    QString connectionName;
+    QSqlDatabase db;
+    // The open action; its address is handed to SQLite's qv_current_action().
+    std::optional<int32_t> currentAction;
+    bool inTransaction = false;
+};
+
+Database::Database() : mImpl(std::make_unique<Impl>()) {}
+
+Database::~Database() {
+    if (mImpl->db.isValid()) {
+        if (mImpl->inTransaction) mImpl->db.rollback();
+        mImpl->db.close();
+    }
+    mImpl->db = QSqlDatabase();
+    if (!mImpl->connectionName.isEmpty()) QSqlDatabase::removeDatabase(mImpl->connectionName);
+}
+
+std::shared_ptr<Database> Database::Open(const ConnectionSettings& settings) {
+    std::shared_ptr<Database> database(new Database());
+    database->Connect(settings);
+    return database;
+}
+
+void Database::Connect(const ConnectionSettings& settings) {
+    const QString source = QStringLiteral("Database.Open");
+    if (settings.databaseKind != kDatabaseKindSetOperators &&
+        settings.databaseKind != kDatabaseKindSubqueries) {
+        throw Failure(source, QStringLiteral("database kind %1 is not supported: use 1 (set "
+                                             "operators) or 2 (subqueries)")
+                                  .arg(settings.databaseKind));
+    }
+    mImpl->settings = settings;
+    mImpl->dialect = SqlDialect(settings.backend);
+    mImpl->connectionName =
+        QStringLiteral("qvsearch.db.%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
+
+    if (settings.backend == Backend::kSqlite) {
+        if (settings.sqlitePath.isEmpty())
+            throw Failure(source, QStringLiteral("no SQLite file given"));
+        if (settings.mustExist && !QFileInfo::exists(settings.sqlitePath)) {
+            throw Failure(source,
+                          QStringLiteral("notebook file not found: %1").arg(settings.sqlitePath));
+        }
+        mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mImpl->connectionName);
+        mImpl->db.setDatabaseName(settings.sqlitePath);
+        mImpl->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!mImpl->db.open()) {
+            const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
+            throw Failure(source, QStringLiteral("cannot open the notebook file %1: %2")
+                                      .arg(settings.sqlitePath, cause.Description()));
+        }
+        SqliteFunctions::Register(mImpl->db, &mImpl->currentAction);
+    } else {
+        ConnInfo info = ConnInfo::Parse(settings.postgresConnInfo);
+        mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), mImpl->connectionName);
+        mImpl->db.setHostName(info.Take(QStringLiteral("host")));
+        const QString port = info.Take(QStringLiteral("port"));
+        if (!port.isEmpty()) mImpl->db.setPort(port.toInt());
+        mImpl->db.setDatabaseName(info.Take(QStringLiteral("dbname")));
+        mImpl->db.setUserName(info.Take(QStringLiteral("user")));
+        mImpl->db.setPassword(info.Take(QStringLiteral("password")));
+        // QPSQL joins its options with blanks; the values are quoted as libpq wants them.
+        QStringList options;
+        for (const auto& [key, value] : info.GetItems()) {
+            ConnInfo one;
+            one.Set(key, value);
+            options << one.ToString();
+        }
+        mImpl->db.setConnectOptions(options.join(QLatin1Char(';')));
+        if (!mImpl->db.open()) {
+            const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
+            throw Failure(source, QStringLiteral("cannot connect to %1: %2")
+                                      .arg(settings.Describe(), cause.Description()));
+        }
+        // Dates are stored in UTC; string literals take backslashes as they are.
+        ExecuteNative(QStringLiteral("SET TIME ZONE 'UTC'"), source);
+        ExecuteNative(QStringLiteral("SET standard_conforming_strings = on"), source);
+        ExecuteNative(QStringLiteral("SET client_min_messages = warning"), source);
+        if (!settings.postgresSchema.isEmpty()) {
+            RequireIdentifier(source, settings.postgresSchema);
+            ExecuteNative(
+                QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(settings.postgresSchema),
+                source);
+            ExecuteNative(QStringLiteral("SET search_path TO %1").arg(settings.postgresSchema),
+                          source);
+        }
+        const QString folded =
+            Run(QStringLiteral("SELECT lower('ÄÖÜ')"), {}, source, 1).Rows().at(0).at(0).toString();
+        if (folded != QStringLiteral("äöü")) {
+            throw Failure(source,
+                          QStringLiteral("the PostgreSQL database does not fold Unicode case "
+                                         "(lower('ÄÖÜ') gives '%1'): create it with ENCODING "
+                                         "'UTF8' and LC_CTYPE 'C.UTF-8'")
+                              .arg(folded));
+        }
+    }
+    // The scratch hit list is private to the connection.
+    ExecuteNative(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS eln_hit_lists_2 ("
+                                 "session_key INTEGER NOT NULL, "
+                                 "collection_key INTEGER NOT NULL, "
+                                 "section_key INTEGER)"),
+                  source);
+}
+
+const ConnectionSettings& Database::Settings() const { return mImpl->settings; }
+Backend Database::GetBackend() const { return mImpl->settings.backend; }
+const SqlDialect& Database::Dialect() const { return mImpl->dialect; }
+QSqlDatabase& Database::QtDatabase() { return mImpl->db; }
+
+void Database::EnsureSchema() { SchemaInstaller(*this).Upgrade(SchemaInstaller::kLatestVersion); }
+
+int32_t Database::SchemaVersion() { return SchemaInstaller(*this).InstalledVersion(); }
+
+int32_t Database::BeginAction(int32_t collectionKey, int32_t userKey, const QString& description) {
+    const QString source = QStringLiteral("Database.BeginAction");
+    if (mImpl->currentAction) {
+        throw Failure(source, QStringLiteral("action %1 is still open: actions do not nest")
+                                  .arg(*mImpl->currentAction));
+    }
+    const int32_t key = NextKey(QStringLiteral("qva_versions"), QStringLiteral("primary_key"));
+    Run(QStringLiteral("INSERT INTO qva_versions(primary_key, collection_key, action_date, "
+                       "user_key, description, annotation_required) "
+                       "VALUES(:key, :collectionKey, :actionDate, :userKey, :description, 0)"),
+        {{QStringLiteral(":key"), key},
+         {QStringLiteral(":collectionKey"), collectionKey},
+         {QStringLiteral(":actionDate"), QDateTime::currentDateTimeUtc()},
+         {QStringLiteral(":userKey"), userKey},
+         {QStringLiteral(":description"), description}},
+        source);
+    if (GetBackend() == Backend::kPostgres) {
+        Run(QStringLiteral("SELECT set_config('qvsearch.action_key', :key, false)"),
+            {{QStringLiteral(":key"), QString::number(key)}}, source);
+    }
+    mImpl->currentAction = key;
+    return key;
+}
+
+void Database::EndAction() {
+    if (!mImpl->currentAction) return;
+    mImpl->currentAction.reset();
+    if (GetBackend() == Backend::kPostgres) {
+        Run(QStringLiteral("SELECT set_config('qvsearch.action_key', '', false)"), {},
+            QStringLiteral("Database.EndAction"));
+    }
+}
+
+std::optional<int32_t> Database::CurrentAction() const { return mImpl->currentAction; }
+
+int32_t Database::NextKey(const QString& table, const QString& keyColumn) {
+    const QString source = QStringLiteral("Database.NextKey");
+    RequireIdentifier(source, table);
+    RequireIdentifier(source, keyColumn);
+    const SqlResult result =
+        Run(QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyColumn, table), {}, source, 1);
+    const QVariant largest = result.Rows().empty() ? QVariant() : result.Rows()[0][0];
+    return largest.isNull() ? 1 : static_cast<int32_t>(largest.toLongLong() + 1);
+}
+
+SqlResult Database::Run(const QString& statement, const Params& params, const QString& source,
+                        std::optional<std::size_t> rowLimit) {
+    const QString sql = mImpl->dialect.Translate(statement);
+    qCDebug(lcHostDb).noquote() << source << sql;
+    QSqlQuery query(mImpl->db);
+    query.setForwardOnly(true);
+    bool ok = false;
+    if (params.empty()) {
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            for (const auto& [name, value] : params) {
+                const QString marker = MarkerName(name);
+                if (HasPlaceholder(sql, marker)) query.bindValue(marker, BindValue(value));
+            }
+            ok = query.exec();
+        }
+    }
+    if (!ok) {
+        qCWarning(lcHostDb).noquote() << source << "failed:" << sql;
+        throw SqlError::FromDriver(source, query.lastError());
+    }
+    return SqlResult::Read(query, GetBackend(), rowLimit);
+}
+
+void Database::ExecuteNative(const QString& statement, const QString& source) {
+    qCDebug(lcHostDb).noquote() << source << statement;
+    QSqlQuery query(mImpl->db);
+    if (!query.exec(statement)) {
+        qCWarning(lcHostDb).noquote() << source << "failed:" << statement;
+        throw SqlError::FromDriver(source, query.lastError());
+    }
+}
+
+QStringList Database::PrimaryKeyColumns(const QString& table) {
+    const QString source = QStringLiteral("Database.PrimaryKeyColumns");
+    RequireIdentifier(source, table);
+    QStringList columns;
+    if (GetBackend() == Backend::kSqlite) {
+        const SqlResult result =
+            Run(QStringLiteral("PRAGMA table_info(%1)").arg(table), {}, source);
+        const int name = result.ColumnIndex(QStringLiteral("name")).value_or(1);
+        const int pk = result.ColumnIndex(QStringLiteral("pk")).value_or(5);
+        std::vector<std::pair<int, QString>> keyed;
+        for (const SqlResult::Row& row : result.Rows()) {
+            const int position = row[static_cast<std::size_t>(pk)].toInt();
+            if (position > 0) {
+                keyed.emplace_back(position, row[static_cast<std::size_t>(name)].toString());
+            }
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (const auto& entry : keyed) columns << entry.second.toLower();
+    } else {
+        const SqlResult result =
+            Run(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a"
+                               " ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey)"
+                               " WHERE i.indrelid = to_regclass(:tableName) AND i.indisprimary"
+                               " ORDER BY array_position(CAST(i.indkey AS int2[]), a.attnum)"),
+                {{QStringLiteral(":tableName"), table}}, source);
+        for (const SqlResult::Row& row : result.Rows()) columns << row[0].toString();
+    }
+    return columns;
+}
+
+QString Database::TypeName() const { return QStringLiteral("Database"); }
+
+int32_t Database::DatabaseKind() const { return mImpl->settings.databaseKind; }
+
+std::shared_ptr<IQVConnection> Database::Connection() { return shared_from_this(); }
+
+QString Database::WildcardText(int32_t which) const {
+    if (which == 0) return QStringLiteral("%");
+    if (which == 1) return QStringLiteral("_");
+    throw Failure(QStringLiteral("Database.WildcardText"),
+                  QStringLiteral("no wildcard number %1").arg(which));
+}
+
+QString Database::SqlLiteral(const QVariant& value, bool /*pattern*/) const {
+    // Patterns need nothing of their own: LIKE has no escape character on either backend (the
+    // dialect adds ESCAPE '' on PostgreSQL), so only quotes are doubled.
+    if (!value.isValid() || value.isNull()) return QStringLiteral("NULL");
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            return value.toString();
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QString::number(value.toDouble(), 'g', 17);
+        case QMetaType::QDateTime:
+        case QMetaType::QDate: {
+            const QString text = BindValue(value).toString();
+            if (text.isEmpty()) return QStringLiteral("NULL");
+            return GetBackend() == Backend::kPostgres
+                       ? QStringLiteral("TIMESTAMP '") + text + QLatin1Char('\'')
+                       : QLatin1Char('\'') + text + QLatin1Char('\'');
+        }
+        default: {
+            QString text = value.toString();
+            text.replace(QLatin1Char('\''), QStringLiteral("''"));
+            return QLatin1Char('\'') + text + QLatin1Char('\'');
+        }
+    }
+}
+
+QString Database::TableAlias(const QString& alias) const { return alias; }
+
+QString Database::IsNullTest(const QString& column) const {
+    return column + QStringLiteral(" IS NULL");
+}
+
+QString Database::ParameterMarker(const QString& name) const { return MarkerName(name); }
+
+QVariant Database::DatabaseValue(const QVariant& value) const {
+    if (!value.isValid() || value.isNull()) return QVariant();
+    if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+    if (value.typeId() == QMetaType::QDateTime) return ToUtc(value.toDateTime());
+    return value;
+}
+
+QString Database::LowerCaseFunction() const { return QStringLiteral("LOWER"); }
+
+QString Database::AuditTablePrefix() const { return QString(); }
+
+void Database::Execute(const QString& statement, const Params& params) {
+    Run(statement, params, QStringLiteral("Database.Execute"));
+}
+
+std::shared_ptr<IQVCommand> Database::NewCommand() { return std::make_shared<SqlCommand>(); }
+
+void Database::ExecuteCommand(IQVCommand& command) {
+    Run(command.CommandText(), command.Parameters(), QStringLiteral("Database.ExecuteCommand"));
+}
+
+std::shared_ptr<IQVRecordset> Database::OpenRecordset(const QString& statement,
+                                                      int32_t /*cursorType*/, int32_t lockType,
+                                                      int32_t /*options*/) {
+    return SqlRecordset::Open(shared_from_this(), statement, {}, lockType,
+                              QStringLiteral("Database.OpenRecordset"));
+}
+
+std::shared_ptr<IQVRecordset> Database::OpenParameterRecordset(const QString& statement,
+                                                               const Params& params) {
+    return SqlRecordset::Open(shared_from_this(), statement, params, SqlRecordset::kReadOnly,
+                              QStringLiteral("Database.OpenParameterRecordset"));
+}
+
+QVariant Database::QueryValue(const QString& statement) {
+    const SqlResult result = Run(statement, {}, QStringLiteral("Database.QueryValue"), 1);
+    if (result.Rows().empty() || result.Rows()[0].empty()) return QVariant();
+    return result.Rows()[0][0];
+}
+
+QVariant Database::ParameterQueryValue(const QString& statement, const Params& params) {
+    const SqlResult result =
+        Run(statement, params, QStringLiteral("Database.ParameterQueryValue"), 1);
+    if (result.Rows().empty() || result.Rows()[0].empty()) return QVariant();
+    return result.Rows()[0][0];
+}
+
+void Database::BeginTrans() {
+    const QString source = QStringLiteral("Database.BeginTrans");
+    if (mImpl->inTransaction) {
+        throw Failure(source, QStringLiteral("a transaction is already open on this connection"));
+    }
+    if (!mImpl->db.transaction()) throw SqlError::FromDriver(source, mImpl->db.lastError());
+    mImpl->inTransaction = true;
+}
+
+void Database::CommitTrans() {
+    const QString source = QStringLiteral("Database.CommitTrans");
+    if (!mImpl->inTransaction) {
+        throw Failure(source, QStringLiteral("no transaction is open on this connection"));
+    }
+    if (!mImpl->db.commit()) throw SqlError::FromDriver(source, mImpl->db.lastError());
+    mImpl->inTransaction = false;
+}
+
+void Database::RollbackTrans() {
+    const QString source = QStringLiteral("Database.RollbackTrans");
+    if (!mImpl->inTransaction) {
+        throw Failure(source, QStringLiteral("no transaction is open on this connection"));
+    }
+    mImpl->inTransaction = false;
+    if (!mImpl->db.rollback()) throw SqlError::FromDriver(source, mImpl->db.lastError());
+}
+
+bool Database::InTransaction() const { return mImpl->inTransaction; }
+
+}  // namespace qvsearch::host

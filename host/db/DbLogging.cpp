@@ -1,0 +1,3 @@
+#include "host/db/DbLogging.h"
+
+Q_LOGGING_CATEGORY(lcHostDb, "qvsearch.host.db")

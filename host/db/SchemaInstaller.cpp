@@ -1,0 +1,188 @@
+#include "host/db/SchemaInstaller.h"
+
+#include <QRegularExpression>
+
+#include "host/db/Database.h"
+#include "host/db/SchemaText.h"
+#include "qvsearch/Error.h"
+
+namespace qvsearch::host {
+
+namespace {
+
+const QString kSource = QStringLiteral("Database.EnsureSchema");
+
+struct AuditedTable {
+    const char* table;
+    const char* auditTable;
+};
+
+constexpr AuditedTable kAuditedTables[] = {
+    {"eln_collection_queries", "qva_collection_queries"},
+    {"eln_state_queries", "qva_state_queries"},
+    {"eln_collection_type_queries", "qva_collection_type_queries"},
+};
+
+// The statements of schema.sql, by version: the text between "-- schema version N" lines,
+// split at lines holding only ";;". Comment-only pieces are dropped.
+QStringList SchemaStatements(int32_t version) {
+    static const QRegularExpression marker(QStringLiteral("^--\\s*schema version\\s+(\\d+)\\s*$"));
+    QStringList statements;
+    int32_t current = 1;
+    QString piece;
+    const auto flush = [&]() {
+        bool hasSql = false;
+        for (const QString& line : piece.split(QLatin1Char('\n'))) {
+            const QString trimmed = line.trimmed();
+            if (!trimmed.isEmpty() && !trimmed.startsWith(QStringLiteral("--"))) hasSql = true;
+        }
+        if (hasSql && current == version) statements << piece.trimmed();
+        piece.clear();
+    };
+    for (const QString& line : QString::fromUtf8(kSchemaSql).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        const QRegularExpressionMatch match = marker.match(trimmed);
+        if (match.hasMatch()) {
+            flush();
+            current = match.captured(1).toInt();
+        } else if (trimmed == QLatin1String(";;")) {
+            flush();
+        } else {
+            piece += line + QLatin1Char('\n');
+        }
+    }
+    flush();
+    return statements;
+}
+
+QString FillTypes(QString statement, Backend backend) {
+    statement.replace(QStringLiteral("{pk}"), QStringLiteral("INTEGER PRIMARY KEY"));
+    statement.replace(QStringLiteral("{ts}"), backend == Backend::kSqlite
+                                                  ? QStringLiteral("TIMESTAMP")
+                                                  : QStringLiteral("TIMESTAMP(0)"));
+    return statement;
+}
+
+QString OutsideActionMessage(const QString& table) {
+    return QStringLiteral("%1 is written only inside an action: no action is open").arg(table);
+}
+
+}  // namespace
+
+int32_t SchemaInstaller::InstalledVersion() {
+    const QString exists =
+        mDatabase.GetBackend() == Backend::kSqlite
+            ? QStringLiteral(
+                  "SELECT COUNT(*) FROM sqlite_master"
+                  " WHERE type = 'table' AND name = 'qv_schema_version'")
+            : QStringLiteral(
+                  "SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema()"
+                  " AND tablename = 'qv_schema_version'");
+    if (mDatabase.QueryValue(exists).toInt() == 0) return 0;
+    return mDatabase.QueryValue(QStringLiteral("SELECT MAX(version) FROM qv_schema_version"))
+        .toInt();
+}
+
+void SchemaInstaller::Upgrade(int32_t targetVersion) {
+    const int32_t installed = InstalledVersion();
+    if (installed > kLatestVersion) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("the notebook's schema version %1 is newer than this "
+                                   "program's (%2)")
+                        .arg(installed)
+                        .arg(kLatestVersion));
+    }
+    for (int32_t version = installed + 1; version <= targetVersion && version <= kLatestVersion;
+         ++version) {
+        ApplyStep(version);
+    }
+}
+
+void SchemaInstaller::ApplyStep(int32_t version) {
+    const bool ownTransaction = !mDatabase.InTransaction();
+    if (ownTransaction) mDatabase.BeginTrans();
+    try {
+        for (const QString& statement : Statements(version)) {
+            mDatabase.ExecuteNative(statement, kSource);
+        }
+        mDatabase.ExecuteNative(QStringLiteral("DELETE FROM qv_schema_version"), kSource);
+        mDatabase.ExecuteNative(
+            QStringLiteral("INSERT INTO qv_schema_version(version) VALUES(%1)").arg(version),
+            kSource);
+        if (ownTransaction) mDatabase.CommitTrans();
+    } catch (...) {
+        if (ownTransaction && mDatabase.InTransaction()) {
+            try {
+                mDatabase.RollbackTrans();
+            } catch (const Error&) {
+                // The first error is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
+QStringList SchemaInstaller::Statements(int32_t version) {
+    QStringList statements;
+    for (const QString& statement : SchemaStatements(version)) {
+        statements << FillTypes(statement, mDatabase.GetBackend());
+    }
+    if (version == 2) statements << AuditTriggers();
+    return statements;
+}
+
+QStringList SchemaInstaller::AuditTriggers() {
+    const Backend backend = mDatabase.GetBackend();
+    QStringList statements;
+    if (backend == Backend::kPostgres) {
+        // The action key lives in a session setting that BeginAction sets and EndAction clears.
+        statements << QStringLiteral(
+            "CREATE OR REPLACE FUNCTION qv_current_action() RETURNS INTEGER LANGUAGE sql STABLE"
+            " AS $$ SELECT CAST(NULLIF(current_setting('qvsearch.action_key', true), '')"
+            " AS INTEGER) $$");
+    }
+    for (const AuditedTable& audited : kAuditedTables) {
+        const QString table = QString::fromLatin1(audited.table);
+        const QString auditTable = QString::fromLatin1(audited.auditTable);
+        // The audit table's columns are action_key plus the criteria table's columns.
+        QStringList columns =
+            mDatabase
+                .Run(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(auditTable), {}, kSource)
+                .Names();
+        columns.removeIf([](const QString& name) {
+            return name.compare(QLatin1String("action_key"), Qt::CaseInsensitive) == 0;
+        });
+        QStringList newValues;
+        for (const QString& column : columns) newValues << QStringLiteral("NEW.") + column;
+        const QString insert =
+            QStringLiteral("INSERT INTO %1(action_key, %2) VALUES (qv_current_action(), %3);")
+                .arg(auditTable, columns.join(QStringLiteral(", ")),
+                     newValues.join(QStringLiteral(", ")));
+        const QString message = OutsideActionMessage(table);
+        if (backend == Backend::kSqlite) {
+            for (const char* event : {"INSERT", "UPDATE"}) {
+                statements << QStringLiteral(
+                                  "CREATE TRIGGER %1_audit_%2 AFTER %3 ON %1 FOR EACH ROW BEGIN"
+                                  " SELECT RAISE(ABORT, '%4') WHERE qv_current_action() IS NULL;"
+                                  " %5 END")
+                                  .arg(table, QString::fromLatin1(event).toLower(),
+                                       QString::fromLatin1(event), message, insert);
+            }
+        } else {
+            statements << QStringLiteral(
+                              "CREATE OR REPLACE FUNCTION %1_audit() RETURNS trigger"
+                              " LANGUAGE plpgsql AS $$ BEGIN"
+                              " IF qv_current_action() IS NULL THEN"
+                              " RAISE EXCEPTION '%2' USING ERRCODE = 'P0001'; END IF;"
+                              " %3 RETURN NULL; END $$")
+                              .arg(table, message, insert);
+            statements << QStringLiteral(
+                              "CREATE TRIGGER %1_audit AFTER INSERT OR UPDATE ON %1"
+                              " FOR EACH ROW EXECUTE FUNCTION %1_audit()")
+                              .arg(table);
+        }
+    }
+    return statements;
+}
+
+}  // namespace qvsearch::host

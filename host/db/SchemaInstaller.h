@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace qvsearch::host {
+
+class Database;
+
+// Creates and upgrades the notebook schema of host/db/schema.sql on one database, with the
+// backend's types: {pk} an INTEGER PRIMARY KEY that takes explicit keys, {ts} a UTC TIMESTAMP
+// (stored as 'YYYY-MM-DD HH:MM:SS' text on SQLite). Version 2 adds the search indexes and the
+// audit triggers: after every INSERT or UPDATE of a criteria row (eln_collection_queries,
+// eln_state_queries, eln_collection_type_queries) the new row goes to its qva_ table with
+// action_key = qv_current_action(); outside an action the write fails.
+class SchemaInstaller {
+public:
+    static constexpr int32_t kLatestVersion = 2;
+
+    explicit SchemaInstaller(Database& database) : mDatabase(database) {}
+
+    // The version recorded in qv_schema_version; 0 for a database without the schema.
+    int32_t InstalledVersion();
+    // Brings the database from its version up to targetVersion, one version per transaction
+    // (joined to the caller's transaction when one is open). A database already there is left
+    // as it is; one newer than this program raises Error.
+    void Upgrade(int32_t targetVersion);
+
+    // The statements that bring a database from version - 1 to version, for this backend.
+    QStringList Statements(int32_t version);
+
+private:
+    QStringList AuditTriggers();
+    void ApplyStep(int32_t version);
+
+    Database& mDatabase;
+};
+
+}  // namespace qvsearch::host

@@ -1,0 +1,103 @@
+#include "host/db/SqlResult.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+namespace qvsearch::host {
+
+namespace {
+
+sqlite3_stmt* SqliteStatement(const QSqlQuery& query) {
+    const QSqlResult* result = query.result();
+    if (result == nullptr) return nullptr;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// The schema declares UTC date-time columns as TIMESTAMP on both backends.
+bool IsTimestampType(const char* declared) {
+    return declared != nullptr &&
+           QByteArray(declared).toUpper().startsWith(QByteArrayLiteral("TIMESTAMP"));
+}
+
+// The stored UTC text ('YYYY-MM-DD HH:MM:SS', also with 'T' or fractional seconds) as a
+// QDateTime in UTC; the text itself when it is not a date.
+QVariant SqliteDate(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) return value;
+    QString text = value.toString().trimmed();
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) return value;
+    QTime time(0, 0);
+    if (text.size() > 10) {
+        time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        if (!time.isValid()) return value;
+    }
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// QPSQL reads a TIMESTAMP WITHOUT TIME ZONE as a local date-time; the stored value is UTC.
+QVariant PostgresDate(const QVariant& value) {
+    const QDateTime read = value.toDateTime();
+    if (!read.isValid()) return QVariant();
+    return QDateTime(read.date(), read.time(), Qt::UTC);
+}
+
+}  // namespace
+
+SqlResult SqlResult::Read(QSqlQuery& query, Backend backend, std::optional<std::size_t> rowLimit) {
+    SqlResult result;
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    sqlite3_stmt* statement = backend == Backend::kSqlite ? SqliteStatement(query) : nullptr;
+    for (int i = 0; i < columns; ++i) {
+        result.mNames << record.fieldName(i);
+        bool isDate = false;
+        if (backend == Backend::kSqlite) {
+            isDate = statement != nullptr && IsTimestampType(sqlite3_column_decltype(statement, i));
+        } else {
+            isDate = record.field(i).metaType().id() == QMetaType::QDateTime;
+        }
+        result.mDateColumns.push_back(isDate);
+    }
+    if (!query.isSelect()) {
+        result.mRowsAffected = query.numRowsAffected();
+        return result;
+    }
+    while ((!rowLimit || result.mRows.size() < *rowLimit) && query.next()) {
+        Row row;
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            if (value.isNull()) {
+                row.emplace_back();
+            } else if (result.mDateColumns[static_cast<std::size_t>(i)]) {
+                row.push_back(backend == Backend::kSqlite ? SqliteDate(value)
+                                                          : PostgresDate(value));
+            } else {
+                row.push_back(value);
+            }
+        }
+        result.mRows.push_back(std::move(row));
+    }
+    return result;
+}
+
+std::optional<int> SqlResult::ColumnIndex(const QString& name) const {
+    for (int i = 0; i < mNames.size(); ++i) {
+        if (mNames[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return std::nullopt;
+}
+
+bool SqlResult::IsDateColumn(int column) const {
+    return column >= 0 && static_cast<std::size_t>(column) < mDateColumns.size() &&
+           mDateColumns[static_cast<std::size_t>(column)];
+}
+
+}  // namespace qvsearch::host
