@@ -1,0 +1,82 @@
+#include "host/model/ComponentLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "qvsearch/Error.h"
+
+namespace qvsearch::host {
+
+namespace {
+const QString kSource = QStringLiteral("ComponentLibrary");
+
+Error LibraryError(const QString& procedure, const QString& description) {
+    return {Error::kObjectError, kSource + QStringLiteral("::") + procedure, description};
+}
+}  // namespace
+
+QString ComponentLibrary::DefaultPath() {
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("lib%1.so").arg(QString::fromLatin1(kLibraryName)));
+}
+
+std::shared_ptr<ComponentLibrary> ComponentLibrary::Load(const QString& path) {
+    const QString file = path.isEmpty() ? DefaultPath() : QFileInfo(path).absoluteFilePath();
+    std::shared_ptr<ComponentLibrary> library(new ComponentLibrary(file));
+    if (!library->mLibrary.load()) {
+        throw LibraryError(QStringLiteral("Load"),
+                           QStringLiteral("the component library \"%1\" cannot be loaded: %2")
+                               .arg(file, library->mLibrary.errorString()));
+    }
+    const auto getClassObject =
+        reinterpret_cast<QVGetClassObjectFn>(library->mLibrary.resolve("DllGetClassObject"));
+    library->mCanUnload =
+        reinterpret_cast<CanUnloadFn>(library->mLibrary.resolve("DllCanUnloadNow"));
+    if (!getClassObject || !library->mCanUnload) {
+        throw LibraryError(QStringLiteral("Load"),
+                           QStringLiteral("the component library \"%1\" lacks the entry points "
+                                          "DllGetClassObject and DllCanUnloadNow")
+                               .arg(file));
+    }
+    library->mFactory = getClassObject();
+    if (!library->mFactory) {
+        throw LibraryError(
+            QStringLiteral("Load"),
+            QStringLiteral("the component library \"%1\" gave no class factory").arg(file));
+    }
+    return library;
+}
+
+ComponentLibrary::ComponentLibrary(const QString& path) : mLibrary(path) {}
+
+ComponentLibrary::~ComponentLibrary() {
+    // Unloading while an object of the library is alive would pull its code from under it.
+    if (mLibrary.isLoaded() && mCanUnload && mCanUnload() == 0) mLibrary.unload();
+}
+
+QString ComponentLibrary::FilePath() const { return mLibrary.fileName(); }
+
+std::shared_ptr<IQVUnknown> ComponentLibrary::CreateInstance(const QString& fullName) const {
+    std::shared_ptr<IQVUnknown> object = mFactory->CreateInstance(fullName);
+    if (!object) {
+        throw LibraryError(
+            QStringLiteral("CreateInstance"),
+            QStringLiteral("the class \"%1\" is not known to the component library").arg(fullName));
+    }
+    return object;
+}
+
+void ComponentLibrary::ThrowLacksInterface(const QString& fullName, const char* interfaceName) {
+    throw LibraryError(QStringLiteral("Create"),
+                       QStringLiteral("the class \"%1\" does not implement %2")
+                           .arg(fullName, QString::fromLatin1(interfaceName)));
+}
+
+QStringList ComponentLibrary::ClassNames() const { return mFactory->ClassNames(); }
+
+int64_t ComponentLibrary::LiveObjectCount() const { return mFactory->LiveObjectCount(); }
+
+bool ComponentLibrary::CanUnloadNow() const { return mCanUnload() == 0; }
+
+}  // namespace qvsearch::host

@@ -1,0 +1,130 @@
+#include "host/model/Framework.h"
+
+#include <QTextStream>
+
+#include "host/db/Database.h"
+#include "host/model/CommandRouter.h"
+#include "host/model/ComponentLibrary.h"
+#include "host/model/FileLog.h"
+#include "host/model/HostCollectionTypes.h"
+#include "host/model/HostCommandBuilder.h"
+#include "host/model/HostDate.h"
+#include "host/model/HostSession.h"
+#include "host/model/HostUi.h"
+#include "host/model/ObjectCache.h"
+#include "qvsearch/Error.h"
+
+namespace qvsearch::host {
+
+namespace {
+const QString kSource = QStringLiteral("Framework");
+}  // namespace
+
+std::shared_ptr<Framework> Framework::Create(Parts parts) {
+    if (!parts.database || !parts.library || !parts.session) {
+        throw Error(Error::kObjectError, kSource + QStringLiteral("::Create"),
+                    QStringLiteral("a framework needs a database, a component library and a "
+                                   "session"));
+    }
+    std::shared_ptr<Framework> framework(new Framework(std::move(parts)));
+    framework->Load();
+    return framework;
+}
+
+Framework::Framework(Parts parts)
+    : mParts(std::move(parts)),
+      mObjects(std::make_unique<ObjectCache>(*this)),
+      mRouter(std::make_unique<CommandRouter>(*this)) {}
+
+Framework::~Framework() { Terminate(); }
+
+void Framework::Load() {
+    mCollectionTypes = HostCollectionTypes::Load(*mParts.database);
+    const std::shared_ptr<IQVCollectionType> ownerType =
+        mCollectionTypes->ItemByName(mParts.ownerCollectionTypeName);
+    mOwnerCollectionTypeKey = ownerType ? ownerType->Key() : 0;
+    if (mOwnerCollectionTypeKey == 0) return;
+
+    host::Database& database = *mParts.database;
+    const QVariant owner = database.ParameterQueryValue(
+        QStringLiteral("SELECT MIN(section_set_key) FROM eln_collections"
+                       " WHERE collection_type_key = %1 AND section_set_key <> collection_type_key"
+                       " AND name = (SELECT last_name FROM eln_users WHERE primary_key = %2)")
+            .arg(database.ParameterMarker(QStringLiteral(":tKey")),
+                 database.ParameterMarker(QStringLiteral(":uKey"))),
+        {{QStringLiteral(":tKey"), mOwnerCollectionTypeKey},
+         {QStringLiteral(":uKey"), mParts.session->UserKey()}});
+    if (!owner.isNull()) mCreationValue = owner.toInt();
+}
+
+std::shared_ptr<IQVDatabase> Framework::Database() { return mParts.database; }
+
+std::shared_ptr<IQVSession> Framework::Session() { return mParts.session; }
+
+int32_t Framework::UserKey() const { return mParts.session->UserKey(); }
+
+std::shared_ptr<IQVCollectionTypes> Framework::CollectionTypes() { return mCollectionTypes; }
+
+void Framework::ReloadCollectionTypes() {
+    mCollectionTypes = HostCollectionTypes::Load(*mParts.database);
+}
+
+void Framework::Log(const QString& line) {
+    if (mParts.log) mParts.log->Write(line);
+}
+
+std::shared_ptr<pugi::xml_document> Framework::DoCommand(const pugi::xml_document& command) {
+    return Router().DoCommand(command);
+}
+
+std::shared_ptr<IQVCommandBuilder> Framework::NewCommandBuilder() {
+    return std::make_shared<HostCommandBuilder>();
+}
+
+std::shared_ptr<IQVDate> Framework::NewDate() { return std::make_shared<HostDate>(); }
+
+void Framework::MessageBox(const QString& text, const QString& title, MessageIconEnum icon) {
+    if (mParts.ui) {
+        mParts.ui->ShowMessage(text, title, icon);
+        return;
+    }
+    QTextStream(stderr) << title << QStringLiteral(": ") << text << Qt::endl;
+}
+
+SectionLocks Framework::Locks() const {
+    return SectionLocks(*mParts.database, mParts.session->Key());
+}
+
+ObjectCache& Framework::Objects() {
+    if (mTerminated) {
+        throw Error(Error::kObjectError, kSource + QStringLiteral("::Objects"),
+                    QStringLiteral("the framework has been terminated"));
+    }
+    return *mObjects;
+}
+
+CommandRouter& Framework::Router() {
+    if (mTerminated) {
+        throw Error(Error::kObjectError, kSource + QStringLiteral("::DoCommand"),
+                    QStringLiteral("the framework has been terminated"));
+    }
+    return *mRouter;
+}
+
+std::shared_ptr<Framework> Framework::CreateView(int32_t accessMode) {
+    Parts parts = mParts;
+    parts.accessMode = accessMode;
+    std::shared_ptr<Framework> view(new Framework(std::move(parts)));
+    view->mCollectionTypes = mCollectionTypes;
+    view->mOwnerCollectionTypeKey = mOwnerCollectionTypeKey;
+    view->mCreationValue = mCreationValue;
+    return view;
+}
+
+void Framework::Terminate() {
+    if (mTerminated) return;
+    mTerminated = true;
+    mObjects->Terminate();
+}
+
+}  // namespace qvsearch::host

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "qvsearch/IQVFramework.h"
+
+namespace qvsearch::host {
+
+class Database;
+
+// A user session: a row of eln_sessions. Its key separates the session's hit list and its section
+// write locks from those of every other session. A named session stays open when the program
+// ends, so a later run of the command line can resume it (and its hit list) by name; an unnamed
+// one is ended when its notebook closes.
+class HostSession : public IQVSession {
+public:
+    // A new session of userKey; name "" for an unnamed one.
+    static std::shared_ptr<HostSession> Start(Database& database, int32_t userKey,
+                                              const QString& name);
+    // The open session of userKey called name (the newest, should there be several), or a new
+    // one with that name. name must not be empty.
+    static std::shared_ptr<HostSession> Resume(Database& database, int32_t userKey,
+                                               const QString& name);
+    // Whether the session with sessionKey has ended (a missing session counts as ended).
+    static bool IsEnded(Database& database, int32_t sessionKey);
+
+    QString TypeName() const override { return QStringLiteral("HostSession"); }
+    int32_t Key() const override { return mKey; }
+    int32_t UserKey() const { return mUserKey; }
+    const QString& Name() const { return mName; }
+    // True when Resume found the session open rather than starting it.
+    bool WasResumed() const { return mResumed; }
+
+    // Ends the session (ended = now, UTC): its write locks are released and its hit list is
+    // emptied. Ending twice does nothing more.
+    void End(Database& database);
+
+private:
+    HostSession(int32_t key, int32_t userKey, QString name, bool resumed);
+
+    // Constant after construction.
+    const int32_t mKey;
+    const int32_t mUserKey;
+    const QString mName;
+    const bool mResumed;
+};
+
+}  // namespace qvsearch::host

@@ -1,0 +1,131 @@
+#include "host/model/Notebook.h"
+
+#include "host/db/Database.h"
+#include "host/model/ComponentLibrary.h"
+#include "host/model/FileLog.h"
+#include "host/model/Framework.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSession.h"
+#include "host/model/ObjectCache.h"
+#include "host/model/SearchFormEditor.h"
+#include "host/model/SectionLocks.h"
+#include "qvsearch/Error.h"
+
+namespace qvsearch::host {
+
+namespace {
+const QString kSource = QStringLiteral("Notebook");
+
+int32_t UserKeyOf(Database& database, const QString& login) {
+    const QVariant key = database.ParameterQueryValue(
+        QStringLiteral("SELECT primary_key FROM eln_users WHERE login = ") +
+            database.ParameterMarker(QStringLiteral(":login")),
+        {{QStringLiteral(":login"), login}});
+    if (key.isNull()) {
+        throw Error(
+            Error::kObjectError, kSource + QStringLiteral("::Open"),
+            QStringLiteral("there is no user with the login \"") + login + QLatin1Char('"'));
+    }
+    return key.toInt();
+}
+}  // namespace
+
+std::unique_ptr<Notebook> Notebook::Open(const QString& url, const Options& options) {
+    return Open(ConnectionSettings::FromUrl(url), options);
+}
+
+std::unique_ptr<Notebook> Notebook::Open(const ConnectionSettings& settings,
+                                         const Options& options) {
+    std::unique_ptr<Notebook> notebook(new Notebook());
+    notebook->mDatabase = Database::Open(settings);
+    notebook->mDatabase->EnsureSchema();
+    notebook->mLibrary = ComponentLibrary::Load(options.libraryPath);
+    notebook->mLog =
+        std::make_shared<FileLog>(options.logPath, options.logToConsole ? stderr : nullptr);
+    const int32_t userKey = UserKeyOf(*notebook->mDatabase, options.login);
+    notebook->mSession =
+        options.sessionName.isEmpty()
+            ? HostSession::Start(*notebook->mDatabase, userKey, QString())
+            : HostSession::Resume(*notebook->mDatabase, userKey, options.sessionName);
+
+    Framework::Parts parts;
+    parts.database = notebook->mDatabase;
+    parts.library = notebook->mLibrary;
+    parts.session = notebook->mSession;
+    parts.log = notebook->mLog;
+    parts.ui = options.ui;
+    parts.accessMode = options.accessMode;
+    parts.ownerCollectionTypeName = options.ownerCollectionTypeName;
+    notebook->mFramework = Framework::Create(std::move(parts));
+    return notebook;
+}
+
+Notebook::~Notebook() { Close(); }
+
+Database& Notebook::GetDatabase() const { return *mDatabase; }
+
+std::vector<Notebook::SearchSummary> Notebook::Searches() {
+    std::vector<SearchSummary> searches;
+    const std::shared_ptr<IQVRecordset> rows = mDatabase->OpenRecordset(
+        QStringLiteral("SELECT primary_key, title, engine_class FROM eln_searches"
+                       " ORDER BY primary_key"),
+        0, 1, 1);
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        searches.push_back({rows->Field(QStringLiteral("primary_key")).toInt(),
+                            rows->Field(QStringLiteral("title")).toString(),
+                            rows->Field(QStringLiteral("engine_class")).toString()});
+    }
+    rows->Close();
+    return searches;
+}
+
+std::shared_ptr<HostSearch> Notebook::SearchByKey(int32_t key) {
+    return mFramework->Objects().Search(key);
+}
+
+std::shared_ptr<HostSearch> Notebook::SearchByTitle(const QString& title) {
+    const QVariant key = mDatabase->ParameterQueryValue(
+        QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = ") +
+            mDatabase->ParameterMarker(QStringLiteral(":title")),
+        {{QStringLiteral(":title"), title}});
+    if (key.isNull()) {
+        throw Error(
+            Error::kObjectError, kSource + QStringLiteral("::SearchByTitle"),
+            QStringLiteral("there is no search with the title \"") + title + QLatin1Char('"'));
+    }
+    return SearchByKey(key.toInt());
+}
+
+SearchFormEditor Notebook::Editor() { return SearchFormEditor(*mFramework); }
+
+void Notebook::EndSession() {
+    if (mClosed) return;
+    mFramework->Terminate();
+    mSession->End(*mDatabase);
+    Close();
+}
+
+void Notebook::Close() noexcept {
+    if (mClosed) return;
+    mClosed = true;
+    if (mFramework) mFramework->Terminate();
+    try {
+        if (mSession && mDatabase) {
+            if (mDatabase->InTransaction()) mDatabase->RollbackTrans();
+            if (mSession->Name().isEmpty()) {
+                mSession->End(*mDatabase);
+            } else {
+                SectionLocks(*mDatabase, mSession->Key()).ReleaseAll();
+            }
+        }
+    } catch (const Error& error) {
+        if (mLog) mLog->Write(QStringLiteral("closing the notebook: ") + error.ToString());
+    }
+    // Component objects are gone now; the library goes last.
+    mFramework.reset();
+    mSession.reset();
+    mLibrary.reset();
+    mDatabase.reset();
+}
+
+}  // namespace qvsearch::host

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/db/Database.h"
+
+namespace qvsearch::host {
+
+class ComponentLibrary;
+class Database;
+class FileLog;
+class Framework;
+class HostSearch;
+class HostSession;
+class HostUi;
+class SearchFormEditor;
+
+// A notebook opened for one user: its database (schema ensured), the component library, the
+// user's session and the framework built from them. The command line and the tests start here.
+class Notebook {
+public:
+    struct Options {
+        QString login;  // required: a login of eln_users
+        // "" starts a session that ends when the notebook closes; a name resumes the user's
+        // open session of that name (or starts it), which stays open for the next run.
+        QString sessionName;
+        QString libraryPath;  // "" for the library next to the executable
+        int32_t accessMode = 2;
+        QString ownerCollectionTypeName = QStringLiteral("Person");
+        QString logPath;             // "" for no log file
+        bool logToConsole = false;   // echo log lines to standard error
+        std::shared_ptr<HostUi> ui;  // nullptr for the console
+    };
+
+    struct SearchSummary {
+        int32_t key = 0;
+        QString title;
+        QString engineClass;
+    };
+
+    // Raises Error when the database cannot be opened, the library cannot be loaded or the
+    // login is unknown.
+    static std::unique_ptr<Notebook> Open(const ConnectionSettings& settings,
+                                          const Options& options);
+    static std::unique_ptr<Notebook> Open(const QString& url, const Options& options);
+    // Closes (see Close).
+    ~Notebook();
+    Notebook(const Notebook&) = delete;
+    Notebook& operator=(const Notebook&) = delete;
+
+    Framework& GetFramework() const { return *mFramework; }
+    const std::shared_ptr<Framework>& SharedFramework() const { return mFramework; }
+    Database& GetDatabase() const;
+    ComponentLibrary& Library() const { return *mLibrary; }
+    HostSession& Session() const { return *mSession; }
+
+    std::vector<SearchSummary> Searches();
+    // Raise Error when there is no such search; a title names the search with the lowest key
+    // of that title.
+    std::shared_ptr<HostSearch> SearchByKey(int32_t key);
+    std::shared_ptr<HostSearch> SearchByTitle(const QString& title);
+    SearchFormEditor Editor();
+
+    // Ends the session even when it is named (its locks and hit list go), then closes.
+    void EndSession();
+    // Terminates every host and component object, releases the session's section locks and
+    // ends an unnamed session. Errors on the way are logged, not raised. Calling it twice does
+    // nothing more.
+    void Close() noexcept;
+
+private:
+    Notebook() = default;
+
+    std::shared_ptr<Database> mDatabase;
+    std::shared_ptr<ComponentLibrary> mLibrary;
+    std::shared_ptr<HostSession> mSession;
+    std::shared_ptr<FileLog> mLog;
+    std::shared_ptr<Framework> mFramework;
+    bool mClosed = false;
+};
+
+}  // namespace qvsearch::host

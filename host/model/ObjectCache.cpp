@@ -1,0 +1,70 @@
+#include "host/model/ObjectCache.h"
+
+#include "host/model/Framework.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
+#include "host/model/HostSectionType.h"
+#include "qvsearch/Error.h"
+
+namespace qvsearch::host {
+
+namespace {
+Error NotFound(const char* procedure, const QString& description) {
+    return {Error::kObjectError, QStringLiteral("ObjectCache::") + QString::fromLatin1(procedure),
+            description};
+}
+}  // namespace
+
+ObjectCache::~ObjectCache() { Terminate(); }
+
+std::shared_ptr<HostSearch> ObjectCache::Search(int32_t key) {
+    const auto found = mSearches.find(key);
+    if (found != mSearches.end()) return found->second;
+    std::optional<HostSearch::Row> row = HostSearch::ReadRow(mFramework, key);
+    if (!row) throw NotFound("Search", QStringLiteral("there is no search with key %1").arg(key));
+    auto search = std::make_shared<HostSearch>(mFramework.weak_from_this(), std::move(*row));
+    mSearches.emplace(key, search);
+    return search;
+}
+
+std::shared_ptr<HostSection> ObjectCache::Section(int32_t key) {
+    const auto found = mSections.find(key);
+    if (found != mSections.end()) return found->second;
+    std::optional<HostSection::Row> row = HostSection::ReadRow(mFramework, key);
+    if (!row || row->versionDeleted) {
+        throw NotFound("Section", QStringLiteral("there is no section with key %1").arg(key));
+    }
+    std::shared_ptr<HostSectionType> type = SectionType(row->sectionTypeKey);
+    auto section = std::make_shared<HostSection>(mFramework.weak_from_this(), std::move(*row),
+                                                 std::move(type));
+    mSections.emplace(key, section);
+    return section;
+}
+
+std::shared_ptr<HostSectionType> ObjectCache::SectionType(int32_t key) {
+    const auto found = mSectionTypes.find(key);
+    if (found != mSectionTypes.end()) return found->second;
+    std::shared_ptr<HostSectionType> type =
+        HostSectionType::Load(mFramework.shared_from_this(), key);
+    mSectionTypes.emplace(key, type);
+    return type;
+}
+
+void ObjectCache::ForgetSection(int32_t key) noexcept {
+    const auto found = mSections.find(key);
+    if (found == mSections.end()) return;
+    found->second->Terminate();
+    mSections.erase(found);
+}
+
+void ObjectCache::Terminate() noexcept {
+    // Searches first: their engines hold sections and fields through the framework's objects.
+    for (auto& [key, search] : mSearches) search->Terminate();
+    for (auto& [key, section] : mSections) section->Terminate();
+    for (auto& [key, type] : mSectionTypes) type->Terminate();
+    mSearches.clear();
+    mSections.clear();
+    mSectionTypes.clear();
+}
+
+}  // namespace qvsearch::host
