@@ -1,0 +1,102 @@
+#include "host/cli/CliContext.h"
+
+#include <unistd.h>
+
+#include <QFileInfo>
+
+#include "host/db/Database.h"
+#include "host/model/FileLog.h"
+#include "qvsearch/Error.h"
+
+namespace qvsearch::host {
+
+CliContext::CliContext(FILE* out, FILE* err, CliGlobalOptions options)
+    : mOutFile(out), mOut(out), mErr(err), mOptions(std::move(options)) {}
+
+CliContext::~CliContext() {
+    mOut.flush();
+    mErr.flush();
+}
+
+bool CliContext::OutIsTerminal() const { return isatty(fileno(mOutFile)) == 1; }
+
+ConnectionSettings CliContext::Settings() const {
+    return ConnectionSettings::FromUrl(mOptions.database);
+}
+
+QString CliContext::NotebookName() const {
+    const ConnectionSettings settings = Settings();
+    return settings.backend == Backend::kSqlite ? settings.sqlitePath : settings.Describe();
+}
+
+bool CliContext::NotebookExists() {
+    const ConnectionSettings settings = Settings();
+    if (settings.backend == Backend::kSqlite && !QFileInfo::exists(settings.sqlitePath)) {
+        return false;
+    }
+    std::shared_ptr<Database> db = Database::Open(settings);
+    if (db->SchemaVersion() == 0) return false;
+    return db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_collections")).toLongLong() > 0;
+}
+
+Database& CliContext::Notebook() { return *SharedNotebook(); }
+
+std::shared_ptr<Database> CliContext::SharedNotebook() {
+    if (mDatabase) return mDatabase;
+    ConnectionSettings settings = Settings();
+    const QString source = QStringLiteral("qvsearch");
+    if (settings.backend == Backend::kSqlite) {
+        const QFileInfo file(settings.sqlitePath);
+        if (!file.exists()) {
+            throw Error(Error::kObjectError, source,
+                        QStringLiteral("there is no notebook \"%1\": create one with "
+                                       "\"qvsearch init\" or \"qvsearch demo\"")
+                            .arg(settings.sqlitePath));
+        }
+        if (!file.isFile()) {
+            throw Error(Error::kObjectError, source,
+                        QStringLiteral("\"%1\" is not a notebook file").arg(settings.sqlitePath));
+        }
+        settings.mustExist = true;
+    }
+    std::shared_ptr<Database> db = Database::Open(settings);
+    if (db->SchemaVersion() == 0) {
+        throw Error(Error::kObjectError, source,
+                    QStringLiteral("%1 holds no notebook: create one with \"qvsearch init\"")
+                        .arg(NotebookName()));
+    }
+    db->EnsureSchema();  // brings an older notebook up to date
+    mDatabase = std::move(db);
+    return mDatabase;
+}
+
+void CliContext::CloseNotebook() { mDatabase.reset(); }
+
+std::shared_ptr<FileLog> CliContext::Log() {
+    if (!mLog) mLog = std::make_shared<FileLog>(mOptions.logPath, nullptr);
+    return mLog;
+}
+
+void CliContext::LogLine(const QString& line) { Log()->Write(line); }
+
+void CliContext::ReportError(const Error& error) {
+    QString description = error.Description();
+    if (!description.endsWith(QLatin1Char('.'))) description += QLatin1Char('.');
+    const QString message = QStringLiteral("Sorry, ") + description;
+    mOut.flush();
+    mErr << message << Qt::endl;
+    try {
+        const std::shared_ptr<FileLog> log = Log();
+        log->Write(QString());
+        log->Write(QStringLiteral("The Following Error Message Appeared:"));
+        log->Write(QStringLiteral("Title: qvsearch"));
+        log->Write(QStringLiteral("Message: ") + message);
+        log->Write(QStringLiteral("Source: ") + error.Source());
+        log->Write(QStringLiteral("Number: ") + QString::number(error.Number()));
+    } catch (const Error& logError) {
+        mErr << "(The details could not be logged: " << logError.Description() << ")"
+             << Qt::endl;
+    }
+}
+
+}  // namespace qvsearch::host

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include <QString>
+#include <QTextStream>
+
+#include "host/db/ConnectionSettings.h"
+
+namespace qvsearch {
+class Error;
+}
+
+namespace qvsearch::host {
+
+class Database;
+class FileLog;
+
+// Options every subcommand takes.
+struct CliGlobalOptions {
+    static QString DefaultDatabase() { return QStringLiteral("notebook.db"); }
+    static QString DefaultLog() { return QStringLiteral("qvsearch.log"); }
+
+    QString database = DefaultDatabase();  // a SQLite file or a PostgreSQL URI / conninfo
+    QString logPath = DefaultLog();        // "" for no log file
+    QString user;                          // login to act as; "" for the notebook's first user
+};
+
+// What a running subcommand works with: the console streams, the global options, the notebook
+// and the log. Standard output carries results only; messages and errors go to standard error.
+class CliContext {
+public:
+    // out and err are borrowed and must outlive the context.
+    CliContext(FILE* out, FILE* err, CliGlobalOptions options);
+    ~CliContext();
+    CliContext(const CliContext&) = delete;
+    CliContext& operator=(const CliContext&) = delete;
+
+    QTextStream& Out() { return mOut; }
+    QTextStream& Err() { return mErr; }
+    FILE* OutFile() const { return mOutFile; }
+    bool OutIsTerminal() const;
+
+    const CliGlobalOptions& Options() const { return mOptions; }
+    // The notebook's location; raises Error for an unusable --db text.
+    ConnectionSettings Settings() const;
+    // "notebook.db" or "PostgreSQL host=... dbname=..." (no password), for messages.
+    QString NotebookName() const;
+
+    // Whether the notebook exists and holds a schema with collections. A server that cannot be
+    // reached raises Error; a missing SQLite file is simply absent.
+    bool NotebookExists();
+
+    // The open notebook. Raises Error when it does not exist ("qvsearch init" makes one), cannot
+    // be opened or has no schema.
+    Database& Notebook();
+    std::shared_ptr<Database> SharedNotebook();
+    // Closes the notebook connection (before its file is replaced).
+    void CloseNotebook();
+
+    // The log, opened on first use (appending).
+    std::shared_ptr<FileLog> Log();
+    void LogLine(const QString& line);
+
+    // "Sorry, " + the description on standard error, the details in the log. Never throws.
+    void ReportError(const Error& error);
+
+private:
+    FILE* const mOutFile;
+    QTextStream mOut;
+    QTextStream mErr;
+    const CliGlobalOptions mOptions;
+    std::shared_ptr<Database> mDatabase;
+    std::shared_ptr<FileLog> mLog;
+};
+
+}  // namespace qvsearch::host
