@@ -151,6 +151,11 @@ public:
 
 private:
     int32_t GroupKey(int32_t group) const { return mUserCount + 1 + group; }
+    // Collections are owned by people: owner_key is the key of the owner's person collection
+    // (named by last name, owning itself), the collection the owner criterion looks up.
+    int32_t PersonKey(int32_t userKey) const {
+        return static_cast<int32_t>(DemoWorkflows::Types().size()) + userKey;
+    }
     int32_t NextVersionKey() { return ++mLastVersion; }
     int32_t NextSectionKey() { return ++mLastSection; }
     int32_t NextCollectionKey() { return ++mLastCollection; }
@@ -191,7 +196,7 @@ private:
             const DemoCollectionType& type = types[i];
             const int32_t key = NextCollectionKey();
             mTypeKeys.push_back(key);
-            mTables.collections.Add({key, key, type.name, kAdminUserKey});
+            mTables.collections.Add({key, key, type.name, PersonKey(kAdminUserKey)});
             WriteVersion(mTables, key,
                          {NextVersionKey(), setUp + static_cast<int64_t>(i) * 60, kAdminUserKey,
                           std::nullopt, QString(), false,
@@ -263,7 +268,8 @@ private:
         const int64_t joined = DemoCalendar::FirstDay() - 5 * kDay;
         for (int32_t i = 0; i < mUserCount; ++i) {
             const int32_t key = NextCollectionKey();
-            mTables.collections.Add({key, personType, mPeople[i].lastName, i + 1});
+            mTables.collections.Add({key, personType, mPeople[i].lastName, key});
+            Q_ASSERT(key == PersonKey(i + 1));
             const int32_t created = NextVersionKey();
             WriteVersion(mTables, key,
                          {created, joined + i * 600, kAdminUserKey, std::nullopt, QString(),
@@ -320,7 +326,7 @@ private:
             const int32_t key = NextCollectionKey();
             const QString name = DemoNames::CollectionName(
                 types[type].name, i + 1, DemoCalendar::Year(times[i]), random);
-            mTables.collections.Add({key, mTypeKeys[type], name, owner});
+            mTables.collections.Add({key, mTypeKeys[type], name, PersonKey(owner)});
 
             DemoHistorySetup setup;
             setup.type = &types[type];
@@ -395,7 +401,8 @@ private:
         for (const SearchDef& def : defs) {
             const int32_t key = NextCollectionKey();
             mTables.collections.Add(
-                {key, mTypeKeys[DemoWorkflows::kSearchType], def.collectionName, kAdminUserKey});
+                {key, mTypeKeys[DemoWorkflows::kSearchType], def.collectionName,
+                 PersonKey(kAdminUserKey)});
             const int32_t version = NextVersionKey();
             WriteVersion(mTables, key,
                          {version, created + searchKey * kHour, kAdminUserKey, std::nullopt,

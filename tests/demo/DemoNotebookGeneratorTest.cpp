@@ -176,16 +176,28 @@ TEST_P(DemoNotebookInvariantsTest, TypesAreCollectionsOfTheirOwnButNotRealCollec
 
 TEST_P(DemoNotebookInvariantsTest, OwnersArePersonCollectionsNamedByLastName) {
     host::Database& db = Generated();
+    const QString persons = QStringLiteral(
+        "SELECT c.section_set_key FROM eln_collections c, eln_collection_types t "
+        "WHERE c.collection_type_key = t.section_set_key AND t.name = 'Person' "
+        "AND c.section_set_key <> c.collection_type_key");
+    // Every user has a person collection named by the last name, which owns itself.
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_users WHERE NOT EXISTS (SELECT 1 FROM "
                         "eln_collections c, eln_collection_types t WHERE c.collection_type_key = "
-                        "t.section_set_key AND t.name = 'Person' AND c.owner_key = "
-                        "eln_users.primary_key AND c.name = eln_users.last_name)"),
+                        "t.section_set_key AND t.name = 'Person' AND c.section_set_key = "
+                        "c.owner_key AND c.name = eln_users.last_name)"),
+              0);
+    // Every collection is owned by a person.
+    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM eln_collections WHERE owner_key "
+                                       "NOT IN (%1)")
+                            .arg(persons)),
               0);
     const QStringList lastNames = Rows(db, "SELECT last_name FROM eln_users");
     EXPECT_TRUE(lastNames.contains(QStringLiteral("O'Brien")));
     EXPECT_TRUE(lastNames.contains(QStringLiteral("Müller")));
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_collections WHERE owner_key NOT IN "
-                        "(SELECT primary_key FROM eln_users)"),
+    // O'Brien owns lab collections: the owner criterion of the demo search has hits.
+    EXPECT_GT(Count(db, "SELECT COUNT(*) FROM qvv_collections WHERE owner_key IN (SELECT "
+                        "owner_key FROM eln_collections WHERE name = 'O''Brien') "
+                        "AND name <> 'O''Brien'"),
               0);
 }
 
