@@ -21,7 +21,8 @@ namespace qvsearch::host {
 // (kObjectError) with the driver's native code (SQLSTATE) in the description; SQL text is
 // logged under "qvsearch.host.db", bound values never are.
 //
-// Dates: stored in UTC, as 'YYYY-MM-DD HH:MM:SS' text on SQLite and TIMESTAMP on PostgreSQL;
+// Dates: stored in UTC, as 'YYYY-MM-DD HH:MM:SS' text on SQLite and TIMESTAMPTZ on PostgreSQL
+// (sessions in UTC);
 // values read back are QDateTime with Qt::UTC on both backends.
 //
 // Not thread-safe: one object serves one thread, as its Qt connection does.

@@ -1,3 +1,4 @@
 #include "host/db/DbLogging.h"
 
-Q_LOGGING_CATEGORY(lcHostDb, "qvsearch.host.db")
+// Debug output (every SQL text) is off unless QT_LOGGING_RULES="qvsearch.host.db.debug=true".
+Q_LOGGING_CATEGORY(lcHostDb, "qvsearch.host.db", QtInfoMsg)

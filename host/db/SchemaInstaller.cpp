@@ -24,19 +24,14 @@ constexpr AuditedTable kAuditedTables[] = {
 };
 
 // The statements of schema.sql, by version: the text between "-- schema version N" lines,
-// split at lines holding only ";;". Comment-only pieces are dropped.
+// split at lines holding only ";;", without comment lines.
 QStringList SchemaStatements(int32_t version) {
     static const QRegularExpression marker(QStringLiteral("^--\\s*schema version\\s+(\\d+)\\s*$"));
     QStringList statements;
     int32_t current = 1;
     QString piece;
     const auto flush = [&]() {
-        bool hasSql = false;
-        for (const QString& line : piece.split(QLatin1Char('\n'))) {
-            const QString trimmed = line.trimmed();
-            if (!trimmed.isEmpty() && !trimmed.startsWith(QStringLiteral("--"))) hasSql = true;
-        }
-        if (hasSql && current == version) statements << piece.trimmed();
+        if (!piece.trimmed().isEmpty() && current == version) statements << piece.trimmed();
         piece.clear();
     };
     for (const QString& line : QString::fromUtf8(kSchemaSql).split(QLatin1Char('\n'))) {
@@ -47,7 +42,7 @@ QStringList SchemaStatements(int32_t version) {
             current = match.captured(1).toInt();
         } else if (trimmed == QLatin1String(";;")) {
             flush();
-        } else {
+        } else if (!trimmed.startsWith(QStringLiteral("--"))) {
             piece += line + QLatin1Char('\n');
         }
     }
@@ -56,10 +51,14 @@ QStringList SchemaStatements(int32_t version) {
 }
 
 QString FillTypes(QString statement, Backend backend) {
+    // On PostgreSQL a date-time column holds an instant; the session's zone is UTC, so texts and
+    // TIMESTAMP literals without a zone are UTC, and the driver reads values with their offset
+    // (a TIMESTAMP WITHOUT TIME ZONE would be read as a local time of the machine, which may not
+    // exist there).
     statement.replace(QStringLiteral("{pk}"), QStringLiteral("INTEGER PRIMARY KEY"));
     statement.replace(QStringLiteral("{ts}"), backend == Backend::kSqlite
                                                   ? QStringLiteral("TIMESTAMP")
-                                                  : QStringLiteral("TIMESTAMP(0)"));
+                                                  : QStringLiteral("TIMESTAMPTZ(0)"));
     return statement;
 }
 

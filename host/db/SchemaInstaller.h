@@ -9,8 +9,9 @@ namespace qvsearch::host {
 class Database;
 
 // Creates and upgrades the notebook schema of host/db/schema.sql on one database, with the
-// backend's types: {pk} an INTEGER PRIMARY KEY that takes explicit keys, {ts} a UTC TIMESTAMP
-// (stored as 'YYYY-MM-DD HH:MM:SS' text on SQLite). Version 2 adds the search indexes and the
+// backend's types: {pk} an INTEGER PRIMARY KEY that takes explicit keys, {ts} a UTC date-time
+// ('YYYY-MM-DD HH:MM:SS' text in a TIMESTAMP column on SQLite, TIMESTAMPTZ(0) on PostgreSQL
+// whose sessions run in UTC). Version 2 adds the search indexes and the
 // audit triggers: after every INSERT or UPDATE of a criteria row (eln_collection_queries,
 // eln_state_queries, eln_collection_type_queries) the new row goes to its qva_ table with
 // action_key = qv_current_action(); outside an action the write fails.

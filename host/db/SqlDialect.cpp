@@ -261,7 +261,8 @@ private:
             const Node& after = seq[sig[last + 1]];
             if (IsWord(after, "ESCAPE")) return std::nullopt;
             if (!after.isGroup && after.token.kind == TokenKind::kPunct &&
-                !IsPunct(after.token, ',') && !IsPunct(after.token, ';')) {
+                !IsPunct(after.token, ',') && !IsPunct(after.token, ';') &&
+                !IsPunct(after.token, ')')) {
                 return std::nullopt;  // "'a' || 'b'" and the like: an expression goes on
             }
         }

@@ -41,11 +41,18 @@ QVariant SqliteDate(const QVariant& value) {
     return QDateTime(date, time, Qt::UTC);
 }
 
-// QPSQL reads a TIMESTAMP WITHOUT TIME ZONE as a local date-time; the stored value is UTC.
-QVariant PostgresDate(const QVariant& value) {
+// The PostgreSQL type oid of TIMESTAMPTZ.
+constexpr int kTimestampTzOid = 1184;
+
+// QPSQL gives a TIMESTAMPTZ as the right instant (in whatever zone); a TIMESTAMP without zone
+// (an expression, not a schema column) it reads as a local time of the machine, whose fields
+// are then the UTC value.
+QVariant PostgresDate(const QVariant& value, bool zoned) {
     const QDateTime read = value.toDateTime();
     if (!read.isValid()) return QVariant();
-    return QDateTime(read.date(), read.time(), Qt::UTC);
+    if (!zoned) return QDateTime(read.date(), read.time(), Qt::UTC);
+    const QDateTime utc = read.toUTC();
+    return QDateTime(utc.date(), utc.time(), Qt::UTC);
 }
 
 }  // namespace
@@ -57,13 +64,15 @@ SqlResult SqlResult::Read(QSqlQuery& query, Backend backend, std::optional<std::
     sqlite3_stmt* statement = backend == Backend::kSqlite ? SqliteStatement(query) : nullptr;
     for (int i = 0; i < columns; ++i) {
         result.mNames << record.fieldName(i);
-        bool isDate = false;
+        DateKind kind = DateKind::kNone;
         if (backend == Backend::kSqlite) {
-            isDate = statement != nullptr && IsTimestampType(sqlite3_column_decltype(statement, i));
-        } else {
-            isDate = record.field(i).metaType().id() == QMetaType::QDateTime;
+            if (statement != nullptr && IsTimestampType(sqlite3_column_decltype(statement, i)))
+                kind = DateKind::kUtcFields;
+        } else if (record.field(i).metaType().id() == QMetaType::QDateTime) {
+            kind = record.field(i).typeID() == kTimestampTzOid ? DateKind::kInstant
+                                                               : DateKind::kUtcFields;
         }
-        result.mDateColumns.push_back(isDate);
+        result.mDateColumns.push_back(kind);
     }
     if (!query.isSelect()) {
         result.mRowsAffected = query.numRowsAffected();
@@ -76,9 +85,11 @@ SqlResult SqlResult::Read(QSqlQuery& query, Backend backend, std::optional<std::
             const QVariant value = query.value(i);
             if (value.isNull()) {
                 row.emplace_back();
-            } else if (result.mDateColumns[static_cast<std::size_t>(i)]) {
-                row.push_back(backend == Backend::kSqlite ? SqliteDate(value)
-                                                          : PostgresDate(value));
+            } else if (const DateKind kind = result.mDateColumns[static_cast<std::size_t>(i)];
+                       kind != DateKind::kNone) {
+                row.push_back(backend == Backend::kSqlite
+                                  ? SqliteDate(value)
+                                  : PostgresDate(value, kind == DateKind::kInstant));
             } else {
                 row.push_back(value);
             }
@@ -97,7 +108,7 @@ std::optional<int> SqlResult::ColumnIndex(const QString& name) const {
 
 bool SqlResult::IsDateColumn(int column) const {
     return column >= 0 && static_cast<std::size_t>(column) < mDateColumns.size() &&
-           mDateColumns[static_cast<std::size_t>(column)];
+           mDateColumns[static_cast<std::size_t>(column)] != DateKind::kNone;
 }
 
 }  // namespace qvsearch::host

@@ -35,8 +35,12 @@ public:
 
 private:
     int mRowsAffected = -1;
+    // How a column's date-times are read: not at all, as an instant, or as a value whose
+    // calendar fields are the UTC ones.
+    enum class DateKind { kNone, kInstant, kUtcFields };
+
     QStringList mNames;
-    std::vector<bool> mDateColumns;
+    std::vector<DateKind> mDateColumns;
     std::vector<Row> mRows;
 };
 

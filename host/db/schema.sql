@@ -1,6 +1,7 @@
 -- The notebook schema, in the canonical dialect. Placeholders filled per backend by the host:
 --   {pk}  an integer primary key that also takes explicit values
---   {ts}  a UTC date-time ('YYYY-MM-DD HH:MM:SS' text on SQLite, TIMESTAMP on PostgreSQL)
+--   {ts}  a UTC date-time ('YYYY-MM-DD HH:MM:SS' text on SQLite, TIMESTAMPTZ in UTC sessions on
+--         PostgreSQL)
 -- Booleans are integers 0/1 on both backends. Names are unquoted lower case.
 -- Statements are separated by lines holding only ";;" (trigger bodies hold plain semicolons).
 -- A line "-- schema version N" starts the statements that bring a database from version N-1 to

@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "host/db/Database.h"
+#include "qvsearch/Error.h"
 #include "support/DatabaseParam.h"
+#include "support/QtPrinters.h"
 #include "support/TestDatabase.h"
 
 namespace qvsearch::test {
