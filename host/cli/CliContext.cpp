@@ -6,6 +6,7 @@
 
 #include "host/db/Database.h"
 #include "host/model/FileLog.h"
+#include "host/model/Notebook.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -14,6 +15,7 @@ CliContext::CliContext(FILE* out, FILE* err, CliGlobalOptions options)
     : mOutFile(out), mOut(out), mErr(err), mOptions(std::move(options)) {}
 
 CliContext::~CliContext() {
+    mNotebook.reset();
     mOut.flush();
     mErr.flush();
 }
@@ -39,10 +41,8 @@ bool CliContext::NotebookExists() {
     return db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_collections")).toLongLong() > 0;
 }
 
-Database& CliContext::Notebook() { return *SharedNotebook(); }
-
-std::shared_ptr<Database> CliContext::SharedNotebook() {
-    if (mDatabase) return mDatabase;
+host::Notebook& CliContext::OpenNotebook() {
+    if (mNotebook) return *mNotebook;
     ConnectionSettings settings = Settings();
     const QString source = QStringLiteral("qvsearch");
     if (settings.backend == Backend::kSqlite) {
@@ -59,18 +59,36 @@ std::shared_ptr<Database> CliContext::SharedNotebook() {
         }
         settings.mustExist = true;
     }
-    std::shared_ptr<Database> db = Database::Open(settings);
-    if (db->SchemaVersion() == 0) {
-        throw Error(Error::kObjectError, source,
-                    QStringLiteral("%1 holds no notebook: create one with \"qvsearch init\"")
-                        .arg(NotebookName()));
+    QString login = mOptions.user;
+    {
+        const std::shared_ptr<Database> db = Database::Open(settings);
+        if (db->SchemaVersion() == 0) {
+            throw Error(Error::kObjectError, source,
+                        QStringLiteral("%1 holds no notebook: create one with \"qvsearch init\"")
+                            .arg(NotebookName()));
+        }
+        if (login.isEmpty()) {
+            db->EnsureSchema();
+            login = db->QueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key "
+                                                  "= (SELECT MIN(primary_key) FROM eln_users)"))
+                        .toString();
+            if (login.isEmpty()) {
+                throw Error(Error::kObjectError, source,
+                            QStringLiteral("%1 has no users").arg(NotebookName()));
+            }
+        }
     }
-    db->EnsureSchema();  // brings an older notebook up to date
-    mDatabase = std::move(db);
-    return mDatabase;
+    host::Notebook::Options options;
+    options.login = login;
+    options.sessionName = mOptions.session;
+    options.logPath = mOptions.logPath;
+    mNotebook = host::Notebook::Open(settings, options);
+    return *mNotebook;
 }
 
-void CliContext::CloseNotebook() { mDatabase.reset(); }
+Database& CliContext::Db() { return OpenNotebook().GetDatabase(); }
+
+void CliContext::CloseNotebook() { mNotebook.reset(); }
 
 std::shared_ptr<FileLog> CliContext::Log() {
     if (!mLog) mLog = std::make_shared<FileLog>(mOptions.logPath, nullptr);

@@ -16,15 +16,18 @@ namespace qvsearch::host {
 
 class Database;
 class FileLog;
+class Notebook;
 
 // Options every subcommand takes.
 struct CliGlobalOptions {
     static QString DefaultDatabase() { return QStringLiteral("notebook.db"); }
     static QString DefaultLog() { return QStringLiteral("qvsearch.log"); }
+    static QString DefaultSession() { return QStringLiteral("qvsearch"); }
 
     QString database = DefaultDatabase();  // a SQLite file or a PostgreSQL URI / conninfo
     QString logPath = DefaultLog();        // "" for no log file
     QString user;                          // login to act as; "" for the notebook's first user
+    QString session = DefaultSession();    // the user's named session; it keeps the hits
 };
 
 // What a running subcommand works with: the console streams, the global options, the notebook
@@ -52,11 +55,12 @@ public:
     // reached raises Error; a missing SQLite file is simply absent.
     bool NotebookExists();
 
-    // The open notebook. Raises Error when it does not exist ("qvsearch init" makes one), cannot
-    // be opened or has no schema.
-    Database& Notebook();
-    std::shared_ptr<Database> SharedNotebook();
-    // Closes the notebook connection (before its file is replaced).
+    // The open notebook, for the user of --user in the session of --session (resumed, so the
+    // hits of the previous command are there). Raises Error when it does not exist ("qvsearch
+    // init" makes one), cannot be opened, has no schema or no such user.
+    host::Notebook& OpenNotebook();
+    Database& Db();
+    // Closes the notebook (before its file is replaced); its named session stays open.
     void CloseNotebook();
 
     // The log, opened on first use (appending).
@@ -71,7 +75,7 @@ private:
     QTextStream mOut;
     QTextStream mErr;
     const CliGlobalOptions mOptions;
-    std::shared_ptr<Database> mDatabase;
+    std::unique_ptr<host::Notebook> mNotebook;
     std::shared_ptr<FileLog> mLog;
 };
 

@@ -1,12 +1,32 @@
 #include "host/cli/SummaryCommand.h"
 
+#include <pugixml.hpp>
+
 #include "host/cli/CliContext.h"
 #include "host/cli/CliUsageError.h"
+#include "host/cli/CliXml.h"
 #include "host/db/Database.h"
 #include "host/demo/NotebookSummary.h"
-#include "qvsearch/IQVDatabase.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSession.h"
+#include "host/model/Notebook.h"
+#include "qvsearch/IQVObject.h"
+#include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::host {
+
+namespace {
+
+// The engine's configuration as the engine itself writes it (purpose "storage" names the
+// target type by key, "export" by name).
+QString EngineConfiguration(IQVSearchEngine& engine, const char* purpose) {
+    pugi::xml_document document;
+    pugi::xml_node parent = document.append_child("configuration");
+    engine.QVObject()->XMLAppendData(parent, QString::fromLatin1(purpose));
+    return parent.first_child() ? CliXml::Text(parent.first_child()) : QStringLiteral("(empty)");
+}
+
+}  // namespace
 
 void SummaryCommand::AddOptions(QCommandLineParser&) const {}
 
@@ -19,27 +39,28 @@ int SummaryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
 }
 
 void SummaryCommand::Print(CliContext& context) {
-    Database& db = context.Notebook();
+    host::Notebook& notebook = context.OpenNotebook();
+    Database& db = notebook.GetDatabase();
     QTextStream& out = context.Out();
     out << "Notebook " << context.NotebookName() << " (database kind " << db.DatabaseKind()
         << ")\n";
     out << NotebookSummary::Read(db).ToText() << "\n";
 
-    const std::shared_ptr<IQVRecordset> searches = db.OpenRecordset(
-        QStringLiteral("SELECT primary_key, title, engine_class, config_xml FROM eln_searches "
-                       "ORDER BY primary_key"),
-        0, 1, 1);
-    if (!searches->AtEnd()) out << "\nSearches\n";
-    for (; !searches->AtEnd(); searches->MoveNext()) {
-        const QVariant config = searches->Field(QStringLiteral("config_xml"));
-        out << "  " << searches->Field(QStringLiteral("primary_key")).toString() << "  "
-            << searches->Field(QStringLiteral("title")).toString() << "\n"
-            << "      engine  " << searches->Field(QStringLiteral("engine_class")).toString()
-            << "\n"
-            << "      stored  " << (config.isNull() ? QStringLiteral("(none)") : config.toString())
-            << "\n";
+    // Each search's engine, created by class name and initialised from the stored
+    // configuration, writes the configuration it holds.
+    const std::vector<host::Notebook::SearchSummary> searches = notebook.Searches();
+    if (!searches.empty()) out << "\nSearches\n";
+    for (const host::Notebook::SearchSummary& search : searches) {
+        const std::shared_ptr<IQVSearchEngine> engine =
+            notebook.SearchByKey(search.key)->Engine();
+        out << "  " << search.key << "  " << search.title << "\n"
+            << "      engine      " << search.engineClass << "\n"
+            << "      stored as   " << EngineConfiguration(*engine, "storage") << "\n"
+            << "      exported as " << EngineConfiguration(*engine, "export") << "\n";
     }
-    searches->Close();
+    const HostSession& session = notebook.Session();
+    out << "\nSession \"" << session.Name() << "\" (key " << session.Key() << ") of user "
+        << session.UserKey() << "\n";
     out.flush();
 }
 
