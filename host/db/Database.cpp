@@ -90,6 +90,7 @@ struct Database::Impl {
     // The open action; its address is handed to SQLite's qv_current_action().
     std::optional<int32_t> currentAction;
     bool inTransaction = false;
+    StatementObserver observer;
 };
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
@@ -232,6 +233,10 @@ void Database::EndAction() {
     }
 }
 
+void Database::SetStatementObserver(StatementObserver observer) {
+    mImpl->observer = std::move(observer);
+}
+
 std::optional<int32_t> Database::CurrentAction() const { return mImpl->currentAction; }
 
 int32_t Database::NextKey(const QString& table, const QString& keyColumn) {
@@ -248,6 +253,7 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
                         std::optional<std::size_t> rowLimit) {
     const QString sql = mImpl->dialect.Translate(statement);
     qCDebug(lcHostDb).noquote() << source << sql;
+    if (mImpl->observer) mImpl->observer(source, sql);
     QSqlQuery query(mImpl->db);
     query.setForwardOnly(true);
     bool ok = false;
@@ -272,6 +278,7 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
 
 void Database::ExecuteNative(const QString& statement, const QString& source) {
     qCDebug(lcHostDb).noquote() << source << statement;
+    if (mImpl->observer) mImpl->observer(source, statement);
     QSqlQuery query(mImpl->db);
     if (!query.exec(statement)) {
         qCWarning(lcHostDb).noquote() << source << "failed:" << statement;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +68,11 @@ public:
     // rowLimit of them when given. source names the operation in errors ("Database.Execute").
     SqlResult Run(const QString& statement, const Params& params, const QString& source,
                   std::optional<std::size_t> rowLimit = std::nullopt);
+    // Told of every statement this object runs, as the backend gets it (after translation),
+    // with the operation that runs it; bound values are not given. For showing a user the SQL
+    // of a search. An empty function stops it.
+    using StatementObserver = std::function<void(const QString& source, const QString& sql)>;
+    void SetStatementObserver(StatementObserver observer);
     // The primary-key columns of a table, in key order (lower case); empty when it has none.
     QStringList PrimaryKeyColumns(const QString& table);
     // Runs backend-native SQL as it is: no translation, no parameters (schema statements).
