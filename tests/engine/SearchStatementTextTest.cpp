@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "ClauseCells.h"
+#include "EngineTest.h"
+#include "RecordingDatabase.h"
+#include "engine/CollectionSearchEngine.h"
+#include "engine/SectionSearchEngine.h"
+
+namespace qvsearch::test {
+namespace {
+
+// The statements a search runs, word for word, as the database object receives them.
+class SearchStatementTextTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        recorder = std::make_shared<RecordingDatabase>(DbPtr());
+        framework->SetDatabaseObject(recorder);
+        session = QString::number(SessionA());
+        insertHits =
+            QStringLiteral("INSERT INTO ELN_hit_lists(session_key, collection_key, section_key) ");
+        copyGrouped = QStringLiteral(
+                          "INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key) "
+                          "SELECT session_key, collection_key, NULL FROM ELN_hit_lists WHERE "
+                          "session_key = ") +
+                      Db().ParameterMarker(QStringLiteral(":sesKey")) +
+                      QStringLiteral(" GROUP BY session_key, collection_key");
+        clear = QStringLiteral("DELETE FROM ELN_hit_lists WHERE session_key = ") +
+                Db().ParameterMarker(QStringLiteral(":sKey"));
+    }
+
+    bool SetOperators() const { return Kind() == kDatabaseKindSetOperators; }
+
+    std::shared_ptr<RecordingDatabase> recorder;
+    QString session;
+    QString insertHits;
+    QString copyGrouped;
+    QString clear;
+    const QString c1 =
+        QStringLiteral("SELECT section_set_key FROM ELN_collections WHERE name = 'Beta'");
+    const QString c2 =
+        QStringLiteral("SELECT section_set_key FROM ELN_collections WHERE section_set_key > 10");
+    const QString emptyScratch = QStringLiteral("DELETE FROM ELN_hit_lists_2");
+};
+
+// Two collection criteria of one section; refine by section after section hits: the previous
+// hits are collapsed to their collections first.
+TEST_P(SearchStatementTextTest, CollectionSearchRefiningSectionHits) {
+    const std::shared_ptr<TestSection> section = search->AddSection(framework);
+    section->AddField(QStringLiteral("c1"), nullptr, std::make_shared<FixedCollectionCell>(c1));
+    section->AddField(QStringLiteral("c2"), nullptr, std::make_shared<FixedCollectionCell>(c2));
+    WriteHits(Db(), SessionA(), SectionHits({{10, 100}, {11, 110}, {12, 120}}));
+    RunSearch(*NewCollectionEngine(), kJoinTypeRefineBySection);
+
+    const QString statement =
+        SetOperators()
+            ? QStringLiteral("SELECT ") + session +
+                  QStringLiteral(
+                      ", QVV_collections.section_set_key, NULL FROM QVV_collections WHERE "
+                      "QVV_collections.section_set_key IN ((") +
+                  c1 + QStringLiteral(") INTERSECT (") + c2 + QStringLiteral("))")
+            : QStringLiteral(
+                  "SELECT section_set_key FROM QVV_collections WHERE "
+                  "QVV_collections.section_set_key IN (") +
+                  c1 + QStringLiteral(") AND QVV_collections.section_set_key IN (") + c2 +
+                  QStringLiteral(")");
+    const QString finalInsert =
+        insertHits +
+        QStringLiteral(
+            " SELECT session_key, ELN_hit_lists_2.collection_key, NULL FROM "
+            "ELN_hit_lists_2") +
+        (SetOperators() ? QStringLiteral(" INTERSECT (") + statement + QStringLiteral(")")
+                        : QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (") + statement +
+                              QStringLiteral(")"));
+    const QStringList expected = {
+        emptyScratch,
+        QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE NOT ") +
+            Db().IsNullTest(QStringLiteral("section_key")) + QStringLiteral(" AND session_key = ") +
+            session,
+        copyGrouped,
+        clear,
+        insertHits +
+            QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, NULL FROM "
+                           "ELN_hit_lists_2"),
+        emptyScratch,
+        copyGrouped,
+        clear,
+        finalInsert,
+        emptyScratch,
+    };
+    EXPECT_EQ(recorder->statements, expected);
+    EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11}));
+}
+
+// Exclude by section after collection hits: the previous hits are expanded to live sections.
+TEST_P(SearchStatementTextTest, SectionSearchExcludingCollectionHits) {
+    const std::shared_ptr<TestSection> section = search->AddSection(framework);
+    section->AddField(QStringLiteral("c1"), nullptr, std::make_shared<FixedCollectionCell>(c1));
+    WriteHits(Db(), SessionA(), CollectionHits({11}));
+    RunSearch(*NewSectionEngine(), kJoinTypeExcludeBySection);
+
+    QString statement = QStringLiteral("SELECT ") + session +
+                        QStringLiteral(
+                            ", QVV_search_sections.collection_key, section_key FROM "
+                            "QVV_search_sections, QVV_collection_access ") +
+                        Db().TableAlias(QStringLiteral("v1")) +
+                        QStringLiteral(
+                            " WHERE QVV_search_sections.collection_key = v1.collection_key"
+                            " AND v1.grantee_key = 5");
+    if (SetOperators()) {
+        statement += QStringLiteral(" AND QVV_search_sections.collection_key IN ((") + c1 +
+                     QStringLiteral("))");
+    } else {
+        statement += QStringLiteral(" AND QVV_search_sections.collection_key IN (") + c1 +
+                     QStringLiteral(
+                         ") AND QVV_search_sections.section_key NOT IN (SELECT "
+                         "section_key FROM ELN_hit_lists_2 WHERE session_key = ") +
+                     session + QStringLiteral(")");
+    }
+    const QString finalInsert =
+        insertHits + QStringLiteral("(") + statement + QStringLiteral(")") +
+        (SetOperators() ? QStringLiteral(" MINUS SELECT session_key, collection_key, section_key "
+                                         "FROM ELN_hit_lists_2")
+                        : QString());
+    const QStringList expected = {
+        emptyScratch,
+        QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE ") +
+            Db().IsNullTest(QStringLiteral("section_key")) + QStringLiteral(" AND session_key = ") +
+            session,
+        copyGrouped,
+        clear,
+        insertHits +
+            QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, "
+                           "ELN_sections.primary_key FROM ELN_hit_lists_2, ELN_sections WHERE "
+                           "ELN_hit_lists_2.collection_key = ELN_sections.collection_key AND ") +
+            Db().IsNullTest(QStringLiteral("ELN_sections.version_deleted")),
+        emptyScratch,
+        QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key) "
+                       "SELECT session_key, collection_key, section_key FROM ELN_hit_lists WHERE "
+                       "session_key = ") +
+            Db().ParameterMarker(QStringLiteral(":sesKey")),
+        clear,
+        finalInsert,
+        emptyScratch,
+    };
+    EXPECT_EQ(recorder->statements, expected);
+    // Beta (11) is excluded; Alpha is not among the new hits' collections.
+    EXPECT_EQ(ReadHits(Db(), SessionA()), HitRows{});
+}
+
+// Two sections with conditions give two SELECTs joined by UNION; used inside IN (kind 2, refine
+// by collection) each selects the key column only.
+TEST_P(SearchStatementTextTest, SectionsAreJoinedByUnion) {
+    search->AddSection(framework)->AddField(QStringLiteral("c1"), nullptr,
+                                            std::make_shared<FixedCollectionCell>(c1));
+    search->AddSection(framework)->AddField(QStringLiteral("c2"), nullptr,
+                                            std::make_shared<FixedCollectionCell>(c2));
+    WriteHits(Db(), SessionA(), CollectionHits({10, 11, 12}));
+    RunSearch(*NewCollectionEngine(), kJoinTypeRefineByCollection);
+
+    const QString statement =
+        SetOperators()
+            ? QStringLiteral("SELECT ") + session +
+                  QStringLiteral(
+                      ", QVV_collections.section_set_key, NULL FROM QVV_collections WHERE "
+                      "QVV_collections.section_set_key IN ((") +
+                  c1 + QStringLiteral(")) UNION SELECT ") + session +
+                  QStringLiteral(
+                      ", QVV_collections.section_set_key, NULL FROM QVV_collections WHERE "
+                      "QVV_collections.section_set_key IN ((") +
+                  c2 + QStringLiteral("))")
+            : QStringLiteral(
+                  "SELECT section_set_key FROM QVV_collections WHERE "
+                  "QVV_collections.section_set_key IN (") +
+                  c1 +
+                  QStringLiteral(
+                      ") UNION SELECT section_set_key FROM QVV_collections WHERE "
+                      "QVV_collections.section_set_key IN (") +
+                  c2 + QStringLiteral(")");
+    ASSERT_FALSE(recorder->statements.isEmpty());
+    EXPECT_EQ(recorder->statements.at(recorder->statements.size() - 2),
+              insertHits +
+                  QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, NULL FROM "
+                                 "ELN_hit_lists_2") +
+                  (SetOperators() ? QStringLiteral(" INTERSECT (")
+                                  : QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (")) +
+                  statement + QStringLiteral(")"));
+    // Beta (11) and every collection above 10 that was a previous hit.
+    EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 12}));
+}
+
+QVSEARCH_INSTANTIATE_DATABASE_TEST(SearchStatementTextTest);
+
+}  // namespace
+}  // namespace qvsearch::test

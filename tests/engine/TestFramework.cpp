@@ -1,0 +1,56 @@
+#include "TestFramework.h"
+
+#include <sstream>
+
+#include "host/db/Database.h"
+#include "host/model/HostCollectionTypes.h"
+#include "host/model/HostCommandBuilder.h"
+#include "host/model/HostDate.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVObject.h"
+
+namespace qvsearch::test {
+
+TestFramework::TestFramework(std::shared_ptr<host::Database> database,
+                             std::shared_ptr<IQVSession> session, int32_t userKey)
+    : mDatabase(std::move(database)), mSession(std::move(session)), mUserKey(userKey) {
+    ReloadCollectionTypes();
+}
+
+void TestFramework::ReloadCollectionTypes() {
+    mTypes = host::HostCollectionTypes::Load(*mDatabase);
+}
+
+std::shared_ptr<IQVDatabase> TestFramework::Database() {
+    if (mDatabaseObject) return mDatabaseObject;
+    return mDatabase;
+}
+
+std::shared_ptr<pugi::xml_document> TestFramework::DoCommand(const pugi::xml_document& command) {
+    commands << XmlText(command.document_element());
+    const std::shared_ptr<IQVObject> target = mTarget.lock();
+    if (!target) throw Error::MissingObject(QStringLiteral("TestFramework::DoCommand"));
+    auto reply = std::make_shared<pugi::xml_document>();
+    reply->append_child("result");
+    target->XMLDoCommand(command.document_element(), *reply);
+    return reply;
+}
+
+std::shared_ptr<IQVCommandBuilder> TestFramework::NewCommandBuilder() {
+    return std::make_shared<host::HostCommandBuilder>();
+}
+
+std::shared_ptr<IQVDate> TestFramework::NewDate() { return std::make_shared<host::HostDate>(); }
+
+void TestFramework::MessageBox(const QString& text, const QString& title,
+                               MessageIconEnum /*icon*/) {
+    messages << (title + QLatin1Char('|') + text);
+}
+
+QString XmlText(pugi::xml_node node) {
+    std::ostringstream text;
+    node.print(text, "", pugi::format_raw);
+    return QString::fromStdString(text.str());
+}
+
+}  // namespace qvsearch::test
