@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/db/Database.h"
+#include "host/model/SearchFormEditor.h"
 
 namespace qvsearch::host {
 
@@ -16,7 +17,6 @@ class Framework;
 class HostSearch;
 class HostSession;
 class HostUi;
-class SearchFormEditor;
 
 // A notebook opened for one user: its database (schema ensured), the component library, the
 // user's session and the framework built from them. The command line and the tests start here.

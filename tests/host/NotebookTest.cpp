@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "HostModelTest.h"
+#include "host/db/Database.h"
+#include "host/model/ComponentLibrary.h"
+#include "host/model/Framework.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
+#include "host/model/HostSectionCell.h"
+#include "host/model/HostSession.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVSearchEngine.h"
+#include "qvsearch/IQVSectionCell.h"
+
+namespace qvsearch::hosttest {
+namespace {
+
+using host::Notebook;
+
+class NotebookTest : public HostModelTest {};
+
+TEST_P(NotebookTest, FrameworkGivesTheNotebooksUserTypesAndOwner) {
+    const std::unique_ptr<Notebook> notebook = OpenNotebook();
+    host::Framework& framework = notebook->GetFramework();
+    EXPECT_EQ(framework.UserKey(), kAda);
+    EXPECT_EQ(framework.AccessMode(), 2);
+    EXPECT_EQ(framework.AccessViewName(), QStringLiteral("qvv_collection_access"));
+    EXPECT_EQ(framework.Session()->Key(), notebook->Session().Key());
+    EXPECT_EQ(framework.Database()->DatabaseKind(), Kind());
+    EXPECT_EQ(framework.OwnerCollectionTypeKey(), kPersonType);
+    EXPECT_EQ(framework.CollectionCreationValue(), QVariant(kLovelace));
+
+    const std::shared_ptr<IQVCollectionTypes> types = framework.CollectionTypes();
+    ASSERT_EQ(types->Count(), 5);
+    EXPECT_EQ(types->Item(1)->Key(), kPersonType);
+    EXPECT_EQ(types->Item(2)->Name(), QStringLiteral("Experiment"));
+    EXPECT_EQ(types->Item(6), nullptr);
+    EXPECT_EQ(types->ItemByKey(QStringLiteral("12"))->Name(), QStringLiteral("Search Form"));
+    EXPECT_EQ(types->ItemByKey(QStringLiteral("20")), nullptr);  // a collection, not a type
+    EXPECT_EQ(types->ItemByKey(QStringLiteral("twelve")), nullptr);
+    EXPECT_EQ(types->ItemByName(QStringLiteral("Saved Collection Search Results"))->Key(),
+              kSavedCollectionResultsType);
+    EXPECT_EQ(types->ItemByName(QStringLiteral("experiment")), nullptr);
+
+    const std::shared_ptr<IQVDate> date = framework.NewDate();
+    EXPECT_EQ(date->Value(), ZeroDate());
+    EXPECT_EQ(date->Bias(), 0);
+}
+
+TEST_P(NotebookTest, FindsSearchesByKeyAndTitle) {
+    const std::unique_ptr<Notebook> notebook = OpenNotebook();
+    const std::shared_ptr<host::HostSearch> search = MakeSearch(*notebook);
+    EXPECT_EQ(notebook->SearchByTitle(QStringLiteral("Experiments by name")), search);
+    EXPECT_EQ(notebook->SearchByKey(search->Key()), search);
+    ASSERT_EQ(notebook->Searches().size(), 1u);
+    EXPECT_EQ(notebook->Searches()[0].engineClass,
+              QStringLiteral("QVSearchEngine9.CollectionSearchEngine"));
+    EXPECT_THROW(notebook->SearchByTitle(QStringLiteral("Nothing")), Error);
+    EXPECT_THROW(notebook->SearchByKey(search->Key() + 1), Error);
+}
+
+TEST_P(NotebookTest, ANamedSessionAndItsHitsOutliveTheNotebook) {
+    int32_t key = 0;
+    {
+        const std::unique_ptr<Notebook> first =
+            OpenNotebook(QStringLiteral("ada"), 2, QStringLiteral("cli"));
+        EXPECT_FALSE(first->Session().WasResumed());
+        key = first->Session().Key();
+        Db().Execute(QStringLiteral("INSERT INTO eln_hit_lists(session_key, collection_key, "
+                                    "section_key) VALUES(%1, %2, NULL)")
+                         .arg(key)
+                         .arg(kAlpha));
+    }
+    {
+        const std::unique_ptr<Notebook> again =
+            OpenNotebook(QStringLiteral("ada"), 2, QStringLiteral("cli"));
+        EXPECT_TRUE(again->Session().WasResumed());
+        EXPECT_EQ(again->Session().Key(), key);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_hit_lists WHERE session_key = %1")
+                            .arg(key)),
+                  1);
+        // Another user's session of the same name is another session.
+        const std::unique_ptr<Notebook> bob =
+            OpenNotebook(QStringLiteral("bob"), 2, QStringLiteral("cli"));
+        EXPECT_NE(bob->Session().Key(), key);
+        again->EndSession();
+    }
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT COUNT(*) FROM eln_hit_lists WHERE session_key = %1").arg(key)),
+        0);
+    const std::unique_ptr<Notebook> fresh =
+        OpenNotebook(QStringLiteral("ada"), 2, QStringLiteral("cli"));
+    EXPECT_FALSE(fresh->Session().WasResumed());
+    EXPECT_NE(fresh->Session().Key(), key);
+}
+
+TEST_P(NotebookTest, AnUnnamedSessionEndsWithItsNotebook) {
+    int32_t key = 0;
+    {
+        const std::unique_ptr<Notebook> notebook = OpenNotebook();
+        key = notebook->Session().Key();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_sessions WHERE primary_key = %1 "
+                                       "AND ended IS NULL")
+                            .arg(key)),
+                  1);
+    }
+    EXPECT_TRUE(host::HostSession::IsEnded(Db(), key));
+    EXPECT_NE(OpenNotebook()->Session().Key(), key);
+}
+
+TEST_P(NotebookTest, UnknownLoginIsRefused) {
+    try {
+        OpenNotebook(QStringLiteral("mallory"));
+        FAIL() << "opened for an unknown user";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Description(),
+                  QStringLiteral("there is no user with the login \"mallory\""));
+    }
+}
+
+TEST_P(NotebookTest, ClosingLeavesNoComponentObjectAlive) {
+    {
+        const std::unique_ptr<Notebook> notebook = OpenNotebook(QStringLiteral("ada"), 1);
+        const std::shared_ptr<host::HostSearch> search = MakeSearch(*notebook);
+        pugi::xml_document criteria;
+        notebook->Editor().SetCellCriteria(
+            *FirstSection(*search), kCollectionField,
+            Parse(criteria, NameCriteria(QStringLiteral("contains"), QStringLiteral("a"))));
+        search->Engine()->Search(nullptr);
+        EXPECT_GT(notebook->Library().LiveObjectCount(), 0);
+        EXPECT_FALSE(notebook->Library().CanUnloadNow());
+    }
+    const std::shared_ptr<host::ComponentLibrary> library = host::ComponentLibrary::Load();
+    EXPECT_EQ(library->LiveObjectCount(), 0);
+    EXPECT_TRUE(library->CanUnloadNow());
+}
+
+TEST_P(NotebookTest, LogLinesGoToTheLogFileVerbatim) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    host::Notebook::Options options;
+    options.login = QStringLiteral("ada");
+    options.logPath = dir.filePath(QStringLiteral("qvsearch.log"));
+    {
+        const std::unique_ptr<Notebook> notebook = Notebook::Open(Settings(), options);
+        notebook->GetFramework().Log(QStringLiteral("search complete"));
+        notebook->GetFramework().Log(QString());
+        notebook->GetFramework().Log(QStringLiteral("Title: Ä"));
+    }
+    QFile log(options.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()), QStringLiteral("search complete\n\nTitle: Ä\n"));
+}
+
+QVSEARCH_INSTANTIATE_DATABASE_TEST(NotebookTest);
+
+}  // namespace
+}  // namespace qvsearch::hosttest
