@@ -90,9 +90,11 @@ Notebook NotebookGenerator::Generate() const {
     // Users and groups: grantee keys share one key space.
     const std::vector<QString> logins = {QStringLiteral("ada"), QStringLiteral("ben"),
                                          QStringLiteral("chloé"), QStringLiteral("dmitri")};
-    for (const QString& login : logins) {
+    // Each user is one of the people below by last name: the host makes that person the owner
+    // of what the user creates.
+    for (size_t i = 0; i < logins.size(); ++i) {
         const int32_t key = nextKey++;
-        notebook.users[key] = Notebook::User{key, login, login.toUpper()};
+        notebook.users[key] = Notebook::User{key, logins[i], PersonNames()[i]};
     }
     for (const char* group : {"Chemists", "Biologists"}) {
         notebook.groups[nextKey++] = QString::fromUtf8(group);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "oracle/HitListModel.h"
+#include "oracle/Notebook.h"
+#include "oracle/SearchStep.h"
+#include "qvsearch/Error.h"
+
+namespace qvsearch::host {
+class Notebook;
+}
+
+namespace qvsearch::oracle {
+
+// Runs oracle steps through the real product for the user of one open host notebook: the
+// step's form goes into a stored search (one per layout and engine) by adding or deleting form
+// sections and setting every cell's criteria through the host's form editing (each cell saved in
+// an action), the join type goes into the first section's join type cell, and the engine's
+// Search runs it; the session's hit list is then read from eln_hit_lists.
+class ProductDriver {
+public:
+    // The searches the steps run in, by SearchIndex: a collection search and a section search
+    // for each layout, each with one form section to begin with.
+    static std::vector<int32_t> CreateSearches(host::Notebook& notebook, int32_t layoutCount);
+    static size_t SearchIndex(int32_t layout, bool sectionSearch) {
+        return static_cast<size_t>(layout) * 2 + (sectionSearch ? 1 : 0);
+    }
+
+    // notebook is borrowed and must outlive the driver.
+    ProductDriver(host::Notebook& notebook, std::vector<int32_t> searchKeys);
+
+    // Puts the step's form in place. Errors of the form editing propagate: they are failures
+    // of their own, not search outcomes.
+    void PrepareForm(const SearchStep& step);
+    // Runs the search of the prepared form; the error it raised, if any.
+    std::optional<Error> Search(const SearchStep& step);
+
+    HitList Hits();
+    // The notebook as the database holds it now.
+    Notebook ReadNotebook();
+    int32_t UserKey() const;
+    int32_t SessionKey() const;
+
+private:
+    host::Notebook& mNotebook;
+    const std::vector<int32_t> mSearchKeys;
+};
+
+}  // namespace qvsearch::oracle
