@@ -181,17 +181,21 @@ private:
         const Node* prev = k > 0 ? &seq[sig[k - 1]] : nullptr;
         const Node* next = k + 1 < sig.size() ? &seq[sig[k + 1]] : nullptr;
         const bool query = IsQueryGroup(node);
+        const bool insertSource = IsInsertSource(seq, sig, k);
+        // A compound operand starts an operand: it follows a set operator, or it opens the
+        // sequence (or the INSERT source) and a set operator follows it. "x IN (...) UNION" and
+        // "x = (SELECT ...) UNION" are expressions, not operands.
         const bool operand =
-            (prev != nullptr && IsSetOperator(*prev)) || (next != nullptr && IsSetOperator(*next));
+            (prev != nullptr && IsSetOperator(*prev)) ||
+            (next != nullptr && IsSetOperator(*next) && (prev == nullptr || insertSource));
         const bool onlyMember = sig.size() == 1;
 
         Context inner;
         inner.compoundMember = query && (operand || (context.compoundMember && onlyMember));
         inner.inList = prev != nullptr && IsWord(*prev, "IN");
 
-        const bool wrap =
-            mBackend == Backend::kSqlite && query &&
-            (operand || IsInsertSource(seq, sig, k) || (context.inList && onlyMember));
+        const bool wrap = mBackend == Backend::kSqlite && query &&
+                          (operand || insertSource || (context.inList && onlyMember));
         if (wrap) {
             const int alias = ++mAliasCount;
             return QStringLiteral("SELECT * FROM (") + Render(node.children, inner) +

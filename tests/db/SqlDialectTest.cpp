@@ -83,6 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "SELECT a, b, c FROM h"},
         DialectCase{"INSERT INTO h(a) VALUES (1)", "INSERT INTO h(a) VALUES (1)",
                     "INSERT INTO h(a) VALUES (1)"},
+        // An IN list or a scalar subquery before a set operator is not an operand.
+        DialectCase{"SELECT 1, k, NULL FROM t WHERE k IN ((SELECT a FROM u)) UNION SELECT 1, k, "
+                    "NULL FROM v WHERE k = (SELECT MAX(a) FROM u) UNION SELECT 2, 3, 4",
+                    "SELECT 1, k, NULL FROM t WHERE k IN (SELECT * FROM (SELECT a FROM u) AS s1) "
+                    "UNION SELECT 1, k, NULL FROM v WHERE k = (SELECT MAX(a) FROM u) UNION "
+                    "SELECT 2, 3, 4",
+                    "SELECT 1, k, CAST(NULL AS INTEGER) FROM t WHERE k IN ((SELECT a FROM u)) "
+                    "UNION SELECT 1, k, CAST(NULL AS INTEGER) FROM v WHERE k = (SELECT MAX(a) "
+                    "FROM u) UNION SELECT 2, 3, 4"},
+        DialectCase{"SELECT a FROM t WHERE k IN (SELECT a, NULL FROM u) UNION SELECT 1",
+                    "SELECT a FROM t WHERE k IN (SELECT a, NULL FROM u) UNION SELECT 1",
+                    "SELECT a FROM t WHERE k IN (SELECT a, NULL FROM u) UNION SELECT 1"},
         // Scalar subqueries and plain groups stay as they are.
         DialectCase{"SELECT a FROM t WHERE (SELECT count(1) FROM u) = 0 OR ((SELECT MIN(d) FROM "
                     "u) >= 5)",

@@ -1,0 +1,158 @@
+#include "host/db/SqlCommand.h"
+#include "support/DatabaseTest.h"
+
+namespace qvsearch::host {
+namespace {
+
+class DatabaseConnectionTest : public test::DatabaseTest {
+protected:
+    static int Count(Database& db, const QString& table) {
+        return db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
+};
+
+TEST_P(DatabaseConnectionTest, ScratchHitListIsPrivateToEachConnection) {
+    const std::shared_ptr<Database> other = OpenConnection();
+    Db().Execute(
+        QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, "
+                       "section_key) VALUES(1, 10, NULL)"));
+    other->Execute(
+        QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, "
+                       "section_key) VALUES(2, 20, NULL)"));
+    other->Execute(
+        QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, "
+                       "section_key) VALUES(2, 21, NULL)"));
+    EXPECT_EQ(Count(Db(), QStringLiteral("ELN_hit_lists_2")), 1);
+    EXPECT_EQ(Count(*other, QStringLiteral("ELN_hit_lists_2")), 2);
+    Db().Execute(QStringLiteral("DELETE FROM ELN_hit_lists_2"));
+    EXPECT_EQ(Count(*other, QStringLiteral("ELN_hit_lists_2")), 2);
+    // The shared hit list is shared.
+    Db().Execute(
+        QStringLiteral("INSERT INTO ELN_hit_lists(session_key, collection_key, "
+                       "section_key) VALUES(1, 10, NULL)"));
+    EXPECT_EQ(Count(*other, QStringLiteral("ELN_hit_lists")), 1);
+}
+
+TEST_P(DatabaseConnectionTest, TransactionsCommitAndRollBack) {
+    const std::shared_ptr<Database> other = OpenConnection();
+    const QString insert =
+        QStringLiteral("INSERT INTO eln_groups(primary_key, name) VALUES(%1, 'g%1')");
+    EXPECT_FALSE(Db().InTransaction());
+    Db().Connection()->BeginTrans();
+    EXPECT_TRUE(Db().InTransaction());
+    EXPECT_THROW(Db().BeginTrans(), Error);
+    Db().Execute(insert.arg(1));
+    Db().RollbackTrans();
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(Count(Db(), QStringLiteral("eln_groups")), 0);
+
+    Db().BeginTrans();
+    Db().Execute(insert.arg(2));
+    Db().CommitTrans();
+    EXPECT_EQ(Count(*other, QStringLiteral("eln_groups")), 1);
+    EXPECT_THROW(Db().CommitTrans(), Error);
+    EXPECT_THROW(Db().RollbackTrans(), Error);
+}
+
+TEST_P(DatabaseConnectionTest, CommandBindsParametersByName) {
+    const std::shared_ptr<IQVCommand> command = Db().NewCommand();
+    EXPECT_EQ(command->TypeName(), QStringLiteral("Command"));
+    command->SetActiveConnection(Db().Connection());
+    command->SetCommandType(1);
+    command->AddParameter(QStringLiteral(":key"), kParamInteger, 0, QStringLiteral("12"));
+    command->AddParameter(QStringLiteral(":flag"), kParamBoolean, 0, true);
+    command->AddParameter(QStringLiteral(":when"), kParamDate, 8,
+                          QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    command->AddParameter(QStringLiteral(":text"), kParamWideText, 7, QStringLiteral("it's %_"));
+    command->SetCommandText(QStringLiteral(
+        "INSERT INTO qva_versions(primary_key, collection_key, action_date, user_key, "
+        "annotation_required, annotation) VALUES(:key, 1, :when, 2, :flag, :text)"));
+    EXPECT_EQ(command->ParameterCount(), 4);
+    Db().ExecuteCommand(*command);
+
+    const auto rs = Db().OpenRecordset(QStringLiteral("SELECT * FROM qva_versions"), 0, 1, 1);
+    ASSERT_FALSE(rs->AtEnd());
+    EXPECT_EQ(rs->Field(QStringLiteral("primary_key")).toInt(), 12);
+    EXPECT_EQ(rs->Field(QStringLiteral("annotation_required")).toInt(), 1);
+    EXPECT_EQ(rs->Field(QStringLiteral("action_date")).toDateTime(),
+              QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    EXPECT_EQ(rs->Field(QStringLiteral("annotation")).toString(), QStringLiteral("it's %_"));
+    EXPECT_TRUE(rs->Field(QStringLiteral("transition_type_key")).isNull());
+    EXPECT_THROW(
+        command->AddParameter(QStringLiteral(":bad"), kParamInteger, 0, QStringLiteral("twelve")),
+        Error);
+}
+
+TEST_P(DatabaseConnectionTest, QueryValues) {
+    EXPECT_TRUE(Db().QueryValue(QStringLiteral("SELECT primary_key FROM eln_users")).isNull());
+    Db().Execute(QStringLiteral("INSERT INTO eln_users(primary_key, login, first_name, last_name) "
+                                "VALUES(:k, :l, 'f', 'l')"),
+                 {{QStringLiteral(":k"), 3}, {QStringLiteral(":l"), QStringLiteral("x")}});
+    EXPECT_EQ(Db().ParameterQueryValue(
+                      QStringLiteral("SELECT login FROM eln_users WHERE primary_key = :k"),
+                      {{QStringLiteral(":k"), QStringLiteral("3")}})
+                  .toString(),
+              QStringLiteral("x"));
+    EXPECT_EQ(Db().NextKey(QStringLiteral("eln_users"), QStringLiteral("primary_key")), 4);
+    EXPECT_EQ(Db().NextKey(QStringLiteral("eln_groups"), QStringLiteral("primary_key")), 1);
+    EXPECT_THROW(Db().NextKey(QStringLiteral("eln_users; DROP TABLE x"), QStringLiteral("k")),
+                 Error);
+}
+
+TEST_P(DatabaseConnectionTest, ErrorsCarryTheNativeCode) {
+    try {
+        Db().Execute(QStringLiteral("SELECT * FROM no_such_table"));
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Number(), Error::kObjectError);
+        EXPECT_EQ(error.Source(), QStringLiteral("Database.Execute"));
+        EXPECT_TRUE(error.Description().contains(QStringLiteral("no_such_table")))
+            << error.Description().toStdString();
+        EXPECT_TRUE(error.Description().startsWith(IsPostgres() ? QStringLiteral("[42P01]")
+                                                                : QStringLiteral("[1]")))
+            << error.Description().toStdString();
+    }
+    EXPECT_THROW(Db().QueryValue(QStringLiteral("SELEC 1")), Error);
+    // The connection is still usable after a failed statement.
+    EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_users")).toInt(), 0);
+}
+
+TEST_P(DatabaseConnectionTest, KindOtherThanOneOrTwoIsRefused) {
+    for (const int32_t kind : {0, 3, -1}) {
+        SCOPED_TRACE(kind);
+        ConnectionSettings settings = Settings();
+        settings.databaseKind = kind;
+        try {
+            Database::Open(settings);
+            ADD_FAILURE() << "opened with kind " << kind;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Number(), Error::kObjectError);
+            EXPECT_TRUE(error.Description().contains(QStringLiteral("kind")));
+        }
+    }
+    EXPECT_EQ(Database::Open(Settings())->DatabaseKind(), Kind());
+}
+
+TEST_P(DatabaseConnectionTest, UnreachableDatabaseIsAClearError) {
+    ConnectionSettings settings = Settings();
+    if (IsPostgres()) {
+        settings.postgresConnInfo = QStringLiteral("host=/nonexistent/qvsearch port=5432 dbname=x");
+    } else {
+        settings.sqlitePath += QStringLiteral(".missing");
+        settings.mustExist = true;
+    }
+    try {
+        Database::Open(settings);
+        FAIL() << "opened";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Source(), QStringLiteral("Database.Open"));
+        EXPECT_TRUE(error.Description().contains(IsPostgres() ? QStringLiteral("cannot connect")
+                                                              : QStringLiteral("not found")))
+            << error.Description().toStdString();
+    }
+}
+
+QVSEARCH_INSTANTIATE_DATABASE_TEST(DatabaseConnectionTest);
+
+}  // namespace
+}  // namespace qvsearch::host
