@@ -1,10 +1,9 @@
 #include "host/model/Framework.h"
 
-#include <QTextStream>
-
 #include "host/db/Database.h"
 #include "host/model/CommandRouter.h"
 #include "host/model/ComponentLibrary.h"
+#include "host/model/ConsoleUi.h"
 #include "host/model/FileLog.h"
 #include "host/model/HostCollectionTypes.h"
 #include "host/model/HostCommandBuilder.h"
@@ -86,9 +85,9 @@ std::shared_ptr<IQVDate> Framework::NewDate() { return std::make_shared<HostDate
 void Framework::MessageBox(const QString& text, const QString& title, MessageIconEnum icon) {
     if (mParts.ui) {
         mParts.ui->ShowMessage(text, title, icon);
-        return;
+    } else {
+        ConsoleUi().ShowMessage(text, title, icon);
     }
-    QTextStream(stderr) << title << QStringLiteral(": ") << text << Qt::endl;
 }
 
 SectionLocks Framework::Locks() const {
