@@ -8,8 +8,16 @@
 #include "host/cli/CliCommand.h"
 #include "host/cli/CliContext.h"
 #include "host/cli/CliUsageError.h"
+#include "host/cli/DefineCommand.h"
 #include "host/cli/DemoCommand.h"
+#include "host/cli/DomainCommand.h"
+#include "host/cli/HistoryCommand.h"
+#include "host/cli/HitsCommand.h"
 #include "host/cli/InitCommand.h"
+#include "host/cli/SaveCommand.h"
+#include "host/cli/SearchCommand.h"
+#include "host/cli/SearchesCommand.h"
+#include "host/cli/SessionCommand.h"
 #include "host/cli/SummaryCommand.h"
 #include "qvsearch/Error.h"
 
@@ -69,6 +77,14 @@ CliApplication::CliApplication(FILE* out, FILE* err) : mOut(out), mErr(err) {
     mCommands.push_back(std::make_unique<DemoCommand>());
     mCommands.push_back(std::make_unique<InitCommand>());
     mCommands.push_back(std::make_unique<SummaryCommand>());
+    mCommands.push_back(std::make_unique<SearchesCommand>());
+    mCommands.push_back(std::make_unique<SearchCommand>());
+    mCommands.push_back(std::make_unique<HitsCommand>());
+    mCommands.push_back(std::make_unique<SaveCommand>());
+    mCommands.push_back(std::make_unique<SessionCommand>());
+    mCommands.push_back(std::make_unique<DefineCommand>());
+    mCommands.push_back(std::make_unique<HistoryCommand>());
+    mCommands.push_back(std::make_unique<DomainCommand>());
 }
 
 CliApplication::~CliApplication() = default;

@@ -1,0 +1,249 @@
+#include "host/cli/HistoryCommand.h"
+
+#include <QDateTime>
+#include <pugixml.hpp>
+
+#include "host/cli/CliContext.h"
+#include "host/cli/CliUsageError.h"
+#include "host/cli/CliXml.h"
+#include "host/cli/CriteriaOptions.h"
+#include "host/cli/HitPrinter.h"
+#include "host/cli/SearchCommand.h"
+#include "host/cli/SearchFormBuilder.h"
+#include "host/db/Database.h"
+#include "host/model/Framework.h"
+#include "host/model/HostFieldDef.h"
+#include "host/model/HostForm.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
+#include "host/model/HostSectionCell.h"
+#include "host/model/HostSectionType.h"
+#include "host/model/Notebook.h"
+#include "host/model/ObjectCache.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVObject.h"
+#include "qvsearch/IQVSectionCell.h"
+
+namespace qvsearch::host {
+
+namespace {
+
+const QString kSource = QStringLiteral("qvsearch history");
+
+QString UtcText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QDateTime) {
+        QDateTime utc = value.toDateTime();
+        utc.setTimeSpec(Qt::UTC);
+        return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return value.toString();
+}
+
+// The section of key as a host object of its own, deleted or not (history reads the past).
+std::shared_ptr<HostSection> PastSection(Notebook& notebook, int32_t key) {
+    Framework& framework = notebook.GetFramework();
+    const std::optional<HostSection::Row> row = HostSection::ReadRow(framework, key);
+    if (!row) {
+        throw Error(Error::kObjectError, kSource, QStringLiteral("section %1 is gone").arg(key));
+    }
+    return std::make_shared<HostSection>(notebook.SharedFramework(), *row,
+                                         framework.Objects().SectionType(row->sectionTypeKey));
+}
+
+// The criteria XML of a field's cell as of version; nothing for a plain field.
+std::optional<QString> CriteriaAt(HostSection& section, const HostFieldDef& field,
+                                  int32_t version, pugi::xml_document& document) {
+    if (!field.HasComponent()) return std::nullopt;
+    const std::shared_ptr<HostSectionCell> cell = section.HistoryCell(field.Key(), version);
+    QString text;
+    try {
+        pugi::xml_node parent = document.append_child("cell");
+        cell->ComponentCell()->QVObject()->XMLAppendData(parent, QStringLiteral("storage"));
+        text = parent.first_child() ? CliXml::Text(parent.first_child()) : QString();
+    } catch (...) {
+        cell->Terminate();
+        throw;
+    }
+    cell->Terminate();
+    return text;
+}
+
+}  // namespace
+
+void HistoryCommand::AddOptions(QCommandLineParser& parser) const {
+    parser.addPositionalArgument(QStringLiteral("search"),
+                                 QStringLiteral("The search, by key or title."),
+                                 QStringLiteral("SEARCH"));
+    parser.addOption({QStringLiteral("at"),
+                      QStringLiteral("Show the criteria as they stood at this version."),
+                      QStringLiteral("VERSION")});
+    parser.addOption({QStringLiteral("rerun"),
+                      QStringLiteral("Run the search with the criteria of --at (the stored "
+                                     "criteria do not change).")});
+    parser.addOption({QStringLiteral("join"),
+                      QStringLiteral("With --rerun: how the hits combine with the session's: %1.")
+                          .arg(CriteriaOptions::JoinTypeNames()),
+                      QStringLiteral("TYPE")});
+    parser.addOption({QStringLiteral("explain"), QStringLiteral("With --rerun: show the SQL.")});
+    parser.addOption({QStringLiteral("count"),
+                      QStringLiteral("With --rerun: only count the hits.")});
+    HitPrinter::AddOptions(parser);
+}
+
+int HistoryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.size() != 1) {
+        throw CliUsageError(QStringLiteral("history wants one search, by key or title"));
+    }
+    std::optional<int32_t> version;
+    if (parser.isSet(QStringLiteral("at"))) {
+        bool ok = false;
+        version = parser.value(QStringLiteral("at")).toInt(&ok);
+        if (!ok) {
+            throw CliUsageError(QStringLiteral("--at wants a version number, not \"%1\"")
+                                    .arg(parser.value(QStringLiteral("at"))));
+        }
+    }
+    const bool rerun = parser.isSet(QStringLiteral("rerun"));
+    if (rerun && !version) throw CliUsageError(QStringLiteral("--rerun goes with --at VERSION"));
+    const std::optional<int32_t> joinType = CriteriaOptions::JoinType(parser);
+    if (joinType && !rerun) throw CliUsageError(QStringLiteral("--join goes with --rerun"));
+
+    host::Notebook& notebook = context.OpenNotebook();
+    const std::shared_ptr<HostSearch> search = SearchFormBuilder(notebook).Find(arguments.first());
+    if (!version) {
+        ListVersions(context, *search);
+        return 0;
+    }
+    Database& db = notebook.GetDatabase();
+    const QVariant collection = db.ParameterQueryValue(
+        QStringLiteral("SELECT collection_key FROM qva_versions WHERE primary_key = ") +
+            db.ParameterMarker(QStringLiteral(":v")),
+        {{QStringLiteral(":v"), *version}});
+    if (collection.isNull() || collection.toInt() != search->CollectionKey()) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("%1 is not a version of the search \"%2\" (\"qvsearch history "
+                                   "%3\" lists them)")
+                        .arg(*version)
+                        .arg(search->Title())
+                        .arg(search->Key()));
+    }
+    if (!rerun) {
+        ShowAt(context, *search, *version);
+        return 0;
+    }
+    if (joinType) SearchFormBuilder(notebook).SetJoinType(*search, *joinType);
+    return RerunAt(context, *search, *version, parser);
+}
+
+void HistoryCommand::ListVersions(CliContext& context, HostSearch& search) {
+    Database& db = context.OpenNotebook().GetDatabase();
+    // Criteria rows each version wrote, from the audit tables.
+    const std::shared_ptr<IQVRecordset> rows = db.OpenParameterRecordset(
+        QStringLiteral(
+            "SELECT v.primary_key, v.action_date, u.login, v.description,"
+            " (SELECT COUNT(*) FROM qva_collection_queries a WHERE a.action_key = v.primary_key)"
+            " + (SELECT COUNT(*) FROM qva_state_queries a WHERE a.action_key = v.primary_key)"
+            " + (SELECT COUNT(*) FROM qva_collection_type_queries a"
+            " WHERE a.action_key = v.primary_key) AS criteria"
+            " FROM qva_versions v LEFT JOIN eln_users u ON u.primary_key = v.user_key"
+            " WHERE v.collection_key = ") +
+            db.ParameterMarker(QStringLiteral(":c")) + QStringLiteral(" ORDER BY v.primary_key"),
+        {{QStringLiteral(":c"), search.CollectionKey()}});
+    QTextStream& out = context.Out();
+    out << "Versions of search " << search.Key() << " \"" << search.Title() << "\"\n"
+        << "Version  Date (UTC)           User        Criteria  What\n"
+        << "-------  -------------------  ----------  --------  ----\n";
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        out << rows->Field(QStringLiteral("primary_key")).toString().rightJustified(7) << "  "
+            << UtcText(rows->Field(QStringLiteral("action_date"))).leftJustified(19) << "  "
+            << rows->Field(QStringLiteral("login")).toString().leftJustified(10) << "  "
+            << rows->Field(QStringLiteral("criteria")).toString().rightJustified(8) << "  "
+            << rows->Field(QStringLiteral("description")).toString() << "\n";
+    }
+    rows->Close();
+    out << "\nShow one with --at VERSION; run it again with --at VERSION --rerun.\n";
+    out.flush();
+}
+
+std::vector<int32_t> HistoryCommand::SectionsAt(Notebook& notebook, HostSearch& search,
+                                                int32_t version) {
+    Database& db = notebook.GetDatabase();
+    const QString v = db.ParameterMarker(QStringLiteral(":v"));
+    const std::shared_ptr<IQVRecordset> rows = db.OpenParameterRecordset(
+        QStringLiteral("SELECT primary_key FROM eln_sections WHERE collection_key = ") +
+            db.ParameterMarker(QStringLiteral(":c")) + QStringLiteral(" AND version_created <= ") +
+            v + QStringLiteral(" AND (version_deleted IS NULL OR version_deleted > ") + v +
+            QStringLiteral(") ORDER BY position, primary_key"),
+        {{QStringLiteral(":c"), search.CollectionKey()}, {QStringLiteral(":v"), version}});
+    std::vector<int32_t> keys;
+    for (; !rows->AtEnd(); rows->MoveNext()) {
+        keys.push_back(rows->Field(QStringLiteral("primary_key")).toInt());
+    }
+    rows->Close();
+    return keys;
+}
+
+void HistoryCommand::ShowAt(CliContext& context, HostSearch& search, int32_t version) {
+    host::Notebook& notebook = context.OpenNotebook();
+    QTextStream& out = context.Out();
+    out << "Search " << search.Key() << " \"" << search.Title() << "\" as of version " << version
+        << "\n";
+    const std::vector<int32_t> keys = SectionsAt(notebook, search, version);
+    if (keys.empty()) out << "  (no sections yet)\n";
+    int position = 0;
+    for (const int32_t key : keys) {
+        const std::shared_ptr<HostSection> section = PastSection(notebook, key);
+        out << "\nSection " << ++position << " \"" << section->Name() << "\" ("
+            << section->HostType()->Name() << ", key " << key << ")\n";
+        pugi::xml_document document;
+        for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
+            const std::optional<QString> criteria = CriteriaAt(*section, *field, version, document);
+            if (!criteria) continue;
+            out << "  " << field->Name().leftJustified(16) << " "
+                << (criteria->isEmpty() ? QStringLiteral("(nothing)") : *criteria) << "\n";
+        }
+        section->Terminate();
+    }
+    out.flush();
+}
+
+int HistoryCommand::RerunAt(CliContext& context, HostSearch& search, int32_t version,
+                            const QCommandLineParser& parser) {
+    host::Notebook& notebook = context.OpenNotebook();
+    const std::vector<int32_t> past = SectionsAt(notebook, search, version);
+    const std::vector<std::shared_ptr<HostSection>> now = search.HostFormNow()->Sections();
+    std::vector<int32_t> current;
+    for (const std::shared_ptr<HostSection>& section : now) current.push_back(section->Key());
+    if (past != current) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("the form of \"%1\" has gained or lost sections since version "
+                                   "%2: it can be shown (--at %2) but not run as it was")
+                        .arg(search.Title())
+                        .arg(version));
+    }
+    // The live cells take the past criteria in memory only; nothing is saved.
+    for (const std::shared_ptr<HostSection>& section : now) {
+        const std::shared_ptr<HostSection> pastSection = PastSection(notebook, section->Key());
+        for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
+            if (!field->HasComponent() ||
+                field->ClassName() == QLatin1String("QVSearchEngine9.JoinTypeField")) {
+                continue;
+            }
+            pugi::xml_document document;
+            const std::optional<QString> criteria =
+                CriteriaAt(*pastSection, *field, version, document);
+            const pugi::xml_node element = document.first_child().first_child();
+            if (!criteria || !element) continue;
+            section->CellByFieldKey(field->Key())
+                ->ComponentCell()
+                ->SetData(QStringLiteral("xml"), DataArg(element));
+        }
+        pastSection->Terminate();
+    }
+    context.Err() << "Running \"" << search.Title() << "\" as of version " << version << "."
+                  << Qt::endl;
+    return SearchCommand::RunAndList(context, search, parser);
+}
+
+}  // namespace qvsearch::host

@@ -1,0 +1,50 @@
+#include "host/cli/SaveCommand.h"
+
+#include <QLocale>
+
+#include "host/cli/CliContext.h"
+#include "host/cli/CliUsageError.h"
+#include "host/cli/HitPrinter.h"
+#include "host/cli/SearchFormBuilder.h"
+#include "host/db/Database.h"
+#include "host/model/HostCollectionCreator.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSession.h"
+#include "host/model/Notebook.h"
+#include "qvsearch/IQVSearchEngine.h"
+
+namespace qvsearch::host {
+
+void SaveCommand::AddOptions(QCommandLineParser&) const {}
+
+int SaveCommand::Run(CliContext& context, const QCommandLineParser& parser) {
+    if (!parser.positionalArguments().isEmpty()) {
+        throw CliUsageError(QStringLiteral("save takes no arguments"));
+    }
+    host::Notebook& notebook = context.OpenNotebook();
+    Database& db = notebook.GetDatabase();
+    const int32_t session = notebook.Session().Key();
+    const HitPrinter::Counts counts =
+        HitPrinter(db, context.Out(), HitPrinter::Format::kCsv).Count(session);
+    // Section hits are saved by a section engine, collection hits by a collection engine: the
+    // engine chooses the type of the new collection.
+    const bool sections = counts.sectionHits > 0;
+    const std::shared_ptr<HostSearch> search = SearchFormBuilder(notebook).CommandLineSearch(
+        sections ? SearchFormBuilder::Level::kSections : SearchFormBuilder::Level::kCollections);
+    const QVariant before =
+        db.QueryValue(QStringLiteral("SELECT MAX(section_set_key) FROM eln_collections"));
+    search->Engine()->SaveResults(
+        nullptr, std::make_shared<HostCollectionCreator>(notebook.SharedFramework()));
+    const QVariant key = db.ParameterQueryValue(
+        QStringLiteral("SELECT MIN(section_set_key) FROM eln_collections WHERE section_set_key > ") +
+            db.ParameterMarker(QStringLiteral(":before")),
+        {{QStringLiteral(":before"), before.isNull() ? 0 : before.toInt()}});
+    const QLocale locale(QLocale::English);
+    context.Out() << "Saved " << locale.toString(static_cast<qlonglong>(counts.hits))
+                  << (sections ? " section" : " collection") << (counts.hits == 1 ? "" : "s")
+                  << " as the collection " << key.toString() << " \"Search Results\"."
+                  << Qt::endl;
+    return 0;
+}
+
+}  // namespace qvsearch::host

@@ -1,0 +1,155 @@
+#include "host/cli/SearchCommand.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <pugixml.hpp>
+
+#include "host/cli/CliContext.h"
+#include "host/cli/CliUsageError.h"
+#include "host/cli/CliXml.h"
+#include "host/cli/CriteriaOptions.h"
+#include "host/cli/HitPrinter.h"
+#include "host/cli/SearchFormBuilder.h"
+#include "host/db/Database.h"
+#include "host/model/HostForm.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
+#include "host/model/HostSession.h"
+#include "host/model/Notebook.h"
+#include "qvsearch/IQVSearchEngine.h"
+
+namespace qvsearch::host {
+
+void SearchCommand::AddOptions(QCommandLineParser& parser) const {
+    parser.addPositionalArgument(
+        QStringLiteral("search"),
+        QStringLiteral("A stored search, by key or title (\"qvsearch searches\" lists them). "
+                       "Criteria options replace the criteria of its first section."),
+        QStringLiteral("[SEARCH]"));
+    CriteriaOptions::AddTo(parser);
+    parser.addOption({QStringLiteral("sections"),
+                      QStringLiteral("Find sections rather than collections (the command-line "
+                                     "search; stored searches have their own engine).")});
+    parser.addOption({QStringLiteral("form"),
+                      QStringLiteral("Define the search from a search form file first (see the "
+                                     "README), then run it."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("join"),
+                      QStringLiteral("How the hits combine with the session's previous hits: "
+                                     "%1 (default: replace).")
+                          .arg(CriteriaOptions::JoinTypeNames()),
+                      QStringLiteral("TYPE")});
+    parser.addOption({QStringLiteral("explain"), QStringLiteral("Show the SQL that ran.")});
+    parser.addOption({QStringLiteral("count"),
+                      QStringLiteral("Only count the hits, do not list them.")});
+    HitPrinter::AddOptions(parser);
+}
+
+int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.size() > 1) {
+        throw CliUsageError(QStringLiteral("search takes one search at most (quote a title with "
+                                           "blanks)"));
+    }
+    const bool fromFile = parser.isSet(QStringLiteral("form"));
+    if (fromFile && !arguments.isEmpty()) {
+        throw CliUsageError(QStringLiteral("give a stored search or --form, not both"));
+    }
+    const CriteriaOptions criteria(parser);
+    const std::optional<int32_t> joinType = CriteriaOptions::JoinType(parser);
+    HitPrinter::FormatOf(parser, context.OutIsTerminal());  // check before any work
+    HitPrinter::LimitOf(parser);
+    if (!fromFile && arguments.isEmpty() && !criteria.Any()) {
+        throw CliUsageError(QStringLiteral("say what to search for: criteria such as --name, a "
+                                           "stored search, or --form FILE"));
+    }
+    if (criteria.Unannotated() && (fromFile || !arguments.isEmpty())) {
+        throw CliUsageError(QStringLiteral("--unannotated goes with the command-line search only"));
+    }
+
+    host::Notebook& notebook = context.OpenNotebook();
+    SearchFormBuilder builder(notebook);
+    std::shared_ptr<HostSearch> search;
+    if (fromFile) {
+        pugi::xml_document form;
+        CliXml::Load(parser.value(QStringLiteral("form")), form);
+        search = builder.Define(form.document_element());
+    } else if (!arguments.isEmpty()) {
+        search = builder.Find(arguments.first());
+    } else {
+        search = builder.CommandLineSearch(
+            criteria.Unannotated()               ? SearchFormBuilder::Level::kUnannotated
+            : parser.isSet(QStringLiteral("sections")) ? SearchFormBuilder::Level::kSections
+                                                       : SearchFormBuilder::Level::kCollections);
+    }
+    if (criteria.Any() && !criteria.Unannotated()) {
+        const std::vector<std::shared_ptr<HostSection>> sections =
+            search->HostFormNow()->Sections();
+        if (sections.empty()) {
+            throw Error(Error::kObjectError, QStringLiteral("qvsearch"),
+                        QStringLiteral("the search \"%1\" has no sections to set criteria in")
+                            .arg(search->Title()));
+        }
+        pugi::xml_document cells;
+        criteria.AppendCells(cells.append_child("cells"));
+        builder.SetCriteria(*sections.front(), cells.document_element());
+    }
+    if (joinType) builder.SetJoinType(*search, *joinType);
+    return RunAndList(context, *search, parser);
+}
+
+int SearchCommand::RunAndList(CliContext& context, HostSearch& search,
+                              const QCommandLineParser& parser) {
+    host::Notebook& notebook = context.OpenNotebook();
+    Database& db = notebook.GetDatabase();
+    const HitPrinter::Format format = HitPrinter::FormatOf(parser, context.OutIsTerminal());
+    const bool explain = parser.isSet(QStringLiteral("explain"));
+
+    const std::shared_ptr<IQVSearchEngine> engine = search.Engine();
+    QStringList statements;
+    if (explain) {
+        db.SetStatementObserver([&statements](const QString&, const QString& sql) {
+            statements << sql;
+        });
+    }
+    try {
+        engine->Search(nullptr);
+    } catch (...) {
+        db.SetStatementObserver({});
+        throw;
+    }
+    db.SetStatementObserver({});
+
+    // The SQL goes to standard output with a table, to standard error with CSV or JSON, so that
+    // those stay machine-readable.
+    QTextStream& sqlOut = format == HitPrinter::Format::kTable ? context.Out() : context.Err();
+    if (explain) {
+        sqlOut << "-- The SQL of the search, as the database ran it:\n";
+        for (const QString& sql : statements) sqlOut << sql << ";\n";
+        sqlOut << "\n";
+        sqlOut.flush();
+    }
+
+    const int32_t session = notebook.Session().Key();
+    HitPrinter printer(db, context.Out(), format);
+    const HitPrinter::Counts counts = printer.Count(session);
+    const QLocale locale(QLocale::English);
+    const QString what = QLatin1String(counts.sectionHits > 0 ? "section" : "collection") +
+                         QLatin1String(counts.hits == 1 ? "" : "s");
+    if (parser.isSet(QStringLiteral("count"))) {
+        context.Out() << counts.hits << Qt::endl;
+    } else {
+        const int64_t shown = printer.Print(session, HitPrinter::LimitOf(parser));
+        if (shown < counts.hits) {
+            context.Err() << "(" << locale.toString(static_cast<qlonglong>(shown)) << " of "
+                          << locale.toString(static_cast<qlonglong>(counts.hits))
+                          << " shown: --limit)\n";
+        }
+    }
+    context.Err() << locale.toString(static_cast<qlonglong>(counts.hits)) << " " << what
+                  << " found by \"" << search.Title() << "\" (session \""
+                  << notebook.Session().Name() << "\")." << Qt::endl;
+    return 0;
+}
+
+}  // namespace qvsearch::host

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "host/cli/CliCommand.h"
+
+namespace qvsearch::host {
+
+class HostSearch;
+
+// qvsearch search [SEARCH] [criteria] [--join TYPE] [--form FILE] [--explain] [--format F]:
+// runs a search against the session's hits and lists the new hits. Without SEARCH and --form it
+// runs the user's own command-line search with the criteria given as options.
+class SearchCommand : public CliCommand {
+public:
+    QString Name() const override { return QStringLiteral("search"); }
+    QString Summary() const override {
+        return QStringLiteral("Run a search against the session's hits and list the hits");
+    }
+    void AddOptions(QCommandLineParser& parser) const override;
+    int Run(CliContext& context, const QCommandLineParser& parser) override;
+
+    // Runs search (its engine's Search, which the host routes back to the engine), optionally
+    // showing the SQL that ran, then prints the session's hits.
+    static int RunAndList(CliContext& context, HostSearch& search,
+                          const QCommandLineParser& parser);
+};
+
+}  // namespace qvsearch::host

@@ -1,0 +1,288 @@
+#include "host/cli/SearchFormBuilder.h"
+
+#include <map>
+
+#include "host/db/Database.h"
+#include "host/model/Framework.h"
+#include "host/model/HostFieldDef.h"
+#include "host/model/HostForm.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
+#include "host/model/HostSectionCell.h"
+#include "host/model/HostSectionType.h"
+#include "host/model/Notebook.h"
+#include "host/model/SearchFormEditor.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVSectionCell.h"
+
+namespace qvsearch::host {
+
+namespace {
+
+const QString kSource = QStringLiteral("qvsearch");
+const QString kLibraryPrefix = QStringLiteral("QVSearchEngine9.");
+
+// The component field class whose cells read each criteria element.
+QString FieldClassOf(const QString& element) {
+    static const std::map<QString, QString> classes{
+        {QStringLiteral("collectionQuery"), QStringLiteral("CollectionQueryFactory")},
+        {QStringLiteral("stateQuery"), QStringLiteral("StateQueryField")},
+        {QStringLiteral("collectionTypeQuery"), QStringLiteral("CollectionTypeField")},
+        {QStringLiteral("unannotatedQuery"), QStringLiteral("UnannotatedQueryField")},
+        {QStringLiteral("joinType"), QStringLiteral("JoinTypeField")},
+    };
+    const auto found = classes.find(element);
+    return found == classes.end() ? QString() : kLibraryPrefix + found->second;
+}
+
+// A section's criteria all switched off: what a form file's section starts from.
+void AppendCleared(pugi::xml_node parent) {
+    pugi::xml_node query = parent.append_child("collectionQuery");
+    for (const char* name : {"isNameSearch", "isOwnersNameSearch", "isCreationDateSearch",
+                             "isModifiedDateSearch"}) {
+        query.append_attribute(name) = "false";
+    }
+    parent.append_child("stateQuery").append_attribute("isSearch") = "false";
+    parent.append_child("collectionTypeQuery").append_attribute("isSearch") = "false";
+    parent.append_child("joinType").append_attribute("value") = 0;
+}
+
+// Whether a cell element sets no condition: every switch it has is off (a join type: replace).
+bool IsCleared(const pugi::xml_node& cell) {
+    if (QString::fromUtf8(cell.name()) == QLatin1String("joinType")) {
+        return cell.attribute("value").as_int() == 0;
+    }
+    bool anySwitch = false;
+    for (const pugi::xml_attribute attribute : cell.attributes()) {
+        const QString name = QString::fromUtf8(attribute.name());
+        if (!name.startsWith(QLatin1String("is"))) continue;
+        anySwitch = true;
+        if (QString::fromUtf8(attribute.value()) != QLatin1String("false")) return false;
+    }
+    return anySwitch;
+}
+
+std::shared_ptr<HostFieldDef> FieldOfClass(HostSection& section, const QString& className) {
+    for (const std::shared_ptr<HostFieldDef>& field : section.HostType()->Fields()) {
+        if (field->ClassName() == className) return field;
+    }
+    return nullptr;
+}
+
+QString Attribute(const pugi::xml_node& node, const char* name) {
+    return QString::fromUtf8(node.attribute(name).value());
+}
+
+}  // namespace
+
+std::shared_ptr<HostSearch> SearchFormBuilder::Find(const QString& keyOrTitle) {
+    bool isKey = false;
+    const int key = keyOrTitle.toInt(&isKey);
+    if (isKey) {
+        if (!HostSearch::ReadRow(mNotebook.GetFramework(), key)) {
+            throw Error(Error::kObjectError, kSource,
+                        QStringLiteral("there is no search %1 (\"qvsearch searches\" lists them)")
+                            .arg(key));
+        }
+        return mNotebook.SearchByKey(key);
+    }
+    return mNotebook.SearchByTitle(keyOrTitle);
+}
+
+QString SearchFormBuilder::Login() {
+    Database& db = mNotebook.GetDatabase();
+    return db
+        .ParameterQueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
+                                 db.ParameterMarker(QStringLiteral(":uKey")),
+                             {{QStringLiteral(":uKey"), mNotebook.GetFramework().UserKey()}})
+        .toString();
+}
+
+int32_t SearchFormBuilder::CollectionTypeKey(const QString& name) {
+    Database& db = mNotebook.GetDatabase();
+    const QVariant key = db.ParameterQueryValue(
+        QStringLiteral("SELECT MIN(section_set_key) FROM eln_collection_types WHERE name = ") +
+            db.ParameterMarker(QStringLiteral(":name")),
+        {{QStringLiteral(":name"), name}});
+    if (key.isNull()) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("the notebook has no collection type \"%1\" to keep searches in")
+                        .arg(name));
+    }
+    return key.toInt();
+}
+
+int32_t SearchFormBuilder::SectionTypeKey(const QString& name) {
+    Database& db = mNotebook.GetDatabase();
+    const QVariant key = db.ParameterQueryValue(
+        QStringLiteral("SELECT MIN(primary_key) FROM eln_section_types WHERE name = ") +
+            db.ParameterMarker(QStringLiteral(":name")),
+        {{QStringLiteral(":name"), name}});
+    if (key.isNull()) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("the notebook has no section type \"%1\"").arg(name));
+    }
+    return key.toInt();
+}
+
+std::shared_ptr<HostSearch> SearchFormBuilder::CommandLineSearch(Level level) {
+    const QString login = Login();
+    QString title;
+    QString engine = kLibraryPrefix + QStringLiteral("CollectionSearchEngine");
+    QString sectionType = QStringLiteral("Search Form");
+    switch (level) {
+        case Level::kCollections:
+            title = QStringLiteral("Command-line search of %1").arg(login);
+            break;
+        case Level::kSections:
+            title = QStringLiteral("Command-line section search of %1").arg(login);
+            engine = kLibraryPrefix + QStringLiteral("SectionSearchEngine");
+            break;
+        case Level::kUnannotated:
+            title = QStringLiteral("Command-line unannotated search of %1").arg(login);
+            sectionType = QStringLiteral("Unannotated Search");
+            break;
+    }
+    Database& db = mNotebook.GetDatabase();
+    const QVariant key = db.ParameterQueryValue(
+        QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = ") +
+            db.ParameterMarker(QStringLiteral(":title")),
+        {{QStringLiteral(":title"), title}});
+    if (!key.isNull()) return mNotebook.SearchByKey(key.toInt());
+
+    SearchFormEditor editor = mNotebook.Editor();
+    const std::shared_ptr<HostSearch> search =
+        editor.CreateSearch(title, engine, CollectionTypeKey(QStringLiteral("Search")));
+    editor.AddSection(*search, SectionTypeKey(sectionType), QStringLiteral("Criteria"));
+    return search;
+}
+
+std::shared_ptr<HostSearch> SearchFormBuilder::Define(const pugi::xml_node& form) {
+    if (QString::fromUtf8(form.name()) != QLatin1String("searchForm")) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("a search form file holds a <searchForm> element, not <%1>")
+                        .arg(QString::fromUtf8(form.name())));
+    }
+    const QString title = Attribute(form, "title").trimmed();
+    if (title.isEmpty()) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("the <searchForm> has no title attribute"));
+    }
+    QString engine = Attribute(form, "engine");
+    if (engine.isEmpty()) engine = QStringLiteral("CollectionSearchEngine");
+    if (!engine.startsWith(kLibraryPrefix)) engine.prepend(kLibraryPrefix);
+
+    // Check every section's type before anything is written.
+    std::vector<std::pair<pugi::xml_node, int32_t>> sections;
+    for (const pugi::xml_node section : form.children("section")) {
+        QString type = Attribute(section, "type");
+        if (type.isEmpty()) type = QStringLiteral("Search Form");
+        sections.emplace_back(section, SectionTypeKey(type));
+    }
+    if (sections.empty()) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("the search form \"%1\" has no <section>").arg(title));
+    }
+
+    Database& db = mNotebook.GetDatabase();
+    const QVariant key = db.ParameterQueryValue(
+        QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = ") +
+            db.ParameterMarker(QStringLiteral(":title")),
+        {{QStringLiteral(":title"), title}});
+    SearchFormEditor editor = mNotebook.Editor();
+    std::shared_ptr<HostSearch> search;
+    if (key.isNull()) {
+        search = editor.CreateSearch(title, engine, CollectionTypeKey(QStringLiteral("Search")));
+    } else {
+        search = mNotebook.SearchByKey(key.toInt());
+        if (search->EngineClass() != engine) {
+            throw Error(Error::kObjectError, kSource,
+                        QStringLiteral("the search \"%1\" exists with the engine %2, not %3")
+                            .arg(title, search->EngineClass(), engine));
+        }
+    }
+
+    // Keep the existing sections that match in type and position; replace the rest.
+    std::vector<std::shared_ptr<HostSection>> existing = search->HostFormNow()->Sections();
+    size_t kept = 0;
+    while (kept < existing.size() && kept < sections.size() &&
+           existing[kept]->GetRow().sectionTypeKey == sections[kept].second) {
+        ++kept;
+    }
+    for (size_t i = kept; i < existing.size(); ++i) editor.DeleteSection(*existing[i]);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const auto& [element, typeKey] = sections[i];
+        std::shared_ptr<HostSection> section;
+        if (i < kept) {
+            section = existing[i];
+        } else {
+            QString name = Attribute(element, "name");
+            if (name.isEmpty()) name = QStringLiteral("Section %1").arg(i + 1);
+            section = editor.AddSection(*search, typeKey, name);
+        }
+        pugi::xml_document cells;
+        pugi::xml_node all = cells.append_child("cells");
+        AppendCleared(all);
+        for (const pugi::xml_node cell : element.children()) {
+            if (cell.type() != pugi::node_element) continue;
+            // A cell given replaces its cleared form.
+            all.remove_child(cell.name());
+            all.append_copy(cell);
+        }
+        SetCriteria(*section, all);
+    }
+    return search;
+}
+
+void SearchFormBuilder::SetCriteria(HostSection& section, const pugi::xml_node& cells) {
+    SearchFormEditor editor = mNotebook.Editor();
+    for (const pugi::xml_node cell : cells.children()) {
+        if (cell.type() != pugi::node_element) continue;
+        const QString element = QString::fromUtf8(cell.name());
+        const QString className = FieldClassOf(element);
+        if (className.isEmpty()) {
+            throw Error(Error::kObjectError, kSource,
+                        QStringLiteral("<%1> is not a criterion (use collectionQuery, stateQuery, "
+                                       "collectionTypeQuery, unannotatedQuery or joinType)")
+                            .arg(element));
+        }
+        const std::shared_ptr<HostFieldDef> field = FieldOfClass(section, className);
+        if (!field) {
+            // A criterion switched off needs no column; one that is on does.
+            if (IsCleared(cell)) continue;
+            throw Error(Error::kObjectError, kSource,
+                        QStringLiteral("the section type \"%1\" has no column for <%2>")
+                            .arg(section.HostType()->Name(), element));
+        }
+        if (element == QLatin1String("unannotatedQuery")) continue;  // nothing to set
+        if (element == QLatin1String("joinType")) {
+            // Stored nowhere: the value holds for the runs of this process.
+            section.CellByFieldKey(field->Key())
+                ->ComponentCell()
+                ->SetData(QStringLiteral("xml"), DataArg(cell));
+            continue;
+        }
+        editor.SetCellCriteria(section, field->Key(), cell);
+    }
+}
+
+void SearchFormBuilder::SetJoinType(HostSearch& search, int32_t joinType) {
+    const std::vector<std::shared_ptr<HostSection>> sections = search.HostFormNow()->Sections();
+    const std::shared_ptr<HostFieldDef> field =
+        sections.empty() ? nullptr
+                         : FieldOfClass(*sections.front(), kLibraryPrefix + "JoinTypeField");
+    if (!field) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("the search \"%1\" has no join type in its first section")
+                        .arg(search.Title()));
+    }
+    pugi::xml_document document;
+    pugi::xml_node cell = document.append_child("joinType");
+    cell.append_attribute("value") = joinType;
+    sections.front()
+        ->CellByFieldKey(field->Key())
+        ->ComponentCell()
+        ->SetData(QStringLiteral("xml"), DataArg(cell));
+}
+
+}  // namespace qvsearch::host

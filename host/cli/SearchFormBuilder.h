@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QString>
+#include <pugixml.hpp>
+
+namespace qvsearch::host {
+
+class HostSearch;
+class HostSection;
+class Notebook;
+
+// Finds, creates and fills in the searches the command line runs. Criteria are set through the
+// cells themselves (their XML form, saved in an action), so every change is a version that
+// "qvsearch history" can show.
+//
+// A search form file looks like this (cells in the XML form the cells write; a section's
+// criteria are given completely, criteria left out are switched off):
+//
+//   <searchForm title="Approved buffers" engine="CollectionSearchEngine">
+//     <section name="Buffers" type="Search Form">
+//       <joinType value="1"/>
+//       <collectionQuery isNameSearch="true" nameComparison="contains" nameTarget="buffer"/>
+//       <stateQuery isSearch="true" nameComparison="is" targetName="Approved"
+//                   targetDate="2024-06-30 00:00:00" timeZoneBias="-120"/>
+//     </section>
+//   </searchForm>
+class SearchFormBuilder {
+public:
+    enum class Level { kCollections, kSections, kUnannotated };
+
+    // notebook is borrowed and must outlive the builder.
+    explicit SearchFormBuilder(Notebook& notebook) : mNotebook(notebook) {}
+
+    // A stored search by key or title; raises Error when there is none.
+    std::shared_ptr<HostSearch> Find(const QString& keyOrTitle);
+    // The user's own command-line search of a level, made on first use.
+    std::shared_ptr<HostSearch> CommandLineSearch(Level level);
+    // Creates the search of a form document, or brings the search of that title in line with
+    // it. Returns the search.
+    std::shared_ptr<HostSearch> Define(const pugi::xml_node& form);
+
+    // Sets the criteria of a section from the cell elements below cells and saves the cells
+    // that changed. A join type is set for this run only (the join type cell stores nothing).
+    void SetCriteria(HostSection& section, const pugi::xml_node& cells);
+    // The join type of the search's next run: the join type cell of its first section.
+    void SetJoinType(HostSearch& search, int32_t joinType);
+
+private:
+    int32_t CollectionTypeKey(const QString& name);
+    int32_t SectionTypeKey(const QString& name);
+    QString Login();
+
+    Notebook& mNotebook;
+};
+
+}  // namespace qvsearch::host

@@ -1,0 +1,49 @@
+#include "host/cli/SessionCommand.h"
+
+#include <QLocale>
+
+#include "host/cli/CliContext.h"
+#include "host/cli/CliUsageError.h"
+#include "host/cli/HitPrinter.h"
+#include "host/db/Database.h"
+#include "host/model/HostSession.h"
+#include "host/model/Notebook.h"
+
+namespace qvsearch::host {
+
+void SessionCommand::AddOptions(QCommandLineParser& parser) const {
+    parser.addOption({QStringLiteral("end"),
+                      QStringLiteral("End the session: its hits and section locks go; the next "
+                                     "command starts a new one.")});
+}
+
+int SessionCommand::Run(CliContext& context, const QCommandLineParser& parser) {
+    if (!parser.positionalArguments().isEmpty()) {
+        throw CliUsageError(QStringLiteral("session takes no arguments"));
+    }
+    host::Notebook& notebook = context.OpenNotebook();
+    const HostSession& session = notebook.Session();
+    Database& db = notebook.GetDatabase();
+    const HitPrinter::Counts counts =
+        HitPrinter(db, context.Out(), HitPrinter::Format::kCsv).Count(session.Key());
+    const QVariant login = db.ParameterQueryValue(
+        QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
+            db.ParameterMarker(QStringLiteral(":uKey")),
+        {{QStringLiteral(":uKey"), session.UserKey()}});
+    const QLocale locale(QLocale::English);
+    QTextStream& out = context.Out();
+    out << "Session \"" << session.Name() << "\" (key " << session.Key() << ") of "
+        << login.toString() << (session.WasResumed() ? "" : ", started now") << "\n"
+        << "  " << locale.toString(static_cast<qlonglong>(counts.hits)) << " hit"
+        << (counts.hits == 1 ? "" : "s")
+        << (counts.hits == 0 ? "" : counts.sectionHits > 0 ? " (sections)" : " (collections)")
+        << "\n";
+    if (parser.isSet(QStringLiteral("end"))) {
+        notebook.EndSession();
+        out << "The session has ended; its hits are gone.\n";
+    }
+    out.flush();
+    return 0;
+}
+
+}  // namespace qvsearch::host
