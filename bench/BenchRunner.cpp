@@ -1,0 +1,439 @@
+#include "bench/BenchRunner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
+#include "bench/BenchNotebook.h"
+#include "bench/HandSearch.h"
+#include "bench/PeakMemory.h"
+#include "host/db/Database.h"
+#include "host/model/HostSearch.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVDatabase.h"
+#include "qvsearch/IQVSearchEngine.h"
+
+namespace qvsearch::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kListingPage = 1000;
+
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+const char* BackendName(host::Backend backend) {
+    return backend == host::Backend::kSqlite ? "sqlite" : "postgresql";
+}
+
+const char* LabelOf(SearchKind kind) {
+    for (const SearchKindDef& def : BenchSearches::Kinds()) {
+        if (def.kind == kind) return def.label;
+    }
+    return "?";
+}
+
+int IndexOf(SearchKind kind) {
+    const auto& kinds = BenchSearches::Kinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i].kind == kind) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void Print(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// The first word of a statement, upper case.
+QString Verb(const QString& sql) { return sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper(); }
+
+// The plan of one statement as the backend gives it, one line per step. Placeholders are bound
+// to value; on PostgreSQL the statement runs (EXPLAIN ANALYZE) in a transaction that is rolled
+// back.
+QStringList PlanOf(host::Database& database, const QString& sql, int32_t value) {
+    QStringList lines;
+    QSqlDatabase& db = database.QtDatabase();
+    const bool sqlite = database.GetBackend() == host::Backend::kSqlite;
+    if (!sqlite && !db.transaction()) return {QStringLiteral("(cannot open a transaction)")};
+    QSqlQuery query(db);
+    const QString explain = sqlite
+                                ? QStringLiteral("EXPLAIN QUERY PLAN ") + sql
+                                : QStringLiteral("EXPLAIN (ANALYZE, COSTS OFF, TIMING ON) ") + sql;
+    bool ok = query.prepare(explain);
+    if (ok) {
+        static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):(\\w+)"));
+        std::set<QString> names;
+        for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
+            names.insert(QLatin1Char(':') + it.next().captured(1));
+        }
+        for (const QString& name : names) query.bindValue(name, value);
+        ok = query.exec();
+    }
+    if (!ok) {
+        lines << QStringLiteral("(no plan: ") + query.lastError().text() + QLatin1Char(')');
+    } else if (sqlite) {
+        // Rows: id, parent, notused, detail; children are indented below their parent.
+        std::map<int, int> depth{{0, 0}};
+        while (query.next()) {
+            const int id = query.value(0).toInt();
+            const int parent = query.value(1).toInt();
+            const int level = depth.count(parent) ? depth[parent] + 1 : 1;
+            depth[id] = level;
+            lines << QString(level * 2, QLatin1Char(' ')) + query.value(3).toString();
+        }
+    } else {
+        while (query.next()) lines << QStringLiteral("  ") + query.value(0).toString();
+    }
+    query.finish();
+    if (!sqlite) db.rollback();
+    return lines;
+}
+
+}  // namespace
+
+BenchRunner::BenchRunner(BenchSettings settings)
+    : mSettings(std::move(settings)), mCache(mSettings) {}
+
+BenchRunner::~BenchRunner() = default;
+
+std::vector<BenchRunner::Config> BenchRunner::Configs() const {
+    std::vector<host::Backend> backends{host::Backend::kSqlite};
+    if (!mSettings.postgresConnInfo.isEmpty()) backends.push_back(host::Backend::kPostgres);
+    std::vector<Config> configs;
+    for (const host::Backend backend : backends) {
+        for (const int32_t size : mSettings.sizes) {
+            for (const int32_t kind : mSettings.kinds) configs.push_back({backend, size, kind});
+        }
+    }
+    return configs;
+}
+
+BenchNotebook& BenchRunner::NotebookFor(const Config& config) {
+    std::unique_ptr<BenchNotebook>& notebook = mNotebooks[config.Key()];
+    if (!notebook) {
+        const host::ConnectionSettings settings = config.backend == host::Backend::kSqlite
+                                                      ? mCache.Sqlite(config.size, config.kind)
+                                                      : mCache.Postgres(config.size, config.kind);
+        notebook = std::make_unique<BenchNotebook>(settings);
+    }
+    return *notebook;
+}
+
+void BenchRunner::Register() {
+    for (const Config& config : Configs()) {
+        for (const SearchKindDef& def : BenchSearches::Kinds()) {
+            const std::string name = QStringLiteral("Search/%1/%2/collections:%3/kind:%4")
+                                         .arg(QLatin1String(def.label))
+                                         .arg(QLatin1String(BackendName(config.backend)))
+                                         .arg(config.size)
+                                         .arg(config.kind)
+                                         .toStdString();
+            const SearchKind kind = def.kind;
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [this, config, kind](benchmark::State& state) {
+                                             MeasureSearch(state, config, kind);
+                                         })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    // Listing does not depend on the database kind: the first kind serves.
+    std::set<std::pair<int, int32_t>> listed;
+    for (const Config& config : Configs()) {
+        if (!listed.insert({static_cast<int>(config.backend), config.size}).second) continue;
+        for (const auto& [listing, label] :
+             {std::pair{Listing::kRecordset, "Recordset"}, std::pair{Listing::kPaged, "Paged"},
+              std::pair{Listing::kCursor, "Cursor"}}) {
+            const std::string name = QStringLiteral("Listing/%1/%2/collections:%3")
+                                         .arg(QLatin1String(label))
+                                         .arg(QLatin1String(BackendName(config.backend)))
+                                         .arg(config.size)
+                                         .toStdString();
+            const Listing way = listing;
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [this, config, way](benchmark::State& state) {
+                                             MeasureListing(state, config, way);
+                                         })
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+void BenchRunner::MeasureSearch(benchmark::State& state, const Config& config, SearchKind kind) {
+    try {
+        BenchNotebook& notebook = NotebookFor(config);
+        const std::shared_ptr<IQVSearchEngine> engine = notebook.Search(kind)->Engine();
+        HandSearch& hand = notebook.Hand(kind);
+        const auto start = [&notebook, kind]() {
+            if (kind == SearchKind::kRefine) notebook.RefineStart().Run();
+        };
+
+        // Both must leave the same hits, or the comparison means nothing.
+        start();
+        engine->Search(nullptr);
+        const std::vector<BenchNotebook::Hit> engineHits = notebook.Hits();
+        start();
+        hand.Run();
+        const std::vector<BenchNotebook::Hit> handHits = notebook.Hits();
+        if (engineHits != handHits) {
+            state.SkipWithError(QStringLiteral("the engine found %1 hits, the hand-written SQL %2 "
+                                               "(or other keys)")
+                                    .arg(engineHits.size())
+                                    .arg(handHits.size())
+                                    .toStdString()
+                                    .c_str());
+            return;
+        }
+
+        std::vector<double> engineTimes;
+        std::vector<double> handTimes;
+        for (auto _ : state) {
+            start();
+            const Clock::time_point handStart = Clock::now();
+            hand.Run();
+            handTimes.push_back(Milliseconds(Clock::now() - handStart));
+            start();
+            const Clock::time_point engineStart = Clock::now();
+            engine->Search(nullptr);
+            const Clock::duration engineTime = Clock::now() - engineStart;
+            engineTimes.push_back(Milliseconds(engineTime));
+            state.SetIterationTime(std::chrono::duration<double>(engineTime).count());
+        }
+        Figures figures;
+        figures.engineMs = Median(engineTimes);
+        figures.handMs = Median(handTimes);
+        figures.hits = static_cast<int64_t>(engineHits.size());
+        if (notebook.HitCount() != figures.hits) {
+            state.SkipWithError("the last engine search left another number of hits");
+            return;
+        }
+        state.counters["hits"] = static_cast<double>(figures.hits);
+        state.counters["engine_ms"] = figures.engineMs;
+        state.counters["hand_ms"] = figures.handMs;
+        state.counters["ratio"] = figures.handMs > 0 ? figures.engineMs / figures.handMs : 0;
+        mResults[{static_cast<int>(config.backend), IndexOf(kind), config.kind}][config.size] =
+            figures;
+    } catch (const Error& error) {
+        state.SkipWithError(error.ToString().toStdString().c_str());
+    }
+}
+
+void BenchRunner::MeasureListing(benchmark::State& state, const Config& config, Listing listing) {
+    try {
+        BenchNotebook& notebook = NotebookFor(config);
+        host::Database& database = notebook.GetDatabase();
+        // Every lab collection is a hit.
+        notebook.Hand(SearchKind::kTypeDomain).Run();
+        const int64_t hits = notebook.HitCount();
+        const QString rows =
+            QStringLiteral(
+                "SELECT h.collection_key, c.name FROM eln_hit_lists h, eln_collections "
+                "c WHERE h.session_key = %1 AND c.section_set_key = h.collection_key")
+                .arg(notebook.SessionKey());
+        const QString ordered = rows + QStringLiteral(" ORDER BY h.collection_key");
+        int64_t peakGrowth = 0;
+        int64_t listed = 0;
+        for (auto _ : state) {
+            PeakMemory peak;
+            peak.Start();
+            int64_t count = 0;
+            int64_t characters = 0;
+            switch (listing) {
+                case Listing::kRecordset: {
+                    const std::shared_ptr<IQVRecordset> recordset =
+                        database.OpenRecordset(ordered, 0, 1, 1);
+                    for (; !recordset->AtEnd(); recordset->MoveNext()) {
+                        characters += recordset->Field(QStringLiteral("name")).toString().size();
+                        ++count;
+                    }
+                    recordset->Close();
+                    break;
+                }
+                case Listing::kPaged: {
+                    // Keyset pages: each page starts after the last key of the one before.
+                    int32_t last = 0;
+                    for (;;) {
+                        const host::SqlResult page = database.Run(
+                            rows + QStringLiteral(" AND h.collection_key > :last ORDER BY "
+                                                  "h.collection_key LIMIT %1")
+                                       .arg(kListingPage),
+                            {{QStringLiteral(":last"), last}}, QStringLiteral("Listing"));
+                        for (const host::SqlResult::Row& row : page.Rows()) {
+                            last = row[0].toInt();
+                            characters += row[1].toString().size();
+                            ++count;
+                        }
+                        if (page.Rows().size() < static_cast<size_t>(kListingPage)) break;
+                    }
+                    break;
+                }
+                case Listing::kCursor: {
+                    QSqlQuery query(database.QtDatabase());
+                    query.setForwardOnly(true);
+                    if (!query.exec(ordered)) {
+                        throw Error(Error::kObjectError, QStringLiteral("Listing"),
+                                    query.lastError().text());
+                    }
+                    while (query.next()) {
+                        characters += query.value(1).toString().size();
+                        ++count;
+                    }
+                    break;
+                }
+            }
+            benchmark::DoNotOptimize(characters);
+            peakGrowth = std::max(peakGrowth, peak.Growth());
+            listed = count;
+        }
+        if (listed != hits) {
+            state.SkipWithError("the listing did not read every hit");
+            return;
+        }
+        state.counters["rows"] = static_cast<double>(listed);
+        state.counters["peak_growth_KiB"] = static_cast<double>(peakGrowth);
+        state.counters["bytes_per_row"] =
+            listed > 0 ? static_cast<double>(peakGrowth) * 1024.0 / static_cast<double>(listed) : 0;
+    } catch (const Error& error) {
+        state.SkipWithError(error.ToString().toStdString().c_str());
+    }
+}
+
+void BenchRunner::Explain() {
+    for (const Config& config : Configs()) {
+        for (const SearchKindDef& def : BenchSearches::Kinds()) {
+            try {
+                ExplainSearch(config, def.kind);
+            } catch (const Error& error) {
+                Print(QStringLiteral("failed: ") + error.ToString());
+            }
+        }
+    }
+}
+
+void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
+    BenchNotebook& notebook = NotebookFor(config);
+    host::Database& database = notebook.GetDatabase();
+    const std::shared_ptr<IQVSearchEngine> engine = notebook.Search(kind)->Engine();
+    if (kind == SearchKind::kRefine) notebook.RefineStart().Run();
+
+    struct Step {
+        QString sql;
+        qint64 startNs;
+    };
+    std::vector<Step> steps;
+    QElapsedTimer timer;
+    database.SetStatementObserver([&steps, &timer](const QString&, const QString& sql) {
+        steps.push_back({sql, timer.nsecsElapsed()});
+    });
+    timer.start();
+    engine->Search(nullptr);
+    const qint64 totalNs = timer.nsecsElapsed();
+    database.SetStatementObserver({});
+
+    Print(QStringLiteral("\n=== %1 on %2, %3 collections, kind %4: engine search %5 ms, %6 "
+                         "statements, %7 hits")
+              .arg(QLatin1String(LabelOf(kind)), QLatin1String(BackendName(config.backend)))
+              .arg(config.size)
+              .arg(config.kind)
+              .arg(static_cast<double>(totalNs) / 1e6, 0, 'f', 2)
+              .arg(steps.size())
+              .arg(notebook.HitCount()));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const qint64 next = i + 1 < steps.size() ? steps[i + 1].startNs : totalNs;
+        Print(QStringLiteral("[%1 ms] %2")
+                  .arg(static_cast<double>(next - steps[i].startNs) / 1e6, 0, 'f', 2)
+                  .arg(steps[i].sql));
+        const QString verb = Verb(steps[i].sql);
+        if (verb == QLatin1String("SELECT") || verb == QLatin1String("INSERT") ||
+            verb == QLatin1String("DELETE")) {
+            for (const QString& line : PlanOf(database, steps[i].sql, notebook.SessionKey())) {
+                Print(QStringLiteral("    ") + line);
+            }
+        }
+    }
+    Print(QStringLiteral("--- hand-written"));
+    if (kind == SearchKind::kRefine) notebook.RefineStart().Run();
+    const Clock::time_point handStart = Clock::now();
+    notebook.Hand(kind).Run();
+    Print(QStringLiteral("(%1 ms, %2 hits)")
+              .arg(Milliseconds(Clock::now() - handStart), 0, 'f', 2)
+              .arg(notebook.HitCount()));
+    for (const QString& sql : notebook.Hand(kind).Statements()) {
+        Print(sql);
+        for (const QString& line : PlanOf(database, sql, notebook.SessionKey())) {
+            Print(QStringLiteral("    ") + line);
+        }
+    }
+}
+
+void BenchRunner::PrintSummary() const {
+    if (mResults.empty()) return;
+    Print(
+        QStringLiteral("\nSummary: median milliseconds per search; ratio = engine / hand-written; "
+                       "growth = engine time at the largest size / at the smallest"));
+    QString header = QStringLiteral("%1 %2 %3")
+                         .arg(QStringLiteral("backend"), -10)
+                         .arg(QStringLiteral("search"), -17)
+                         .arg(QStringLiteral("kind"), 4);
+    for (const int32_t size : mSettings.sizes) {
+        header += QStringLiteral(" | %1: engine    hand ratio    hits").arg(size, 7);
+    }
+    header += QStringLiteral(" | growth (size x%1)")
+                  .arg(mSettings.sizes.size() > 1
+                           ? static_cast<double>(mSettings.sizes.back()) / mSettings.sizes.front()
+                           : 1.0);
+    Print(header);
+    for (const auto& [key, bySize] : mResults) {
+        const auto& [backend, index, kind] = key;
+        const SearchKind searchKind = BenchSearches::Kinds()[static_cast<size_t>(index)].kind;
+        QString line =
+            QStringLiteral("%1 %2 %3")
+                .arg(QLatin1String(BackendName(static_cast<host::Backend>(backend))), -10)
+                .arg(QLatin1String(LabelOf(searchKind)), -17)
+                .arg(kind, 4);
+        for (const int32_t size : mSettings.sizes) {
+            const auto found = bySize.find(size);
+            if (found == bySize.end()) {
+                line += QStringLiteral(" | %1").arg(QStringLiteral("-"), 39);
+                continue;
+            }
+            const Figures& f = found->second;
+            line += QStringLiteral(" | %1 %2 %3 %4")
+                        .arg(f.engineMs, 15, 'f', 2)
+                        .arg(f.handMs, 7, 'f', 2)
+                        .arg(f.handMs > 0 ? f.engineMs / f.handMs : 0.0, 5, 'f', 2)
+                        .arg(f.hits, 7);
+        }
+        const auto first = bySize.find(mSettings.sizes.front());
+        const auto last = bySize.find(mSettings.sizes.back());
+        if (mSettings.sizes.size() > 1 && first != bySize.end() && last != bySize.end() &&
+            first->second.engineMs > 0) {
+            line += QStringLiteral(" | %1").arg(last->second.engineMs / first->second.engineMs, 6,
+                                                'f', 2);
+        }
+        Print(line);
+    }
+}
+
+}  // namespace qvsearch::bench

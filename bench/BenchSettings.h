@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace qvsearch::bench {
+
+// What the benchmark program runs on, from its environment:
+//   QVSEARCH_BENCH_CACHE  directory of the generated notebooks (default
+//                         $XDG_CACHE_HOME/qvsearch-bench, else /var/tmp/qvsearch-bench)
+//   QVSEARCH_BENCH_SIZES  comma-separated numbers of lab collections (default 10000,100000)
+//   QVSEARCH_BENCH_SEED   seed of the demo generator (default the generator's own)
+//   QVSEARCH_BENCH_KINDS  comma-separated database kinds to measure (default 1,2)
+//   QVSEARCH_BENCH_PG     a libpq connection string: also measure on PostgreSQL, in schemas of
+//                         that database named after size, seed and schema
+struct BenchSettings {
+    QString cacheDirectory;
+    std::vector<int32_t> sizes;
+    uint64_t seed = 0;
+    std::vector<int32_t> kinds;
+    QString postgresConnInfo;  // empty: SQLite only
+
+    static BenchSettings FromEnvironment();
+};
+
+}  // namespace qvsearch::bench

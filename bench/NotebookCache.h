@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "bench/BenchSettings.h"
+#include "host/db/ConnectionSettings.h"
+
+namespace qvsearch::bench {
+
+// Generated demo notebooks, kept between runs: generating 100,000 collections takes minutes,
+// a search takes milliseconds. A notebook is keyed by its size, the generator's seed and a tag
+// of the schema (its version and a digest of its text, indexes included) and of the
+// benchmark's own searches, so a change of either makes a new one.
+//
+// SQLite notebooks are files "notebook-<size>-<seed>-<tag>.sqlite" in the cache directory,
+// written under a temporary name and renamed when complete. PostgreSQL notebooks are schemas
+// "qvbench_<size>_<tag>" of the QVSEARCH_BENCH_PG database, marked complete by a table
+// qvsearch_bench_ready. A generated notebook holds the demo data, the benchmark's searches
+// (BenchSearches) and fresh planner statistics (ANALYZE).
+class NotebookCache {
+public:
+    explicit NotebookCache(BenchSettings settings) : mSettings(std::move(settings)) {}
+
+    // The connection to a complete notebook of size lab collections, queried with kind;
+    // generates it first when the cache has none. Raises Error on failure.
+    host::ConnectionSettings Sqlite(int32_t size, int32_t kind) const;
+    host::ConnectionSettings Postgres(int32_t size, int32_t kind) const;
+
+    // The login of the user the benchmark searches as (the notebook's administrator).
+    static QString BenchLogin(const host::ConnectionSettings& settings);
+
+    // "<schema version>-<digest>".
+    static QString Tag();
+
+private:
+    // Fills the empty notebook of settings: demo data, searches, statistics.
+    void Generate(const host::ConnectionSettings& settings, int32_t size) const;
+
+    const BenchSettings mSettings;
+};
+
+}  // namespace qvsearch::bench
