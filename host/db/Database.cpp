@@ -90,6 +90,8 @@ struct Database::Impl {
     // The open action; its address is handed to SQLite's qv_current_action().
     std::optional<int32_t> currentAction;
     bool inTransaction = false;
+    // The open action was begun inside the open transaction (its version row goes with it).
+    bool actionInTransaction = false;
     StatementObserver observer;
 };
 
@@ -221,12 +223,14 @@ int32_t Database::BeginAction(int32_t collectionKey, int32_t userKey, const QStr
             {{QStringLiteral(":key"), QString::number(key)}}, source);
     }
     mImpl->currentAction = key;
+    mImpl->actionInTransaction = mImpl->inTransaction;
     return key;
 }
 
 void Database::EndAction() {
     if (!mImpl->currentAction) return;
     mImpl->currentAction.reset();
+    mImpl->actionInTransaction = false;
     if (GetBackend() == Backend::kPostgres) {
         Run(QStringLiteral("SELECT set_config('qvsearch.action_key', '', false)"), {},
             QStringLiteral("Database.EndAction"));
@@ -270,8 +274,9 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
         }
     }
     if (!ok) {
-        qCWarning(lcHostDb).noquote() << source << "failed:" << sql;
-        throw SqlError::FromDriver(source, query.lastError());
+        const Error error = SqlError::FromDriver(source, query.lastError());
+        qCWarning(lcHostDb).noquote() << source << "failed:" << error.Description() << "in:" << sql;
+        throw error;
     }
     return SqlResult::Read(query, GetBackend(), rowLimit);
 }
@@ -281,8 +286,10 @@ void Database::ExecuteNative(const QString& statement, const QString& source) {
     if (mImpl->observer) mImpl->observer(source, statement);
     QSqlQuery query(mImpl->db);
     if (!query.exec(statement)) {
-        qCWarning(lcHostDb).noquote() << source << "failed:" << statement;
-        throw SqlError::FromDriver(source, query.lastError());
+        const Error error = SqlError::FromDriver(source, query.lastError());
+        qCWarning(lcHostDb).noquote()
+            << source << "failed:" << error.Description() << "in:" << statement;
+        throw error;
     }
 }
 
@@ -435,6 +442,7 @@ void Database::CommitTrans() {
     }
     if (!mImpl->db.commit()) throw SqlError::FromDriver(source, mImpl->db.lastError());
     mImpl->inTransaction = false;
+    mImpl->actionInTransaction = false;
 }
 
 void Database::RollbackTrans() {
@@ -444,6 +452,16 @@ void Database::RollbackTrans() {
     }
     mImpl->inTransaction = false;
     if (!mImpl->db.rollback()) throw SqlError::FromDriver(source, mImpl->db.lastError());
+    // An action begun in the transaction lost its version row: it ends with it.
+    if (mImpl->actionInTransaction) mImpl->currentAction.reset();
+    mImpl->actionInTransaction = false;
+    // PostgreSQL undid the settings made in the transaction: set the action key again.
+    if (GetBackend() == Backend::kPostgres) {
+        Run(QStringLiteral("SELECT set_config('qvsearch.action_key', :key, false)"),
+            {{QStringLiteral(":key"), mImpl->currentAction ? QString::number(*mImpl->currentAction)
+                                                           : QString(QLatin1String(""))}},
+            source);
+    }
 }
 
 bool Database::InTransaction() const { return mImpl->inTransaction; }

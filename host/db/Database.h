@@ -55,7 +55,8 @@ public:
     // Actions. Every write of a criteria row happens inside an action: a version of the
     // collection collectionKey made by userKey now (UTC); its key is the action key the audit
     // triggers write. Returns the action (version) key. Actions do not nest: BeginAction while
-    // one is open raises Error. EndAction without an open action does nothing.
+    // one is open raises Error. EndAction without an open action does nothing. An action begun
+    // inside a transaction ends when that transaction is rolled back.
     int32_t BeginAction(int32_t collectionKey, int32_t userKey, const QString& description);
     void EndAction();
     std::optional<int32_t> CurrentAction() const;

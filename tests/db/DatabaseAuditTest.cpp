@@ -125,6 +125,33 @@ TEST_P(DatabaseAuditTest, ActionsArePerConnection) {
     Db().EndAction();
 }
 
+TEST_P(DatabaseAuditTest, RollbackEndsAnActionBegunInTheTransaction) {
+    const QString write = QStringLiteral(
+        "INSERT INTO ELN_state_queries(section_key, field_key, is_search) VALUES(1, %1, 0)");
+    Db().BeginTrans();
+    Db().BeginAction(100, 9, QString());
+    Db().Execute(write.arg(1));
+    Db().RollbackTrans();
+    EXPECT_FALSE(Db().CurrentAction().has_value());
+    EXPECT_THROW(Db().Execute(write.arg(2)), Error);
+    EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM QVA_versions")).toInt(), 0);
+
+    // An action begun before the transaction outlives its rollback, and ended inside one it
+    // stays ended.
+    const int32_t action = Db().BeginAction(100, 9, QString());
+    Db().BeginTrans();
+    Db().Execute(write.arg(3));
+    Db().RollbackTrans();
+    EXPECT_EQ(Db().CurrentAction(), action);
+    Db().Execute(write.arg(4));
+    Db().BeginTrans();
+    Db().EndAction();
+    Db().RollbackTrans();
+    EXPECT_THROW(Db().Execute(write.arg(5)), Error);
+    EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT action_key FROM QVA_state_queries")).toInt(),
+              action);
+}
+
 class DatabaseUpgradeTest : public test::DatabaseTest {
 protected:
     bool WantsSchema() const override { return false; }

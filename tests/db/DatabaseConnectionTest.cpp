@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+
 #include "host/db/SqlCommand.h"
 #include "support/DatabaseTest.h"
 
@@ -108,6 +110,8 @@ TEST_P(DatabaseConnectionTest, ErrorsCarryTheNativeCode) {
         EXPECT_EQ(error.Source(), QStringLiteral("Database.Execute"));
         EXPECT_TRUE(error.Description().contains(QStringLiteral("no_such_table")))
             << error.Description().toStdString();
+        EXPECT_FALSE(error.Description().contains(QLatin1Char('\n')))
+            << error.Description().toStdString();
         EXPECT_TRUE(error.Description().startsWith(IsPostgres() ? QStringLiteral("[42P01]")
                                                                 : QStringLiteral("[1]")))
             << error.Description().toStdString();
@@ -150,6 +154,29 @@ TEST_P(DatabaseConnectionTest, UnreachableDatabaseIsAClearError) {
                                                               : QStringLiteral("not found")))
             << error.Description().toStdString();
     }
+}
+
+// Every connection lowers Unicode; a PostgreSQL database whose ctype does not is refused.
+TEST_P(DatabaseConnectionTest, ConnectionsNeedUnicodeLower) {
+    EXPECT_EQ(OpenConnection()->QueryValue(QStringLiteral("SELECT LOWER('ÄÖÜ')")).toString(),
+              QStringLiteral("äöü"));
+    if (!IsPostgres()) return;
+    const QString name = QStringLiteral("qvt_ctype_c_%1").arg(QCoreApplication::applicationPid());
+    Db().ExecuteNative(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name), QString());
+    Db().ExecuteNative(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                      "LC_COLLATE 'C' LC_CTYPE 'C'")
+                           .arg(name),
+                       QString());
+    ConnectionSettings settings = Settings();
+    settings.postgresConnInfo += QStringLiteral(" dbname=") + name;
+    try {
+        Database::Open(settings);
+        ADD_FAILURE() << "opened a database that does not fold Unicode case";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.Description().contains(QStringLiteral("does not fold Unicode case")))
+            << error.Description().toStdString();
+    }
+    Db().ExecuteNative(QStringLiteral("DROP DATABASE %1").arg(name), QString());
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(DatabaseConnectionTest);
