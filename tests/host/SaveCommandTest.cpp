@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "HostModelTest.h"
 #include "host/db/Database.h"
 #include "host/model/Framework.h"
@@ -173,6 +176,28 @@ TEST_P(SaveCommandTest, EngineConfigurationIsSavedThroughTheSearchsSaver) {
                                    "(SELECT MAX(primary_key) FROM qva_versions)")),
               search->CollectionKey());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM qva_versions")), versions + 1);
+}
+
+TEST_P(SaveCommandTest, ASavedConfigurationObjectIsReportedCompleteWithoutAWrite) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Notebook::Options options;
+    options.login = QStringLiteral("ada");
+    options.logPath = dir.filePath(QStringLiteral("save.log"));
+    const std::unique_ptr<Notebook> notebook = Notebook::Open(Settings(), options);
+    const std::shared_ptr<HostSearch> search = MakeSearch(*notebook);
+    const auto engine = std::dynamic_pointer_cast<IQVConfigurationObject>(search->Engine());
+    ASSERT_TRUE(engine);
+    const int64_t versions = Count(QStringLiteral("SELECT COUNT(*) FROM qva_versions"));
+
+    const QString progress =
+        QStringLiteral("Saving changes to ") + engine->QVObject()->Description(QVariant(0));
+    EXPECT_EQ(progress, QStringLiteral("Saving changes to search \"Experiments by name\""));
+    search->CollectionType()->SaveConfigurationObject(engine, progress);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM qva_versions")), versions);
+    QFile log(options.logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()), progress + QLatin1Char('\n'));
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(SaveCommandTest);
