@@ -3,9 +3,18 @@
 #include "host/cli/CliContext.h"
 #include "host/cli/CliUsageError.h"
 #include "host/cli/InitCommand.h"
+#include "host/cli/SearchCommand.h"
+#include "host/cli/SearchFormBuilder.h"
 #include "host/cli/SummaryCommand.h"
+#include "host/db/Database.h"
+#include "host/model/HostSearch.h"
+#include "host/model/Notebook.h"
 
 namespace qvsearch::host {
+
+namespace {
+constexpr int64_t kShownHits = 10;
+}  // namespace
 
 void DemoCommand::AddOptions(QCommandLineParser&) const {}
 
@@ -19,6 +28,28 @@ int DemoCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         InitCommand::Create(context, DemoNotebookOptions{}, /*force=*/false);
     }
     SummaryCommand::Print(context);
+
+    // The demo collection search, run the way a scientist would: its hits replace the
+    // session's.
+    host::Notebook& notebook = context.OpenNotebook();
+    Database& db = notebook.GetDatabase();
+    const QVariant demo = db.ParameterQueryValue(
+        QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = ") +
+            db.ParameterMarker(QStringLiteral(":title")),
+        {{QStringLiteral(":title"), DemoNotebookGenerator::CollectionSearchTitle()}});
+    if (demo.isNull()) return 0;
+    const std::shared_ptr<HostSearch> search = notebook.SearchByKey(demo.toInt());
+    SearchFormBuilder(notebook).SetJoinType(*search, 0);
+    context.Out() << "\nRunning search " << search->Key() << " \"" << search->Title()
+                  << "\" (the first " << kShownHits << " hits):\n";
+    SearchCommand::Listing listing;
+    listing.limit = kShownHits;
+    SearchCommand::RunAndList(context, *search, listing);
+    context.Out() << "\nNext: qvsearch search --name contains:buffer --state is:Approved "
+                     "--as-of 2024-06-30\n"
+                     "      qvsearch search --owner \"is:O'Brien\" --join refine-collection\n"
+                     "      qvsearch history "
+                  << search->Key() << "    qvsearch --help" << Qt::endl;
     return 0;
 }
 

@@ -243,7 +243,7 @@ int HistoryCommand::RerunAt(CliContext& context, HostSearch& search, int32_t ver
     }
     context.Err() << "Running \"" << search.Title() << "\" as of version " << version << "."
                   << Qt::endl;
-    return SearchCommand::RunAndList(context, search, parser);
+    return SearchCommand::RunAndList(context, search, SearchCommand::ListingOf(context, parser));
 }
 
 }  // namespace qvsearch::host

@@ -57,8 +57,7 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     }
     const CriteriaOptions criteria(parser);
     const std::optional<int32_t> joinType = CriteriaOptions::JoinType(parser);
-    HitPrinter::FormatOf(parser, context.OutIsTerminal());  // check before any work
-    HitPrinter::LimitOf(parser);
+    const Listing listing = ListingOf(context, parser);  // checked before any work
     if (!fromFile && arguments.isEmpty() && !criteria.Any()) {
         throw CliUsageError(QStringLiteral("say what to search for: criteria such as --name, a "
                                            "stored search, or --form FILE"));
@@ -95,15 +94,24 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         builder.SetCriteria(*sections.front(), cells.document_element());
     }
     if (joinType) builder.SetJoinType(*search, *joinType);
-    return RunAndList(context, *search, parser);
+    return RunAndList(context, *search, listing);
 }
 
-int SearchCommand::RunAndList(CliContext& context, HostSearch& search,
-                              const QCommandLineParser& parser) {
+SearchCommand::Listing SearchCommand::ListingOf(CliContext& context,
+                                                const QCommandLineParser& parser) {
+    Listing listing;
+    listing.format = HitPrinter::FormatOf(parser, context.OutIsTerminal());
+    listing.limit = HitPrinter::LimitOf(parser);
+    listing.explain = parser.isSet(QStringLiteral("explain"));
+    listing.countOnly = parser.isSet(QStringLiteral("count"));
+    return listing;
+}
+
+int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Listing& listing) {
     host::Notebook& notebook = context.OpenNotebook();
     Database& db = notebook.GetDatabase();
-    const HitPrinter::Format format = HitPrinter::FormatOf(parser, context.OutIsTerminal());
-    const bool explain = parser.isSet(QStringLiteral("explain"));
+    const HitPrinter::Format format = listing.format;
+    const bool explain = listing.explain;
 
     const std::shared_ptr<IQVSearchEngine> engine = search.Engine();
     QStringList statements;
@@ -136,14 +144,14 @@ int SearchCommand::RunAndList(CliContext& context, HostSearch& search,
     const QLocale locale(QLocale::English);
     const QString what = QLatin1String(counts.sectionHits > 0 ? "section" : "collection") +
                          QLatin1String(counts.hits == 1 ? "" : "s");
-    if (parser.isSet(QStringLiteral("count"))) {
+    if (listing.countOnly) {
         context.Out() << counts.hits << Qt::endl;
     } else {
-        const int64_t shown = printer.Print(session, HitPrinter::LimitOf(parser));
+        const int64_t shown = printer.Print(session, listing.limit);
         if (shown < counts.hits) {
             context.Err() << "(" << locale.toString(static_cast<qlonglong>(shown)) << " of "
                           << locale.toString(static_cast<qlonglong>(counts.hits))
-                          << " shown: --limit)\n";
+                          << " shown)\n";
         }
     }
     context.Err() << locale.toString(static_cast<qlonglong>(counts.hits)) << " " << what

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "host/cli/CliCommand.h"
+#include "host/cli/HitPrinter.h"
 
 namespace qvsearch::host {
 
@@ -20,10 +23,18 @@ public:
     void AddOptions(QCommandLineParser& parser) const override;
     int Run(CliContext& context, const QCommandLineParser& parser) override;
 
+    struct Listing {
+        HitPrinter::Format format = HitPrinter::Format::kTable;
+        std::optional<int64_t> limit;
+        bool explain = false;  // show the SQL that ran
+        bool countOnly = false;
+    };
+    // The listing options of a parser that has HitPrinter's options, --explain and --count.
+    static Listing ListingOf(CliContext& context, const QCommandLineParser& parser);
+
     // Runs search (its engine's Search, which the host routes back to the engine), optionally
     // showing the SQL that ran, then prints the session's hits.
-    static int RunAndList(CliContext& context, HostSearch& search,
-                          const QCommandLineParser& parser);
+    static int RunAndList(CliContext& context, HostSearch& search, const Listing& listing);
 };
 
 }  // namespace qvsearch::host

@@ -59,8 +59,12 @@ void SummaryCommand::Print(CliContext& context) {
             << "      exported as " << EngineConfiguration(*engine, "export") << "\n";
     }
     const HostSession& session = notebook.Session();
-    out << "\nSession \"" << session.Name() << "\" (key " << session.Key() << ") of user "
-        << session.UserKey() << "\n";
+    const QVariant login = db.ParameterQueryValue(
+        QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
+            db.ParameterMarker(QStringLiteral(":uKey")),
+        {{QStringLiteral(":uKey"), session.UserKey()}});
+    out << "\nSession \"" << session.Name() << "\" (key " << session.Key() << ") of "
+        << login.toString() << "\n";
     out.flush();
 }
 

@@ -1,0 +1,349 @@
+#include <algorithm>
+#include <set>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "host/db/Database.h"
+#include "support/DatabaseParam.h"
+#include "support/TestDatabase.h"
+
+namespace qvsearch::test {
+namespace {
+
+using Keys = std::set<int32_t>;
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the qvsearch program built beside this test program, in workDir, without a terminal.
+CliRun Qvsearch(const QStringList& arguments, const QString& workDir) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/qvsearch");
+    CliRun run;
+    if (!QFileInfo::exists(program)) {
+        ADD_FAILURE() << "build the qvsearch program first: " << program.toStdString();
+        return run;
+    }
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.start(program, arguments);
+    if (!process.waitForFinished(600'000)) {
+        ADD_FAILURE() << "qvsearch did not finish: " << arguments.join(' ').toStdString();
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+std::string Describe(const CliRun& run) {
+    return QStringLiteral("exit %1\n--- stdout\n%2\n--- stderr\n%3")
+        .arg(run.exitCode)
+        .arg(run.out, run.err)
+        .toStdString();
+}
+
+// The collection keys of CSV hits (the first column; the header line skipped).
+Keys CsvKeys(const QString& csv) {
+    Keys keys;
+    const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) keys.insert(lines[i].section(',', 0, 0).toInt());
+    return keys;
+}
+
+Keys SqlKeys(host::Database& db, const QString& statement) {
+    Keys keys;
+    const auto rows = db.OpenRecordset(statement, 0, 1, 1);
+    for (; !rows->AtEnd(); rows->MoveNext()) keys.insert(rows->Field(rows->FieldNames().first()).toInt());
+    rows->Close();
+    return keys;
+}
+
+// Lab collections (the demo search forms are restricted to the lab types).
+const QString kLab = QStringLiteral(
+    "SELECT section_set_key FROM qvv_collections WHERE collection_type_key IN (SELECT "
+    "section_set_key FROM eln_collection_types WHERE name IN ('Experiment', 'Synthesis', "
+    "'Assay', 'Protocol'))");
+
+TEST(QvsearchCliTest, CommandLineMistakesAreExplained) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* expected;  // in standard error (standard output for exit code 0)
+    };
+    const std::vector<Case> cases{
+        {{"--help"}, 0, "Commands:"},
+        {{"search", "--help"}, 0, "--join <TYPE>"},
+        {{"help", "history"}, 0, "--rerun"},
+        {{}, 2, "Usage: qvsearch <command>"},
+        {{"bogus"}, 2, "Sorry, there is no command \"bogus\""},
+        {{"summary", "--bogus"}, 2, "Sorry, unknown option 'bogus'."},
+        {{"init", "--collections", "-5"}, 2, "Sorry, --collections wants a whole number"},
+        {{"init", "--seed", "x"}, 2, "Sorry, --seed wants a whole number"},
+        {{"search"}, 2, "Sorry, say what to search for"},
+        {{"search", "--name", "x", "--join", "sideways"}, 2, "Sorry, --join wants one of"},
+        {{"search", "--created", "soon:2024-01-01"}, 2, "Sorry, --created compares with"},
+        {{"search", "--state", "Approved", "--as-of", "2024-13-01"}, 2, "Sorry, --as-of wants a day"},
+        {{"search", "--name", "x", "--tz", "Mars/Olympus"}, 2, "Sorry, --tz wants a time zone"},
+        {{"search", "--name", "x", "--format", "xml"}, 2, "Sorry, --format wants table, csv or json"},
+        {{"history", "1", "--rerun"}, 2, "Sorry, --rerun goes with --at VERSION"},
+        {{"summary", "--db", "missing.db"}, 1, "Sorry, there is no notebook \"missing.db\""},
+        {{"summary", "--db", "postgresql://nobody@127.0.0.1:1/none"}, 1, "Sorry, cannot connect"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliRun run = Qvsearch(c.arguments, dir.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_TRUE((c.exitCode == 0 ? run.out : run.err).contains(QString::fromUtf8(c.expected)))
+            << Describe(run);
+    }
+    // A failed command leaves its details in the log.
+    QFile log(dir.filePath(QStringLiteral("qvsearch.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Message: Sorry, there is no notebook")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Number: -2147220991")));
+}
+
+class QvsearchNotebookTest : public testing::TestWithParam<DatabaseParam> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        mStore = TestDatabase::Create(GetParam().backend, GetParam().kind);
+        const host::ConnectionSettings& settings = mStore->Settings();
+        mUrl = settings.backend == host::Backend::kSqlite
+                   ? QStringLiteral("%1?kind=%2").arg(settings.sqlitePath).arg(GetParam().kind)
+                   : QStringLiteral("%1 schema=%2 kind=%3")
+                         .arg(settings.postgresConnInfo, settings.postgresSchema)
+                         .arg(GetParam().kind);
+    }
+    void TearDown() override { mDb.reset(); }
+
+    CliRun Run(QStringList arguments) {
+        arguments << QStringLiteral("--db") << mUrl;
+        return Qvsearch(arguments, mDir.path());
+    }
+    // Runs a command that must succeed.
+    CliRun Ok(const QStringList& arguments) {
+        const CliRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments.join(' ').toStdString() << "\n" << Describe(run);
+        return run;
+    }
+    void Init(int collections = 300) {
+        Ok({"init", "--collections", QString::number(collections), "--seed", "11"});
+    }
+    host::Database& Db() {
+        if (!mDb) mDb = mStore->Connect();
+        return *mDb;
+    }
+
+    QTemporaryDir mDir;
+    std::unique_ptr<TestDatabase> mStore;
+    std::shared_ptr<host::Database> mDb;
+    QString mUrl;
+};
+
+TEST_P(QvsearchNotebookTest, InitCreatesOnceAndSummaryShowsTheEngineConfiguration) {
+    const CliRun init = Ok({"init", "--collections", "120", "--seed", "5"});
+    EXPECT_TRUE(init.out.contains(QStringLiteral("Collections")));
+    EXPECT_FALSE(init.out.contains(QLatin1Char('\r')));  // no progress bar without a terminal
+
+    const CliRun again = Run({"init", "--collections", "120"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("use --force to replace it")));
+
+    Ok({"init", "--collections", "80", "--seed", "5", "--force"});
+    EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM qvv_collections WHERE "
+                                             "section_set_key IN (") + kLab + ")")
+                  .toInt(),
+              80);
+
+    const CliRun summary = Ok({"summary"});
+    EXPECT_TRUE(summary.out.contains(
+        QStringLiteral("stored as   <collectionSearchEngine><targetCollectionType key=\"2\"/>"
+                       "</collectionSearchEngine>")))
+        << summary.out.toStdString();
+    EXPECT_TRUE(summary.out.contains(QStringLiteral(
+        "exported as <collectionSearchEngine><targetCollectionType name=\"Experiment\"/>")));
+    EXPECT_TRUE(summary.out.contains(QStringLiteral("QVSearchEngine9.SectionSearchEngine")));
+}
+
+TEST_P(QvsearchNotebookTest, SearchesCombineWithTheSessionsHitsAcrossCommands) {
+    Init();
+    const Keys buffers = SqlKeys(
+        Db(), kLab + QStringLiteral(" AND lower(name) LIKE '%buffer%'"));
+    const Keys obrien = SqlKeys(
+        Db(), kLab + QStringLiteral(" AND owner_key IN (SELECT section_set_key FROM "
+                                    "eln_collections WHERE name = 'O''Brien')"));
+    const Keys assays = SqlKeys(
+        Db(), QStringLiteral("SELECT section_set_key FROM qvv_collections WHERE "
+                             "collection_type_key = (SELECT section_set_key FROM "
+                             "eln_collection_types WHERE name = 'Assay')"));
+    ASSERT_FALSE(buffers.empty());
+    Keys both;
+    std::set_intersection(buffers.begin(), buffers.end(), obrien.begin(), obrien.end(),
+                          std::inserter(both, both.begin()));
+    Keys withAssays = both;
+    withAssays.insert(assays.begin(), assays.end());
+
+    struct Step {
+        QStringList arguments;
+        Keys expected;
+    };
+    const std::vector<Step> steps{
+        {{"search", "--name", "contains:BUFFER"}, buffers},
+        {{"search", "--owner", "O'Brien", "--join", "refine-collection"}, both},
+        {{"search", "--type", "is:assay", "--join", "add"}, withAssays},
+        {{"search", "--type", "Assay", "--join", "remove"}, both},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.arguments.join(' ').toStdString());
+        const CliRun run = Ok(step.arguments + QStringList{"--format", "csv"});
+        EXPECT_EQ(CsvKeys(run.out), step.expected);
+    }
+    // The session keeps the last hits for the next command.
+    const CliRun hits = Ok({"hits", "--format", "json"});
+    const QJsonArray array = QJsonDocument::fromJson(hits.out.toUtf8()).array();
+    Keys listed;
+    for (const QJsonValue& hit : array) listed.insert(hit.toObject()["collection_key"].toInt());
+    EXPECT_EQ(listed, both);
+    const CliRun counted = Ok({"search", "--name", "buffer", "--count"});
+    EXPECT_EQ(counted.out.trimmed().toLongLong(), static_cast<qlonglong>(buffers.size()));
+}
+
+TEST_P(QvsearchNotebookTest, ExplainShowsTheSqlThatRan) {
+    Init(60);
+    const CliRun run = Ok({"search", "--name", "contains:50%", "--explain", "--format", "table"});
+    EXPECT_TRUE(run.out.contains(QStringLiteral("INSERT INTO ELN_hit_lists"))) << run.out.toStdString();
+    // The user's text reached the SQL as a quoted literal.
+    EXPECT_TRUE(run.out.contains(QStringLiteral("'%50%%'"))) << run.out.toStdString();
+}
+
+TEST_P(QvsearchNotebookTest, SavedHitsBecomeASearchResultsCollection) {
+    Init(120);
+    const CliRun search = Ok({"search", "--type", "Protocol", "--format", "csv"});
+    const Keys hits = CsvKeys(search.out);
+    const CliRun save = Ok({"save"});
+    const QString key = save.out.section(QStringLiteral("collection "), 1).section(' ', 0, 0);
+    EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT t.name FROM eln_collections c, "
+                                             "eln_collection_types t WHERE c.collection_type_key = "
+                                             "t.section_set_key AND c.section_set_key = ") + key)
+                  .toString(),
+              QStringLiteral("Saved Collection Search Results"));
+    EXPECT_EQ(SqlKeys(Db(), QStringLiteral("SELECT collection_key FROM eln_saved_hit_lists WHERE "
+                                           "saved_section_key IN (SELECT primary_key FROM "
+                                           "eln_sections WHERE collection_key = ") + key + ")"),
+              hits);
+}
+
+TEST_P(QvsearchNotebookTest, HistoryShowsAndRerunsAPastVersion) {
+    Init(200);
+    const QString form = mDir.filePath(QStringLiteral("form.xml"));
+    const auto writeForm = [&form](const char* state) {
+        QFile file(form);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral(
+                       "<searchForm title=\"Closed or approved\"><section name=\"Only\">"
+                       "<stateQuery isSearch=\"true\" nameComparison=\"is\" targetName=\"%1\" "
+                       "targetDate=\"2023-12-31 00:00:00\" timeZoneBias=\"-60\"/>"
+                       "</section></searchForm>")
+                       .arg(QLatin1String(state))
+                       .toUtf8());
+    };
+    writeForm("Approved");
+    Ok({"define", form});
+    const Keys approved = CsvKeys(Ok({"search", "Closed or approved", "--format", "csv"}).out);
+    writeForm("Closed");
+    Ok({"define", form});
+    const Keys closed = CsvKeys(Ok({"search", "Closed or approved", "--format", "csv"}).out);
+    ASSERT_NE(approved, closed);
+
+    // The versions that saved the state criterion, oldest first.
+    const QString ofThisSearch = QStringLiteral(
+        " section_key IN (SELECT primary_key FROM eln_sections WHERE collection_key = (SELECT "
+        "collection_key FROM eln_searches WHERE title = 'Closed or approved'))");
+    const QString versions =
+        QStringLiteral("SELECT action_key FROM qva_state_queries WHERE is_search = 1 AND") +
+        ofThisSearch;
+    const QStringList saved = [&] {
+        QStringList list;
+        for (const int32_t key : SqlKeys(Db(), versions)) list << QString::number(key);
+        return list;
+    }();
+    ASSERT_EQ(saved.size(), 2);
+    const CliRun list = Ok({"history", "Closed or approved"});
+    EXPECT_TRUE(list.out.contains(saved[0]) && list.out.contains(saved[1])) << list.out.toStdString();
+
+    const CliRun shown = Ok({"history", "Closed or approved", "--at", saved[0]});
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("targetName=\"Approved\""))) << shown.out.toStdString();
+    const CliRun rerun =
+        Ok({"history", "Closed or approved", "--at", saved[0], "--rerun", "--format", "csv"});
+    EXPECT_EQ(CsvKeys(rerun.out), approved);
+    // Rerunning the past changes nothing stored.
+    EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT target_name FROM eln_state_queries WHERE") +
+                              ofThisSearch)
+                  .toString(),
+              QStringLiteral("Closed"));
+    EXPECT_EQ(Run({"history", "Closed or approved", "--at", "1"}).exitCode, 1);
+}
+
+TEST_P(QvsearchNotebookTest, DomainRestrictsEverySearchOfItsColumn) {
+    Init(200);
+    const CliRun listed = Ok({"domain"});
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("Experiment, Synthesis, Assay, Protocol")));
+    const QString field =
+        Db().QueryValue(QStringLiteral("SELECT MIN(f.primary_key) FROM eln_fields f, "
+                                       "eln_section_types t WHERE f.section_type_key = "
+                                       "t.primary_key AND t.name = 'Search Form' AND "
+                                       "f.class_name = 'QVSearchEngine9.CTypeDomainField'"))
+            .toString();
+    const CliRun set = Ok({"domain", "--field", field, "--set", "Assay"});
+    EXPECT_TRUE(set.out.contains(QStringLiteral(": Assay"))) << set.out.toStdString();
+    const Keys assays = SqlKeys(
+        Db(), QStringLiteral("SELECT section_set_key FROM qvv_collections WHERE "
+                             "collection_type_key = (SELECT section_set_key FROM "
+                             "eln_collection_types WHERE name = 'Assay') AND lower(name) LIKE "
+                             "'%e%'"));
+    EXPECT_EQ(CsvKeys(Ok({"search", "--name", "e", "--format", "csv"}).out), assays);
+    EXPECT_EQ(Run({"domain", "--set", "Assay"}).exitCode, 2);  // two domain columns: which?
+    EXPECT_EQ(Run({"domain", "--field", field, "--set", "Nope"}).exitCode, 1);
+}
+
+TEST_P(QvsearchNotebookTest, EndingTheSessionDropsItsHits) {
+    Init(60);
+    Ok({"search", "--type", "Experiment", "--count"});
+    EXPECT_GT(Ok({"hits", "--format", "csv"}).out.count(QLatin1Char('\n')), 1);
+    Ok({"session", "--end"});
+    const CliRun after = Ok({"hits", "--format", "csv"});
+    EXPECT_EQ(after.out.count(QLatin1Char('\n')), 1);  // the header only
+}
+
+TEST_P(QvsearchNotebookTest, DemoCreatesTheNotebookOnceAndRunsTheDemoSearch) {
+    const CliRun first = Ok({"demo"});
+    EXPECT_TRUE(first.err.contains(QStringLiteral("Creating")));
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Running search 1")));
+    EXPECT_TRUE(first.err.contains(QStringLiteral("found by \"Approved experiments")));
+    const CliRun second = Ok({"demo"});
+    EXPECT_FALSE(second.err.contains(QStringLiteral("Creating")));
+    EXPECT_TRUE(second.err.contains(QStringLiteral("Using the notebook")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, QvsearchNotebookTest, testing::ValuesIn(AllDatabaseParams()),
+                         DatabaseParamNamer());
+
+}  // namespace
+}  // namespace qvsearch::test
