@@ -29,6 +29,7 @@ const QString kDbOption = QStringLiteral("db");
 const QString kLogOption = QStringLiteral("log");
 const QString kUserOption = QStringLiteral("user");
 const QString kVerboseOption = QStringLiteral("verbose");
+const QString kSessionOption = QStringLiteral("session");
 
 void AddGlobalOptions(QCommandLineParser& parser) {
     parser.addOption({kDbOption,
@@ -42,6 +43,11 @@ void AddGlobalOptions(QCommandLineParser& parser) {
                       QStringLiteral("Act as the user with this login (default: the notebook's "
                                      "first user)."),
                       QStringLiteral("LOGIN")});
+    parser.addOption({kSessionOption,
+                      QStringLiteral("The named session that keeps the hits from one command to "
+                                     "the next (default %1).")
+                          .arg(CliGlobalOptions::DefaultSession()),
+                      QStringLiteral("NAME")});
     parser.addOption({kLogOption,
                       QStringLiteral("Append error details and the search component's log lines "
                                      "to FILE (default %1; \"\" for none).")
@@ -59,6 +65,7 @@ CliGlobalOptions GlobalOptions(const QCommandLineParser& before,
         if (parser->isSet(kDbOption)) options.database = parser->value(kDbOption);
         if (parser->isSet(kLogOption)) options.logPath = parser->value(kLogOption);
         if (parser->isSet(kUserOption)) options.user = parser->value(kUserOption);
+        if (parser->isSet(kSessionOption)) options.session = parser->value(kSessionOption);
     }
     return options;
 }
@@ -168,7 +175,7 @@ int CliApplication::Run(const QStringList& arguments) {
                               .arg(name, names.join(QStringLiteral(", "))));
     }
     QStringList globalArguments;
-    for (const QString& optionName : {kDbOption, kLogOption, kUserOption}) {
+    for (const QString& optionName : {kDbOption, kLogOption, kUserOption, kSessionOption}) {
         if (parser.isSet(optionName)) {
             globalArguments << QStringLiteral("--") + optionName << parser.value(optionName);
         }
