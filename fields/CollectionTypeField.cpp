@@ -45,15 +45,13 @@ void CollectionTypeField::InitializeSectionCellData(int32_t sectionKey) {
 
 std::vector<int32_t> CollectionTypeField::CreateVersionKeySet(int32_t sectionKey) {
     const std::shared_ptr<IQVDatabase> database = Database();
-    return IntegerColumn(
-        QStringLiteral("SELECT action_key FROM QVA_collection_type_queries") +
-            QStringLiteral(" WHERE section_key = ") +
-            database->ParameterMarker(QStringLiteral(":sKey")) +
-            QStringLiteral(" AND field_key = ") +
-            database->ParameterMarker(QStringLiteral(":fKey")) +
-            QStringLiteral(" ORDER BY action_key"),
-        {{QStringLiteral(":sKey"), sectionKey}, {QStringLiteral(":fKey"), FieldKey()}},
-        QStringLiteral("action_key"));
+    return ActionKeys(QStringLiteral("SELECT action_key FROM QVA_collection_type_queries") +
+                          QStringLiteral(" WHERE section_key = ") +
+                          database->ParameterMarker(QStringLiteral(":sKey")) +
+                          QStringLiteral(" AND field_key = ") +
+                          database->ParameterMarker(QStringLiteral(":fKey")) +
+                          QStringLiteral(" ORDER BY action_key"),
+                      sectionKey);
 }
 
 }  // namespace qvsearch

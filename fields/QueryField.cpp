@@ -1,5 +1,7 @@
 #include "fields/QueryField.h"
 
+#include <algorithm>
+
 #include "cells/CellValues.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
@@ -200,6 +202,14 @@ std::vector<int32_t> QueryField::IntegerColumn(const QString& statement, const P
     }
     rows->Close();
     return values;
+}
+
+std::vector<int32_t> QueryField::ActionKeys(const QString& statement, int32_t sectionKey) {
+    std::vector<int32_t> keys = IntegerColumn(
+        statement, {{QStringLiteral(":sKey"), sectionKey}, {QStringLiteral(":fKey"), FieldKey()}},
+        QStringLiteral("action_key"));
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 IQVFramework& QueryField::Framework() const {

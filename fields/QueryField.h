@@ -94,6 +94,10 @@ protected:
     // The integer column of every row of a parameter query, in the order read.
     std::vector<int32_t> IntegerColumn(const QString& statement, const Params& params,
                                        const QString& column);
+    // The action keys of a section's versions from the ordered audit query statement: one key
+    // per action, though an action may have written the row more than once (a default row
+    // and then its values).
+    std::vector<int32_t> ActionKeys(const QString& statement, int32_t sectionKey);
 
     // Host objects; each raises the missing-object error (91) when the reference is empty.
     IQVFramework& Framework() const;

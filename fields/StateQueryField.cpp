@@ -42,15 +42,13 @@ void StateQueryField::InitializeSectionCellData(int32_t sectionKey) {
 
 std::vector<int32_t> StateQueryField::CreateVersionKeySet(int32_t sectionKey) {
     const std::shared_ptr<IQVDatabase> database = Database();
-    return IntegerColumn(
-        QStringLiteral("SELECT action_key FROM QVA_state_queries") +
-            QStringLiteral(" WHERE section_key = ") +
-            database->ParameterMarker(QStringLiteral(":sKey")) +
-            QStringLiteral(" AND field_key = ") +
-            database->ParameterMarker(QStringLiteral(":fKey")) +
-            QStringLiteral(" ORDER BY action_key"),
-        {{QStringLiteral(":sKey"), sectionKey}, {QStringLiteral(":fKey"), FieldKey()}},
-        QStringLiteral("action_key"));
+    return ActionKeys(QStringLiteral("SELECT action_key FROM QVA_state_queries") +
+                          QStringLiteral(" WHERE section_key = ") +
+                          database->ParameterMarker(QStringLiteral(":sKey")) +
+                          QStringLiteral(" AND field_key = ") +
+                          database->ParameterMarker(QStringLiteral(":fKey")) +
+                          QStringLiteral(" ORDER BY action_key"),
+                      sectionKey);
 }
 
 }  // namespace qvsearch

@@ -33,6 +33,8 @@ void RecordingDatabase::Clear() {
     parameters.clear();
 }
 
+IQVDatabase& RecordingDatabase::Real() const { return *mDatabase; }
+
 void RecordingDatabase::Note(const QString& statement, const Params& params) {
     statements << statement;
     parameters.push_back(params);
@@ -189,7 +191,7 @@ TestFramework::TestFramework(std::shared_ptr<host::Database> database)
 
 std::shared_ptr<IQVCollectionTypes> TestFramework::CollectionTypes() {
     if (!recorder) return nullptr;
-    return std::make_shared<TestCollectionTypes>(*recorder);
+    return std::make_shared<TestCollectionTypes>(recorder->Real());
 }
 
 std::shared_ptr<pugi::xml_document> TestFramework::DoCommand(const pugi::xml_document& command) {

@@ -52,6 +52,8 @@ public:
     QStringList statements;
     std::vector<Params> parameters;
     void Clear();
+    // The database itself, for the test host's own reads (not noted).
+    IQVDatabase& Real() const;
 
     QString TypeName() const override;
     int32_t DatabaseKind() const override;
@@ -91,7 +93,8 @@ private:
     const QString mName;
 };
 
-// The collection types of the database (eln_collection_types), read when created. One object
+// The collection types of the database (eln_collection_types), read when created (the framework
+// makes a new list for each request, so a type deleted since is gone from the next one). One object
 // per type, so that lookups of the same type give the same object.
 class TestCollectionTypes : public IQVCollectionTypes {
 public:

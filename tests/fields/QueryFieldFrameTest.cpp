@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fields/CTypeDomainField.h"
+#include "fields/CollectionQueryFactory.h"
+#include "fields/CollectionTypeField.h"
+#include "fields/JoinTypeField.h"
+#include "fields/StateQueryField.h"
+#include "fields/UnannotatedQueryField.h"
+#include "qvsearch/Error.h"
+#include "support/CellTestHost.h"
+#include "util/LeakUtils.h"
+
+namespace qvsearch {
+namespace {
+
+using celltest::MakeSite;
+using celltest::TestFramework;
+using celltest::XmlText;
+
+struct FieldKind {
+    const char* className;
+    std::function<std::shared_ptr<QueryField>()> make;
+    const char* element;  // what XMLAppendData appends to an empty parent
+};
+
+template <typename T>
+std::function<std::shared_ptr<QueryField>()> Maker() {
+    return [] { return std::make_shared<T>(); };
+}
+
+const std::vector<FieldKind>& Kinds() {
+    static const std::vector<FieldKind> kinds = {
+        {"CollectionQueryFactory", Maker<CollectionQueryFactory>(), "<collectionQueryFactory/>"},
+        {"StateQueryField", Maker<StateQueryField>(), "<stateQueryField/>"},
+        {"CollectionTypeField", Maker<CollectionTypeField>(), "<collectionTypeField/>"},
+        {"UnannotatedQueryField", Maker<UnannotatedQueryField>(), "<unannotatedQueryField/>"},
+        {"JoinTypeField", Maker<JoinTypeField>(), "<joinTypeField/>"},
+        // Read in an access mode other than 2, the domain is unset: an empty configuration.
+        {"CTypeDomainField", Maker<CTypeDomainField>(), "<cTypeDomainField/>"},
+    };
+    return kinds;
+}
+
+class QueryFieldFrameTest : public testing::TestWithParam<FieldKind> {
+protected:
+    void SetUp() override {
+        auto framework = std::make_shared<TestFramework>(nullptr);
+        framework->accessMode = 1;
+        site = MakeSite(framework, 12, 7, QStringLiteral("Collection Query"));
+        field = GetParam().make();
+        field->Initialize(site.framework, site.field, DataArg());
+    }
+
+    void TearDown() override { field->Terminate(); }
+
+    celltest::CellSite site;
+    std::shared_ptr<QueryField> field;
+};
+
+TEST_P(QueryFieldFrameTest, IdentityAndOwnElement) {
+    EXPECT_EQ(field->TypeName(), GetParam().className);
+    EXPECT_EQ(field->Object().get(), static_cast<IQVUnknown*>(field.get()));
+    EXPECT_EQ(field->QVObject().get(), static_cast<IQVObject*>(field.get()));
+    pugi::xml_document document;
+    pugi::xml_node parent = document.append_child("p");
+    field->XMLAppendData(parent, QStringLiteral("storage"));
+    EXPECT_EQ(XmlText(parent), QStringLiteral("<p>") + GetParam().element + "</p>");
+}
+
+TEST_P(QueryFieldFrameTest, DescriptionAndPathComeFromTheFieldDefinition) {
+    EXPECT_EQ(field->Description(QVariant(2)), "field Criteria");
+    EXPECT_EQ(site.field->hostObject->descriptionArgs.back(), QVariant(2));
+    pugi::xml_document document;
+    pugi::xml_node parent = document.append_child("command");
+    const pugi::xml_node tag = field->XMLAppendPath(parent, QVariant(0));
+    EXPECT_STREQ(tag.name(), "tag");
+    EXPECT_EQ(XmlText(parent), "<command><field key=\"7\"><tag/></field></command>");
+}
+
+TEST_P(QueryFieldFrameTest, UnsupportedXmlOperationsFailWithTheirTexts) {
+    const QString name = QString::fromLatin1(GetParam().className);
+    pugi::xml_document document;
+    pugi::xml_node node = document.append_child("x");
+    const std::vector<std::pair<QString, std::function<void()>>> operations = {
+        {"XMLDelete not supported for " + name, [&] { field->XMLDelete(node); }},
+        {"XMLDeleteCollection not supported for " + name,
+         [&] { field->XMLDeleteCollection(QStringLiteral("t"), node); }},
+        {"XMLDoCommand not supported for " + name, [&] { field->XMLDoCommand(node, document); }},
+        {"XMLDuplicate not supported for " + name, [&] { field->XMLDuplicate(node); }},
+        {"XMLMove not supported for " + name, [&] { field->XMLMove(node); }},
+        {"the type \"x\" is not recognized", [&] { field->XMLCreate(QStringLiteral("x"), node); }},
+        {"the type \"y\" cannot be resolved from the field Criteria",
+         [&] { field->XMLResolve(QStringLiteral("y"), node); }},
+        {"the type \"z\" cannot be resolved from the field Criteria",
+         [&] { field->XMLCount(node, QStringLiteral("z")); }},
+    };
+    for (const auto& [text, operation] : operations) {
+        SCOPED_TRACE(text.toStdString());
+        try {
+            operation();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Number(), -2147220991);
+            EXPECT_EQ(error.Source(), QString());
+            EXPECT_EQ(error.Description(), text);
+        }
+    }
+    EXPECT_EQ(site.field->hostObject->descriptionArgs.back(), QVariant(0));
+}
+
+TEST_P(QueryFieldFrameTest, PropertiesSayThereAreNone) {
+    if (GetParam().className == std::string("CTypeDomainField")) {
+        try {
+            field->Properties();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Number(), Error::kObjectError);
+            EXPECT_TRUE(error.Description().contains("not available"));
+        }
+        EXPECT_TRUE(site.framework->messages.isEmpty());
+        return;
+    }
+    field->Properties();
+    ASSERT_EQ(site.framework->messages.size(), 1);
+    EXPECT_EQ(site.framework->messages[0],
+              "Criteria Properties|Collection Query fields have no properties.|0");
+}
+
+TEST_P(QueryFieldFrameTest, TerminateReleasesTheHostObjects) {
+    field->Terminate();
+    field->Terminate();
+    try {
+        field->Description(QVariant(0));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Number(), Error::kMissingObject);
+    }
+    EXPECT_EQ(site.field.use_count(), 2) << "only the site and its host cell hold it";
+}
+
+TEST_P(QueryFieldFrameTest, LeakHooksCountTheField) {
+    const int64_t before = LiveObjectCount();
+    {
+        const std::shared_ptr<QueryField> another = GetParam().make();
+        EXPECT_EQ(LiveObjectCount(), before + 1);
+    }
+    EXPECT_EQ(LiveObjectCount(), before);
+}
+
+std::string KindName(const testing::TestParamInfo<FieldKind>& row) { return row.param.className; }
+
+INSTANTIATE_TEST_SUITE_P(Fields, QueryFieldFrameTest, testing::ValuesIn(Kinds()), KindName);
+
+}  // namespace
+}  // namespace qvsearch
