@@ -27,8 +27,9 @@ class IQVHostSectionCell;
 // version or the host's "getData" reply.
 //
 // A field keeps no state per section; it owns nothing after it has handed a new cell to the
-// host. The default IQVField operations do nothing (no table); the field classes with a table
-// override them.
+// host. Copying, deleting and initialising section data and listing versions do nothing here
+// (no table), and LoadSectionCellData hands the element to the section's cell; the field
+// classes override what differs.
 class QueryField : public ComponentObject, public IQVField, public IQVObject {
 public:
     // IQVField

@@ -166,6 +166,20 @@ TEST_P(CTypeDomainFieldTest, SaveWritesOnlyAChangedDomain) {
     EXPECT_EQ(StoredConfig(), "<cTypeDomainField><collectionType key=\"4\"/></cTypeDomainField>");
 }
 
+TEST_P(CTypeDomainFieldTest, AwkwardConfigurationTextIsStoredAsGiven) {
+    data->AddType(55, QString::fromUtf8("it's; 100%_\\ ü"));
+    Make(QString());
+    pugi::xml_document document;
+    pugi::xml_node element = document.append_child("cTypeDomainField");
+    element.append_child("collectionType").append_attribute("name") =
+        QString::fromUtf8("it's; 100%_\\ ü").toUtf8().constData();
+    field->Save(element, QVariant());
+    EXPECT_EQ(StoredConfig(), XmlText(element));
+    EXPECT_EQ(Rows("SELECT * FROM eln_fields").Rows().size(), 1u);
+    Make(StoredConfig());
+    EXPECT_EQ(DomainKeys(), std::vector<int32_t>{55});
+}
+
 TEST_P(CTypeDomainFieldTest, ElementStillListingADroppedTypeIsAChange) {
     // Type 99 is dropped by the resolution; an element that still lists it differs from the
     // resolved domain and is stored, cleaning the configuration up.
