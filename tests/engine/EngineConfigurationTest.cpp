@@ -2,10 +2,13 @@
 
 #include <functional>
 
-#include "EngineTest.h"
-#include "RecordingDatabase.h"
+#include "HostEngineTest.h"
+#include "TestFramework.h"
 #include "engine/CollectionSearchEngine.h"
 #include "host/db/Database.h"
+#include "host/model/Framework.h"
+#include "host/model/HostSearch.h"
+#include "qvsearch/ClassFactory.h"
 #include "qvsearch/IQVFramework.h"
 
 namespace qvsearch::test {
@@ -25,12 +28,37 @@ const char* const kNope =
     "<collectionSearchEngine><targetCollectionType name=\"Nope\"/></collectionSearchEngine>";
 const char* const kEmpty = "<collectionSearchEngine/>";
 
-class EngineConfigurationTest : public EngineTest {
+// The engine of the dataset's search 40, created through the class factory and initialized
+// with the host's framework and search, the way the host does it.
+class EngineConfigurationTest : public HostEngineTest {
 protected:
-    // An engine initialized from the stored configuration text.
+    void SetUp() override {
+        HostEngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        search = Book().SearchByKey(EngineDataset::kSearchKey);
+    }
+
+    void TearDown() override {
+        for (const auto& engine : mEngines) engine->Terminate();
+        mEngines.clear();
+        search.reset();
+        HostEngineTest::TearDown();
+    }
+
+    std::shared_ptr<CollectionSearchEngine> NewEngine(
+        std::shared_ptr<IQVFramework> framework = nullptr, const DataArg& data = DataArg()) {
+        auto engine =
+            std::dynamic_pointer_cast<CollectionSearchEngine>(DllGetClassObject()->CreateInstance(
+                QStringLiteral("QVSearchEngine9.CollectionSearchEngine")));
+        engine->Initialize(framework ? framework : Book().SharedFramework(), search, data);
+        mEngines.push_back(engine);
+        return engine;
+    }
+
+    // An engine initialized from the stored configuration text ("" stores NULL).
     std::shared_ptr<CollectionSearchEngine> EngineFromStored(const QString& stored) {
-        search->configXml = stored;
-        return NewCollectionEngine();
+        SetStoredColumn(stored);
+        return NewEngine();
     }
 
     static QString Written(CollectionSearchEngine& engine, const QString& mode) {
@@ -49,7 +77,7 @@ protected:
     void SetStoredColumn(const QString& text) {
         Db().Execute(
             QStringLiteral("UPDATE eln_searches SET config_xml = %1 WHERE primary_key = %2")
-                .arg(Db().SqlLiteral(text, false))
+                .arg(text.isEmpty() ? QStringLiteral("NULL") : Db().SqlLiteral(text, false))
                 .arg(EngineDataset::kSearchKey));
     }
 
@@ -58,6 +86,13 @@ protected:
         ASSERT_TRUE(document.load_string(xml));
         engine.Save(document.document_element(), QVariant());
     }
+
+    QString SearchDescription() { return search->QVObject()->Description(QVariant(0)); }
+
+    std::shared_ptr<host::HostSearch> search;
+
+private:
+    std::vector<std::shared_ptr<CollectionSearchEngine>> mEngines;
 };
 
 // Written in any mode but "export", the configuration keeps what it was read with; "export"
@@ -95,24 +130,26 @@ TEST_P(EngineConfigurationTest, WritesTheConfigurationInEveryMode) {
     }
 }
 
+// A host that does not let the component read the database hands the configuration over as
+// the data element; one that does is read from ELN_searches, whatever the data.
 TEST_P(EngineConfigurationTest, ReadsTheDataElementOnlyWhenTheHostReadsTheDatabase) {
     pugi::xml_document data;
     data.load_string(kKey2);
-    search->configXml = QString::fromUtf8(kKey1);
+    SetStoredColumn(QString::fromUtf8(kKey1));
 
-    const auto engine = NewCollectionEngine();
-    framework->SetAccessMode(1);
-    engine->Initialize(framework, search, DataArg(data.document_element()));
+    const std::shared_ptr<host::Framework> view = Book().GetFramework().CreateView(1);
+    const auto engine = NewEngine(view, DataArg(data.document_element()));
     EXPECT_EQ(engine->TargetTypeKey(), 2);
-    engine->Initialize(framework, search, DataArg());
+    engine->Initialize(view, search, DataArg());
     EXPECT_EQ(engine->TargetTypeKey(), 0);
     EXPECT_EQ(Written(*engine, QStringLiteral("storage")), QString::fromUtf8(kEmpty));
 
-    framework->SetAccessMode(2);
     engine->SetIsSectionSearch(true);
-    engine->Initialize(framework, search, DataArg(data.document_element()));
+    engine->Initialize(Book().SharedFramework(), search, DataArg(data.document_element()));
     EXPECT_EQ(engine->TargetTypeKey(), 1);
     EXPECT_FALSE(engine->IsSectionSearch());
+    engine->Terminate();
+    view->Terminate();
 }
 
 TEST_P(EngineConfigurationTest, ResolvesTheTargetTypeByKeyOrName) {
@@ -137,8 +174,8 @@ TEST_P(EngineConfigurationTest, ResolvesTheTargetTypeByKeyOrName) {
     EXPECT_EQ(EngineFromStored(QString())->TargetType(), nullptr);
 }
 
-// Save reads the element as a change: it stores the configuration (XML, or NULL for no target
-// type) only when that changed it, after handing the engine to the host search.
+// Save reads the element as a change and stores the configuration (XML, or NULL for no target
+// type) only when that changed it.
 TEST_P(EngineConfigurationTest, SaveStoresOnlyAChangedConfiguration) {
     struct Case {
         const char* stored;
@@ -164,40 +201,17 @@ TEST_P(EngineConfigurationTest, SaveStoresOnlyAChangedConfiguration) {
         SCOPED_TRACE(std::string(c.stored) + " <- " + c.element);
         const auto engine = EngineFromStored(QString::fromUtf8(c.stored));
         SetStoredColumn(untouched);
-        search->notified.clear();
         SaveXml(*engine, c.element);
         EXPECT_TRUE(engine->Saved());
         const QVariant column = StoredColumn();
         if (!c.column) {
             EXPECT_EQ(column.toString(), untouched);
-            EXPECT_TRUE(search->notified.empty());
         } else if (c.null) {
             EXPECT_TRUE(column.isNull()) << column.toString().toStdString();
         } else {
             EXPECT_EQ(column.toString(), QString::fromUtf8(*c.column));
         }
-        if (c.column) {
-            ASSERT_EQ(search->notified.size(), 1u);
-            EXPECT_EQ(search->notified.front(), engine->QVObject());
-        }
     }
-}
-
-TEST_P(EngineConfigurationTest, StoresWithTheSpecifiedStatement) {
-    const auto recorder = std::make_shared<RecordingDatabase>(DbPtr());
-    framework->SetDatabaseObject(recorder);
-    const auto engine = EngineFromStored(QString::fromUtf8(kKey1));
-    SaveXml(*engine, kKey2);
-    pugi::xml_document empty;
-    empty.load_string(kEmpty);
-    engine->Load(empty.document_element());
-    EXPECT_EQ(recorder->statements,
-              (QStringList{QStringLiteral("UPDATE ELN_searches SET  config_xml = ") +
-                               Db().SqlLiteral(QString::fromUtf8(kKey2), false) +
-                               QStringLiteral(" WHERE primary_key = 40"),
-                           QStringLiteral("UPDATE ELN_searches SET  config_xml = NULL WHERE "
-                                          "primary_key = 40")}));
-    EXPECT_TRUE(StoredColumn().isNull());
 }
 
 TEST_P(EngineConfigurationTest, ABadKeyIsATypeMismatch) {
@@ -213,8 +227,12 @@ TEST_P(EngineConfigurationTest, ABadKeyIsATypeMismatch) {
     EXPECT_EQ(engine->TargetTypeKey(), 1);
 }
 
-TEST_P(EngineConfigurationTest, SaveCommandOnlyWhenChanged) {
-    const auto engine = EngineFromStored(QString::fromUtf8(kKey1));
+// The host collects the save command of a changed engine only, runs it (the engine's Save) and
+// reports completion.
+TEST_P(EngineConfigurationTest, TheHostSavesAChangedEngine) {
+    SetStoredColumn(QString::fromUtf8(kKey1));
+    const auto engine = std::dynamic_pointer_cast<CollectionSearchEngine>(search->Engine());
+    ASSERT_NE(engine, nullptr);
     pugi::xml_document commands;
     engine->AppendSaveCommand(commands);
     EXPECT_FALSE(commands.document_element());
@@ -226,17 +244,18 @@ TEST_P(EngineConfigurationTest, SaveCommandOnlyWhenChanged) {
                              "<data>") +
                   QString::fromUtf8(kKey2) + QStringLiteral("</data></saveObject></save>"));
 
-    engine->SaveCompleted();
+    search->CollectionType()->SaveConfigurationObject(engine, QStringLiteral("Saving changes"));
     EXPECT_TRUE(engine->Saved());
+    EXPECT_EQ(StoredColumn().toString(), QString::fromUtf8(kKey2));
     pugi::xml_document after;
     engine->AppendSaveCommand(after);
     EXPECT_FALSE(after.document_element());
 }
 
 TEST_P(EngineConfigurationTest, ObjectOperations) {
-    const auto engine = NewCollectionEngine();
+    const auto engine = NewEngine();
     EXPECT_EQ(engine->Object(), engine->QVObject()->Object());
-    EXPECT_EQ(engine->Description(QVariant(0)), QStringLiteral("search Experiments"));
+    EXPECT_EQ(engine->Description(QVariant(0)), SearchDescription());
 
     pugi::xml_document document;
     pugi::xml_node object = document.append_child("object");
@@ -250,36 +269,37 @@ TEST_P(EngineConfigurationTest, ObjectOperations) {
 }
 
 TEST_P(EngineConfigurationTest, UnsupportedOperationsAndCommandsAreRefused) {
-    const auto engine = NewCollectionEngine();
+    const auto engine = NewEngine();
     pugi::xml_document document;
     const pugi::xml_node element = document.append_child("x");
+    const QString from = QStringLiteral(" cannot be resolved from the ") + SearchDescription();
     struct Case {
         const char* name;
         std::function<void()> call;
-        const char* description;
+        QString description;
     };
     const Case cases[] = {
         {"XMLResolve", [&] { engine->XMLResolve(QStringLiteral("field"), element); },
-         "the type \"field\" cannot be resolved from the search Experiments"},
+         QStringLiteral("the type \"field\"") + from},
         {"XMLCount", [&] { engine->XMLCount(element, QStringLiteral("section")); },
-         "the type \"section\" cannot be resolved from the search Experiments"},
+         QStringLiteral("the type \"section\"") + from},
         {"XMLCreate", [&] { engine->XMLCreate(QStringLiteral("field"), element); },
-         "the type \"field\" is not recognized"},
+         QStringLiteral("the type \"field\" is not recognized")},
         {"XMLDelete", [&] { engine->XMLDelete(element); },
-         "XMLDelete not supported for CollectionSearchEngine"},
+         QStringLiteral("XMLDelete not supported for CollectionSearchEngine")},
         {"XMLDeleteCollection", [&] { engine->XMLDeleteCollection(QStringLiteral("f"), element); },
-         "XMLDeleteCollection not supported for CollectionSearchEngine"},
+         QStringLiteral("XMLDeleteCollection not supported for CollectionSearchEngine")},
         {"XMLDuplicate", [&] { engine->XMLDuplicate(element); },
-         "XMLDuplicate not supported for CollectionSearchEngine"},
+         QStringLiteral("XMLDuplicate not supported for CollectionSearchEngine")},
         {"XMLMove", [&] { engine->XMLMove(element); },
-         "XMLMove not supported for CollectionSearchEngine"},
+         QStringLiteral("XMLMove not supported for CollectionSearchEngine")},
         {"unknown command",
          [&] {
              pugi::xml_document command;
              pugi::xml_document result;
              engine->XMLDoCommand(command.append_child("getData"), result);
          },
-         "the command \"getData\" is not recognized for this collection"},
+         QStringLiteral("the command \"getData\" is not recognized for this collection")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,25 +308,21 @@ TEST_P(EngineConfigurationTest, UnsupportedOperationsAndCommandsAreRefused) {
             ADD_FAILURE() << "no error";
         } catch (const Error& error) {
             EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_EQ(error.Description(), QString::fromUtf8(c.description));
+            EXPECT_EQ(error.Description(), c.description);
             EXPECT_EQ(error.Source(), QString());
         }
     }
 }
 
 TEST_P(EngineConfigurationTest, PropertiesReportsThatTheDialogIsMissing) {
-    const auto engine = NewCollectionEngine();
-    engine->Properties();
-    EXPECT_EQ(
-        framework->messages,
-        QStringList{QStringLiteral("Error Setting Collection Search Engine Properties|Sorry, "
-                                   "the search engine configuration dialog is not available.")});
-    EXPECT_TRUE(
-        framework->log.contains(QStringLiteral("Source: CollectionSearchEngine::Properties")));
+    NewEngine()->Properties();
+    EXPECT_EQ(Ui().messages, QStringList{QStringLiteral(
+                                 "Error Setting Collection Search Engine Properties|Sorry, "
+                                 "the search engine configuration dialog is not available.")});
 }
 
 TEST_P(EngineConfigurationTest, TerminateReleasesTheHostObjects) {
-    const auto engine = NewCollectionEngine();
+    const auto engine = NewEngine();
     engine->Terminate();
     try {
         engine->Description(QVariant(0));

@@ -35,10 +35,22 @@ void EngineDataset::Load(host::Database& database) {
         "INSERT INTO eln_collections(section_set_key, collection_type_key, name, owner_key) VALUES "
         "(1, 1, 'Experiment', 20), (2, 2, 'Saved Collection Search Results', 20), "
         "(3, 3, 'Saved Section Search Results', 20), (4, 4, 'Person', 20), "
-        "(10, 1, 'Alpha', 20), (11, 1, 'Beta', 20), (12, 1, 'Gamma', 20), "
-        "(13, 1, 'Delta', 20), (14, 1, 'Epsilon', 20), (20, 4, 'Curie', 20), "
-        "(30, 1, 'Search form', 20)",
-        "INSERT INTO eln_section_types(primary_key, name) VALUES (1, 'Notes')",
+        "(5, 5, 'Search Form', 20), "
+        "(10, 1, 'Alpha x', 20), (11, 1, 'Beta xy', 20), (12, 1, 'Gamma y', 20), "
+        "(13, 1, 'Delta xy', 20), (14, 1, 'Epsilon xy', 20), (20, 4, 'Curie', 20), "
+        "(30, 5, 'Search form', 20)",
+        "INSERT INTO eln_section_types(primary_key, name) VALUES (1, 'Notes'), "
+        "(2, 'Criteria'), (3, 'Plain criteria'), (4, 'Late join')",
+        "INSERT INTO eln_fields(primary_key, section_type_key, position, name, field_type, "
+        "class_name, config_xml) VALUES "
+        "(201, 2, 1, 'Join Type', 'Search Criterion', 'QVSearchEngine9.JoinTypeField', NULL), "
+        "(202, 2, 2, 'First', 'Search Criterion', 'QVSearchEngine9.CollectionQueryFactory', NULL), "
+        "(203, 2, 3, 'Second', 'Search Criterion', 'QVSearchEngine9.CollectionQueryFactory', "
+        "NULL), "
+        "(204, 2, 4, 'Notes', 'Text', NULL, NULL), "
+        "(301, 3, 1, 'Only', 'Search Criterion', 'QVSearchEngine9.CollectionQueryFactory', NULL), "
+        "(401, 4, 1, 'Only', 'Search Criterion', 'QVSearchEngine9.CollectionQueryFactory', NULL), "
+        "(402, 4, 2, 'Join Type', 'Search Criterion', 'QVSearchEngine9.JoinTypeField', NULL)",
         "INSERT INTO eln_sections(primary_key, collection_key, section_type_key, position, name, "
         "version_created, version_deleted) VALUES "
         "(100, 10, 1, 1, 'a', 1, NULL), (101, 10, 1, 2, 'b', 1, NULL), (102, 10, 1, 3, 'c', 1, 2), "

@@ -16,16 +16,21 @@ namespace qvsearch::test {
 // by hand:
 //
 //   collection types  1 "Experiment", 2 "Saved Collection Search Results",
-//                     3 "Saved Section Search Results", 4 "Person"
-//   collections       10 Alpha: sections 100, 101, 102 (deleted)
-//   (type 1, owner    11 Beta: sections 110, 111
-//    20 Curie)        12 Gamma: section 120
-//                     13 Delta: section 130 (deleted), so no live section
-//                     14 Epsilon: sections 140, 141
-//                     20 Curie (type 4, a person)
-//   users             5 (kUser, member of group 7), 6 (kOtherUser)
+//                     3 "Saved Section Search Results", 4 "Person", 5 "Search Form"
+//   collections       10 "Alpha x": sections 100, 101, 102 (deleted)
+//   (type 1, owner    11 "Beta xy": sections 110, 111
+//    20 Curie)        12 "Gamma y": section 120
+//                     13 "Delta xy": section 130 (deleted), so no live section
+//                     14 "Epsilon xy": sections 140, 141
+//                     20 "Curie" (type 4, the owner collection of both users)
+//   users             5 mcurie (kUser, member of group 7), 6 pcurie (kOtherUser)
 //   grants            10 to 5, 11 to group 7, 12 to 5, 13 to 5, 14 to 6 only
-//   search            kSearchKey "Experiments", form collection 30
+//   search            kSearchKey "Experiments", form collection 30 (no sections)
+//   section types     2 "Criteria": fields 201 "Join Type" (JoinTypeField), 202 "First" and
+//                     203 "Second" (CollectionQueryFactory), 204 "Notes" (plain text);
+//                     3 "Plain criteria": field 301 "Only" (CollectionQueryFactory);
+//                     4 "Late join": fields 401 "Only" (CollectionQueryFactory) and 402
+//                     "Join Type" (JoinTypeField)
 struct EngineDataset {
     static constexpr int32_t kUser = 5;
     static constexpr int32_t kOtherUser = 6;
@@ -33,6 +38,16 @@ struct EngineDataset {
     static constexpr int32_t kExperimentType = 1;
     static constexpr int32_t kSavedCollectionResultsType = 2;
     static constexpr int32_t kSavedSectionResultsType = 3;
+    static constexpr int32_t kSearchFormType = 5;
+    static constexpr int32_t kCriteriaSectionType = 2;
+    static constexpr int32_t kPlainCriteriaSectionType = 3;
+    static constexpr int32_t kJoinField = 201;
+    static constexpr int32_t kFirstField = 202;
+    static constexpr int32_t kSecondField = 203;
+    static constexpr int32_t kOnlyField = 301;
+    static constexpr int32_t kLateJoinSectionType = 4;
+    static constexpr int32_t kLateOnlyField = 401;
+    static constexpr int32_t kLateJoinField = 402;
 
     static void Load(host::Database& database);
 };

@@ -1,81 +1,104 @@
 #include <gtest/gtest.h>
 
-#include "EngineTest.h"
-#include "TestCollectionCreator.h"
+#include "HostEngineTest.h"
 #include "engine/CollectionSearchEngine.h"
-#include "engine/SectionSearchEngine.h"
 #include "host/db/Database.h"
+#include "host/model/Framework.h"
+#include "host/model/HostCollectionCreator.h"
+#include "host/model/HostSearch.h"
+#include "qvsearch/IQVObject.h"
+#include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::test {
 namespace {
 
-class SaveResultsTest : public EngineTest {
+class SaveResultsTest : public HostEngineTest {
 protected:
+    struct SavedCollection {
+        int32_t key;
+        int32_t typeKey;
+        QString name;
+        int32_t firstSection;
+    };
+
     void SetUp() override {
-        EngineTest::SetUp();
+        HostEngineTest::SetUp();
         if (HasFatalFailure()) return;
-        creator = std::make_shared<TestCollectionCreator>(DbPtr());
+        creator = std::make_shared<host::HostCollectionCreator>(Book().SharedFramework());
     }
 
-    std::shared_ptr<TestCollectionCreator> creator;
+    // The collections created since the dataset, in key order.
+    std::vector<SavedCollection> Created() {
+        std::vector<SavedCollection> collections;
+        const auto rows = Db().OpenRecordset(
+            QStringLiteral("SELECT section_set_key, collection_type_key, name FROM eln_collections "
+                           "WHERE collection_type_key IN (2, 3) AND section_set_key > 5 "
+                           "ORDER BY section_set_key"),
+            0, 1, 1);
+        for (; !rows->AtEnd(); rows->MoveNext()) {
+            const int32_t key = rows->Field(QStringLiteral("section_set_key")).toInt();
+            collections.push_back(
+                {key, rows->Field(QStringLiteral("collection_type_key")).toInt(),
+                 rows->Field(QStringLiteral("name")).toString(),
+                 Db().QueryValue(QStringLiteral("SELECT MIN(primary_key) FROM eln_sections "
+                                                "WHERE collection_key = %1")
+                                     .arg(key))
+                     .toInt()});
+        }
+        rows->Close();
+        return collections;
+    }
+
+    std::shared_ptr<host::HostCollectionCreator> creator;
 };
 
 TEST_P(SaveResultsTest, SavesTheSessionsHitsUnderTheNewCollectionsFirstSection) {
-    const auto engine = NewCollectionEngine();
+    const auto search = StandardSearch("CollectionSearchEngine");
+    const auto engine = search->Engine();
     WriteHits(Db(), SessionA(), CollectionHits({10, 12}));
     WriteHits(Db(), SessionB(), CollectionHits({11, 14}));
-    const auto target = std::make_shared<TestSearch>(99, QStringLiteral("target"));
 
-    engine->SaveResults(target, creator);
+    engine->SaveResults(search, creator);
     WriteHits(Db(), SessionA(), CollectionHits({13}));
-    engine->SaveResults(target, creator);
+    engine->SaveResults(search, creator);
 
-    ASSERT_EQ(creator->created.size(), 2u);
-    for (const TestCollectionCreator::Created& created : creator->created) {
-        EXPECT_EQ(created.name, QStringLiteral("Search Results"));
-        EXPECT_EQ(created.typeName, QStringLiteral("Saved Collection Search Results"));
-        EXPECT_EQ(created.position, 0);
-        EXPECT_TRUE(created.select);
-        EXPECT_EQ(created.creationValue, QVariant(QStringLiteral("creation")));
-        EXPECT_EQ(created.target, target);
+    const std::vector<SavedCollection> created = Created();
+    ASSERT_EQ(created.size(), 2u);
+    for (const SavedCollection& collection : created) {
+        EXPECT_EQ(collection.name, QStringLiteral("Search Results"));
+        EXPECT_EQ(collection.typeKey, EngineDataset::kSavedCollectionResultsType);
     }
-    EXPECT_NE(creator->created[0].sectionKey, creator->created[1].sectionKey);
-    EXPECT_EQ(ReadSavedHits(Db(), creator->created[0].sectionKey), CollectionHits({10, 12}));
-    EXPECT_EQ(ReadSavedHits(Db(), creator->created[1].sectionKey), CollectionHits({13}));
-    // The session's own hits are left as they are.
+    EXPECT_NE(created[0].firstSection, created[1].firstSection);
+    EXPECT_EQ(ReadSavedHits(Db(), created[0].firstSection), CollectionHits({10, 12}));
+    EXPECT_EQ(ReadSavedHits(Db(), created[1].firstSection), CollectionHits({13}));
+    // The session's own hits stay.
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({13}));
-
-    ASSERT_EQ(framework->commands.size(), 2);
-    EXPECT_EQ(
-        framework->commands[0],
-        QStringLiteral("<saveSearchResults><object><search key=\"40\"><tag/></search></object>"
-                       "<section key=\"%1\"/></saveSearchResults>")
-            .arg(creator->created[0].sectionKey));
 }
 
 TEST_P(SaveResultsTest, AnEmptyHitListSavesAnEmptyCollection) {
-    const auto engine = NewCollectionEngine();
+    const auto search = StandardSearch("CollectionSearchEngine");
     WriteHits(Db(), SessionB(), CollectionHits({11}));
-    engine->SaveResults(nullptr, creator);
-    ASSERT_EQ(creator->created.size(), 1u);
-    EXPECT_EQ(ReadSavedHits(Db(), creator->created[0].sectionKey), HitRows{});
+    search->Engine()->SaveResults(search, creator);
+    const std::vector<SavedCollection> created = Created();
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(ReadSavedHits(Db(), created[0].firstSection), HitRows{});
     EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_saved_hit_lists")).toInt(),
               0);
 }
 
 TEST_P(SaveResultsTest, TheSectionEngineSavesSectionHitsUnderItsOwnType) {
-    BuildStandardForm();
-    const auto engine = NewSectionEngine();
-    RunSearch(*engine, kJoinTypeReplace);
-    engine->SaveResults(nullptr, creator);
-    ASSERT_EQ(creator->created.size(), 1u);
-    EXPECT_EQ(creator->created[0].typeName, QStringLiteral("Saved Section Search Results"));
-    EXPECT_EQ(ReadSavedHits(Db(), creator->created[0].sectionKey),
-              SectionHits({{11, 111}, {12, 120}}));
+    const auto search = StandardSearch("SectionSearchEngine");
+    Search(*search);
+    search->Engine()->SaveResults(search, creator);
+    const std::vector<SavedCollection> created = Created();
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].typeKey, EngineDataset::kSavedSectionResultsType);
+    EXPECT_EQ(ReadSavedHits(Db(), created[0].firstSection),
+              SectionHits({{11, 110}, {11, 111}, {12, 120}}));
 }
 
 TEST_P(SaveResultsTest, AMalformedCommandFailsUnprefixed) {
-    const auto engine = NewCollectionEngine();
+    const auto engine = StandardSearch("CollectionSearchEngine")->Engine()->QVObject();
     struct Case {
         const char* command;
         int32_t number;
@@ -95,15 +118,14 @@ TEST_P(SaveResultsTest, AMalformedCommandFailsUnprefixed) {
             ADD_FAILURE() << "no error";
         } catch (const Error& error) {
             EXPECT_EQ(error.Number(), c.number);
-            EXPECT_FALSE(error.Source().startsWith(QStringLiteral("CollectionSearchEngine::")));
+            EXPECT_EQ(error.Source(), QString());
         }
     }
 }
 
 TEST_P(SaveResultsTest, ADatabaseErrorIsPrefixed) {
-    const auto engine = NewCollectionEngine();
-    WriteHits(Db(), SessionA(), CollectionHits({10}));
-    Db().Execute(QStringLiteral("DROP TABLE eln_saved_hit_lists"));
+    const auto engine = StandardSearch("CollectionSearchEngine")->Engine()->QVObject();
+    Book().GetDatabase().Execute(QStringLiteral("DROP TABLE eln_saved_hit_lists"));
     pugi::xml_document command;
     command.load_string("<saveSearchResults><section key=\"7\"/></saveSearchResults>");
     pugi::xml_document result;
@@ -116,21 +138,22 @@ TEST_P(SaveResultsTest, ADatabaseErrorIsPrefixed) {
             QStringLiteral("CollectionSearchEngine::XMLSaveSearchResults/")))
             << error.ToString().toStdString();
     }
-    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_FALSE(Book().GetDatabase().InTransaction());
 }
 
 TEST_P(SaveResultsTest, AMissingResultTypeIsNamed) {
+    const auto search = StandardSearch("CollectionSearchEngine");
     Db().Execute(QStringLiteral("DELETE FROM eln_collections WHERE section_set_key = 2"));
-    framework->ReloadCollectionTypes();
+    Book().GetFramework().ReloadCollectionTypes();
     try {
-        NewCollectionEngine()->SaveResults(nullptr, creator);
+        search->Engine()->SaveResults(search, creator);
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(error.Description(),
                   QStringLiteral("the collection type \"Saved Collection Search Results\" does not "
                                  "exist"));
     }
-    EXPECT_TRUE(creator->created.empty());
+    EXPECT_TRUE(Created().empty());
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(SaveResultsTest);

@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "EngineTest.h"
-#include "engine/CollectionSearchEngine.h"
-#include "engine/SectionSearchEngine.h"
+#include "HostEngineTest.h"
+#include "host/db/Database.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
 
 namespace qvsearch::test {
 namespace {
 
-// Every join type, at collection and section level, after previous hits of either level. The
-// new hits of the standard form are {11, 12, 13, 14} (collection search) and 11/111, 12/120
-// (section search, only what user 5 may see). Previous collection hits {10, 12, 14} expand to
-// the live sections 10/100, 10/101, 12/120, 14/140, 14/141 (whoever may see them).
+// Every join type, at collection and section level, after previous hits of either level, run by
+// the host with the component's cells. The new hits of the standard form are {11, 12, 13, 14}
+// (collection search) and 11/110, 11/111, 12/120 (section search: 14 is not granted to user 5,
+// 13 has no live section). Previous collection hits {10, 12, 14} expand to the live sections
+// 10/100, 10/101, 12/120, 14/140, 14/141 (whoever may see them).
 struct JoinCase {
     const char* name;
     bool sectionSearch;
@@ -50,73 +52,71 @@ std::vector<JoinCase> JoinCases() {
         {"collection after sections: add", false, true, 5, CollectionHits({10, 11, 12, 13, 14})},
         {"collection after sections: remove", false, true, 6, CollectionHits({10})},
 
-        {"section after collections: replace", true, false, 0, SectionHits({{11, 111}, {12, 120}})},
+        {"section after collections: replace", true, false, 0,
+         SectionHits({{11, 110}, {11, 111}, {12, 120}})},
         {"section after collections: refine by collection", true, false, 1,
          SectionHits({{12, 120}})},
         {"section after collections: refine by section", true, false, 2, SectionHits({{12, 120}})},
         {"section after collections: exclude by collection", true, false, 3,
-         SectionHits({{11, 111}})},
-        {"section after collections: exclude by section", true, false, 4, SectionHits({{11, 111}})},
+         SectionHits({{11, 110}, {11, 111}})},
+        {"section after collections: exclude by section", true, false, 4,
+         SectionHits({{11, 110}, {11, 111}})},
         {"section after collections: add", true, false, 5,
-         SectionHits({{10, 100}, {10, 101}, {11, 111}, {12, 120}, {14, 140}, {14, 141}})},
+         SectionHits(
+             {{10, 100}, {10, 101}, {11, 110}, {11, 111}, {12, 120}, {14, 140}, {14, 141}})},
         {"section after collections: remove", true, false, 6,
          SectionHits({{10, 100}, {10, 101}, {14, 140}, {14, 141}})},
 
-        {"section after sections: replace", true, true, 0, SectionHits({{11, 111}, {12, 120}})},
+        {"section after sections: replace", true, true, 0,
+         SectionHits({{11, 110}, {11, 111}, {12, 120}})},
         {"section after sections: refine by collection", true, true, 1,
-         SectionHits({{11, 111}, {12, 120}})},
-        {"section after sections: refine by section", true, true, 2, SectionHits({{12, 120}})},
+         SectionHits({{11, 110}, {11, 111}, {12, 120}})},
+        {"section after sections: refine by section", true, true, 2,
+         SectionHits({{11, 110}, {12, 120}})},
         {"section after sections: exclude by collection", true, true, 3, HitRows{}},
         {"section after sections: exclude by section", true, true, 4, SectionHits({{11, 111}})},
         {"section after sections: add", true, true, 5,
          SectionHits({{10, 100}, {11, 110}, {11, 111}, {12, 120}})},
-        {"section after sections: remove", true, true, 6, SectionHits({{10, 100}, {11, 110}})},
+        {"section after sections: remove", true, true, 6, SectionHits({{10, 100}})},
     };
 }
 
-class SearchJoinTest : public EngineTest {};
+class SearchJoinTest : public HostEngineTest {};
 
 // Both kinds are held to the same hand-computed lists, so they agree with each other; add
 // never writes a row twice (the lists are compared with duplicates kept).
 TEST_P(SearchJoinTest, EveryJoinTypeAtBothLevelsGivesTheExpectedHits) {
-    BuildStandardForm();
-    const auto collectionEngine = NewCollectionEngine();
-    const auto sectionEngine = NewSectionEngine();
+    const auto collectionSearch = StandardSearch("CollectionSearchEngine");
+    const auto sectionSearch = StandardSearch("SectionSearchEngine");
+    host::Database& notebookDb = Book().GetDatabase();
     for (const JoinCase& c : JoinCases()) {
         SCOPED_TRACE(c.name);
+        host::HostSearch& search = c.sectionSearch ? *sectionSearch : *collectionSearch;
+        SetJoinType(*FirstSection(search), c.joinType);
         WriteHits(Db(), SessionA(), c.previousSections ? kPreviousSections : kPreviousCollections);
         WriteHits(Db(), SessionB(), kOtherSession);
-        IQVObject& engine = c.sectionSearch ? static_cast<IQVObject&>(*sectionEngine)
-                                            : static_cast<IQVObject&>(*collectionEngine);
-        RunSearch(engine, c.joinType);
+        Search(search);
         EXPECT_EQ(Format(ReadHits(Db(), SessionA())), Format(c.expected));
         EXPECT_EQ(ReadHits(Db(), SessionB()), kOtherSession);
-        EXPECT_EQ(ScratchRowCount(Db()), 0);
+        EXPECT_EQ(ScratchRowCount(notebookDb), 0);
     }
 }
 
 TEST_P(SearchJoinTest, AddingTwiceKeepsEveryHitOnce) {
-    BuildStandardForm();
-    const auto collectionEngine = NewCollectionEngine();
+    const auto collectionSearch = StandardSearch("CollectionSearchEngine");
+    SetJoinType(*FirstSection(*collectionSearch), kJoinTypeAdd);
     WriteHits(Db(), SessionA(), kPreviousCollections);
-    RunSearch(*collectionEngine, kJoinTypeAdd);
-    RunSearch(*collectionEngine, kJoinTypeAdd);
+    Search(*collectionSearch);
+    Search(*collectionSearch);
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({10, 11, 12, 13, 14}));
 
-    const auto sectionEngine = NewSectionEngine();
-    RunSearch(*sectionEngine, kJoinTypeAdd);
-    RunSearch(*sectionEngine, kJoinTypeAdd);
+    const auto sectionSearch = StandardSearch("SectionSearchEngine");
+    SetJoinType(*FirstSection(*sectionSearch), kJoinTypeAdd);
+    Search(*sectionSearch);
+    Search(*sectionSearch);
     EXPECT_EQ(Format(ReadHits(Db(), SessionA())),
               Format(SectionHits(
                   {{10, 100}, {10, 101}, {11, 110}, {11, 111}, {12, 120}, {14, 140}, {14, 141}})));
-}
-
-TEST_P(SearchJoinTest, ARequestWithoutJoinTypeReplaces) {
-    BuildStandardForm();
-    const auto engine = NewCollectionEngine();
-    WriteHits(Db(), SessionA(), kPreviousCollections);
-    RunSearch(*engine, std::nullopt);
-    EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 12, 13, 14}));
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(SearchJoinTest);

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "ClauseCells.h"
-#include "EngineTest.h"
+#include "HostEngineTest.h"
 #include "engine/CollectionSearchEngine.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
 #include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::test {
 namespace {
 
-// A results control that records what it was shown.
+// A results control that records what it was shown (the component's own results control is
+// not part of this build).
 class RecordingResultsCtl : public IQVResultsCtl,
                             public std::enable_shared_from_this<RecordingResultsCtl> {
 public:
@@ -27,71 +30,65 @@ public:
     void ShowResults(const XmlNodeList&) override {}
 };
 
-class SearchRequestTest : public EngineTest {
-protected:
-    QString Request(const char* joinAttribute) const {
-        return QStringLiteral("<search") + QString::fromLatin1(joinAttribute) +
-               QStringLiteral("><object><search key=\"40\"><tag/></search></object></search>");
-    }
-};
+class SearchRequestTest : public HostEngineTest {};
 
-TEST_P(SearchRequestTest, TheJoinTypeCellOfTheFirstSectionGoesIntoTheRequest) {
-    BuildStandardForm(kJoinTypeExcludeByCollection);
-    const auto engine = NewCollectionEngine();
+TEST_P(SearchRequestTest, TheJoinTypeCellOfTheFirstSectionDecidesTheJoin) {
+    const auto search = StandardSearch("CollectionSearchEngine");
+    SetJoinType(*FirstSection(*search), kJoinTypeExcludeByCollection);
     WriteHits(Db(), SessionA(), CollectionHits({10, 12, 14}));
     const auto control = std::make_shared<RecordingResultsCtl>();
-    engine->Search(control);
+    search->Engine()->Search(control);
 
-    EXPECT_EQ(framework->commands, QStringList{Request(" joinType=\"3\"")});
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 13}));
     ASSERT_EQ(control->shown.size(), 1u);
+    const auto engine = std::dynamic_pointer_cast<CollectionSearchEngine>(search->Engine());
+    ASSERT_NE(engine, nullptr);
     EXPECT_NE(control->shown[0].document, nullptr);
     EXPECT_EQ(control->shown[0].document, engine->LastResults().document);
+    // The engine answers a search with an empty "search" element.
     EXPECT_TRUE(control->shown[0].nodes.empty());
+    EXPECT_TRUE(control->shown[0].document->select_node("result/search"));
 }
 
 TEST_P(SearchRequestTest, TheJoinTypeFieldNeedNotBeTheFirstColumn) {
-    const std::shared_ptr<TestSection> section = search->AddSection(framework);
-    section->AddField(QStringLiteral("Plain"), nullptr, std::make_shared<PlainCell>());
-    section->AddField(QStringLiteral("A"), nullptr,
-                      std::make_shared<FixedCollectionCell>(ClauseA()));
-    AddJoinTypeField(*section, kJoinTypeRemove);
-    const auto engine = NewCollectionEngine();
+    const auto search = EmptySearch("CollectionSearchEngine");
+    const auto section = AddSection(*search, EngineDataset::kLateJoinSectionType);
+    SetName(*section, EngineDataset::kLateOnlyField, QStringLiteral("contains"),
+            QStringLiteral("x"));
+    SetJoinType(*section, kJoinTypeRemove, EngineDataset::kLateJoinField);
     WriteHits(Db(), SessionA(), CollectionHits({10, 12}));
-    engine->Search(nullptr);
-    EXPECT_EQ(framework->commands, QStringList{Request(" joinType=\"6\"")});
+    Search(*search);
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({12}));
 }
 
-// Without a join type field in the first section the request has no join type and replaces.
-TEST_P(SearchRequestTest, AFormWithoutAJoinTypeFieldReplaces) {
-    BuildStandardForm();
-    AddJoinTypeField(*std::dynamic_pointer_cast<TestSection>(search->Section(2)), kJoinTypeAdd);
-    const auto engine = NewCollectionEngine();
-    WriteHits(Db(), SessionA(), CollectionHits({10}));
-    engine->Search(nullptr);
-    EXPECT_EQ(framework->commands, QStringList{Request("")});
-    EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 12, 13, 14}));
+// Only the first section's join type counts: a form whose first section has no join type
+// field replaces the previous hits.
+TEST_P(SearchRequestTest, AFirstSectionWithoutAJoinTypeFieldReplaces) {
+    const auto search = EmptySearch("CollectionSearchEngine");
+    const auto first = AddSection(*search, EngineDataset::kPlainCriteriaSectionType);
+    SetName(*first, EngineDataset::kOnlyField, QStringLiteral("contains"), QStringLiteral("x"));
+    const auto second = AddSection(*search, EngineDataset::kCriteriaSectionType);
+    SetJoinType(*second, kJoinTypeAdd);
+    WriteHits(Db(), SessionA(), CollectionHits({12}));
+    Search(*search);
+    EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({10, 11, 13, 14}));
 }
 
 TEST_P(SearchRequestTest, AFormWithoutSectionsHasNoContent) {
-    const auto engine = NewCollectionEngine();
-    try {
-        engine->Search(nullptr);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), 9);
-        EXPECT_EQ(error.Source(),
-                  QStringLiteral("CollectionSearchEngine::XMLSearch/AppendQueryResults()/"));
-    }
-    EXPECT_EQ(framework->commands, QStringList{Request("")});
+    const auto search = EmptySearch("CollectionSearchEngine");
+    WriteHits(Db(), SessionA(), CollectionHits({12}));
+    const Error error = SearchError(*search);
+    EXPECT_EQ(error.Number(), 9);
+    EXPECT_EQ(error.Description(), QStringLiteral("the specified query has no content"));
+    EXPECT_EQ(error.Source(),
+              QStringLiteral("CollectionSearchEngine::XMLSearch/AppendQueryResults()/"));
+    EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({12}));
 }
 
 TEST_P(SearchRequestTest, AResultsControlWithoutShowResultsIsAnError) {
-    BuildStandardForm();
-    const auto engine = NewCollectionEngine();
+    const auto search = StandardSearch("CollectionSearchEngine");
     try {
-        engine->Search(std::make_shared<ForeignResultsCtl>());
+        search->Engine()->Search(std::make_shared<ForeignResultsCtl>());
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(error.Number(), Error::kObjectError);

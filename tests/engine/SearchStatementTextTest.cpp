@@ -38,7 +38,7 @@ protected:
     QString copyGrouped;
     QString clear;
     const QString c1 =
-        QStringLiteral("SELECT section_set_key FROM ELN_collections WHERE name = 'Beta'");
+        QStringLiteral("SELECT section_set_key FROM ELN_collections WHERE name = 'Beta xy'");
     const QString c2 =
         QStringLiteral("SELECT section_set_key FROM ELN_collections WHERE section_set_key > 10");
     const QString emptyScratch = QStringLiteral("DELETE FROM ELN_hit_lists_2");
