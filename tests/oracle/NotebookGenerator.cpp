@@ -72,7 +72,8 @@ const std::vector<QString>& NameWords() {
 }
 
 QDateTime RandomInstant(OracleRandom& random, const OracleCalendar& calendar) {
-    if (random.Chance(55)) return random.Pick(calendar.Instants());
+    if (random.Chance(35)) return random.Pick(calendar.Midnights());
+    if (random.Chance(40)) return random.Pick(calendar.Instants());
     const QDate day = QDate(2023, 1, 1).addDays(random.Int(0, 900));
     return OracleCalendar::Utc(day, QTime(0, 0).addSecs(static_cast<int>(random.Int(0, 86399))));
 }

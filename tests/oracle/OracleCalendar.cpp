@@ -22,9 +22,18 @@ OracleCalendar::OracleCalendar()
     for (const QDate& day : mDays) {
         for (const QTimeZone* zone : {&mBerlin, &mNewYork}) {
             const QDateTime midnight = QDateTime(day, QTime(0, 0), *zone).toUTC();
+            mMidnights.push_back(Utc(midnight.date(), midnight.time()));
             for (const qint64 seconds : {-3600LL, -1LL, 0LL, 1LL, 3599LL, 3600LL}) {
                 const QDateTime instant = midnight.addSecs(seconds);
                 mInstants.push_back(Utc(instant.date(), instant.time()));
+            }
+        }
+        // Local midnight of the same day under the fixed biases, and a second on either side.
+        for (const int32_t bias : {0, -60, -120, 240, 300, -330, 570}) {
+            const QDateTime midnight = Utc(day, QTime(0, 0)).addSecs(qint64{bias} * 60);
+            mMidnights.push_back(midnight);
+            for (const qint64 seconds : {-1LL, 0LL, 1LL}) {
+                mInstants.push_back(midnight.addSecs(seconds));
             }
         }
         // The changes happen at 01:00 UTC (Berlin) and 02:00 local (New York): times on both

@@ -20,6 +20,8 @@ public:
     // UTC instants at and around local midnight of those days in both zones, and across the
     // changes themselves.
     const std::vector<QDateTime>& Instants() const { return mInstants; }
+    // The exact local midnights among them.
+    const std::vector<QDateTime>& Midnights() const { return mMidnights; }
     // Biases (UTC = local + bias) in force in either zone at the start or the end of day, plus
     // a few fixed ones on both sides of UTC.
     std::vector<int32_t> BiasesFor(const QDate& day) const;
@@ -37,6 +39,7 @@ private:
     QTimeZone mNewYork;
     std::vector<QDate> mDays;
     std::vector<QDateTime> mInstants;
+    std::vector<QDateTime> mMidnights;
 };
 
 }  // namespace qvsearch::oracle

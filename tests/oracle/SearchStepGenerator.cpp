@@ -132,13 +132,29 @@ void SearchStepGenerator::SwitchOn(FormSection& section, int32_t anchor) {
             state.on = true;
             state.comparison = static_cast<TextComparison>(mRandom.Int(0, 3));
             state.target = Piece(states, state.comparison);
-            const std::vector<const Notebook::Version*> versions = mNotebook.VersionsOf(anchor);
+            // The anchor's transitions are where the state changes: take one of them mostly.
+            std::vector<const Notebook::Version*> versions = mNotebook.VersionsOf(anchor);
+            std::vector<const Notebook::Version*> transitions;
+            for (const Notebook::Version* version : versions) {
+                if (version->transitionTypeKey) transitions.push_back(version);
+            }
+            if (!transitions.empty() && mRandom.Chance(70)) versions = transitions;
+            const bool boundary = mRandom.Chance(60);
+            if (boundary) {
+                std::vector<const Notebook::Version*> aligned;
+                for (const Notebook::Version* version : versions) {
+                    if (StartsLocalDay(version->actionDate)) aligned.push_back(version);
+                }
+                if (!aligned.empty()) versions = aligned;
+            }
             const int64_t when = mRandom.Int(0, 99);
-            if (when < 12) {
+            if (when < 10) {
                 state.date.reset();
-            } else if (when < 60 && !versions.empty()) {
-                state.date = LocalDayOf(mRandom.Pick(versions)->actionDate,
-                                        static_cast<int>(mRandom.Int(-1, 1)));
+            } else if (when < 80 && !versions.empty()) {
+                // The day before the one holding the instant ends right at it.
+                state.date =
+                    LocalDayOf(mRandom.Pick(versions)->actionDate,
+                               boundary ? -1 : static_cast<int>(mRandom.Int(-1, 1)), boundary);
             } else {
                 state.date = CalendarDate();
             }
@@ -222,17 +238,50 @@ DateCriterion SearchStepGenerator::DateAround(std::optional<QDateTime> instant) 
                     : criterion.comparison == DateComparison::kIsBefore ? 1
                                                                         : -1;
     const int offset = mRandom.Chance(65) ? hit : hit + static_cast<int>(mRandom.Int(-1, 1));
-    criterion.target = LocalDayOf(*instant, offset);
+    criterion.target = LocalDayOf(*instant, offset, mRandom.Chance(50));
     return criterion;
 }
 
-LocalDate SearchStepGenerator::LocalDayOf(const QDateTime& instant, int dayOffset) {
+LocalDate SearchStepGenerator::LocalDayOf(const QDateTime& instant, int dayOffset, bool boundary) {
+    const std::vector<QTime> times = {QTime(0, 0), QTime(23, 59, 59), QTime(12, 34, 56)};
+    if (boundary) {
+        // A bias under which a local day starts right at the instant, or a second beside it,
+        // makes the comparison hinge on the boundary itself; exact starts first.
+        std::vector<std::pair<int32_t, QDate>> exact;
+        std::vector<std::pair<int32_t, QDate>> beside;
+        for (const int offset : {-1, 0, 1}) {
+            for (const int32_t bias : mCalendar.BiasesFor(instant.date().addDays(offset))) {
+                const QDateTime local = instant.addSecs(-qint64{bias} * 60);
+                if (local.time() == QTime(0, 0)) {
+                    exact.emplace_back(bias, local.date());
+                } else if (local.time() == QTime(0, 0, 1)) {
+                    beside.emplace_back(bias, local.date());
+                } else if (local.time() == QTime(23, 59, 59)) {
+                    beside.emplace_back(bias, local.date().addDays(1));
+                }
+            }
+        }
+        const auto& pool =
+            !exact.empty() && (beside.empty() || mRandom.Chance(60)) ? exact : beside;
+        if (!pool.empty()) {
+            const auto& [bias, day] = mRandom.Pick(pool);
+            return LocalDate{OracleCalendar::Utc(day.addDays(dayOffset), mRandom.Pick(times)),
+                             bias};
+        }
+    }
     const int32_t bias = mRandom.Pick(mCalendar.BiasesFor(instant.date()));
     const QDateTime local = instant.addSecs(-qint64{bias} * 60);
-    const std::vector<QTime> times = {QTime(0, 0), QTime(23, 59, 59), QTime(12, 34, 56),
-                                      local.time()};
     return LocalDate{OracleCalendar::Utc(local.date().addDays(dayOffset), mRandom.Pick(times)),
                      bias};
+}
+
+bool SearchStepGenerator::StartsLocalDay(const QDateTime& instant) const {
+    for (const int offset : {-1, 0, 1}) {
+        for (const int32_t bias : mCalendar.BiasesFor(instant.date().addDays(offset))) {
+            if (instant.addSecs(-qint64{bias} * 60).time() == QTime(0, 0)) return true;
+        }
+    }
+    return false;
 }
 
 LocalDate SearchStepGenerator::CalendarDate() {

@@ -37,8 +37,13 @@ private:
     QString Target(const QString& name, TextComparison comparison);
     QString Piece(const std::vector<QString>& names, TextComparison comparison);
     DateCriterion DateAround(std::optional<QDateTime> instant);
-    LocalDate LocalDayOf(const QDateTime& instant, int dayOffset);
+    // The local day of instant plus dayOffset days, under a bias from the calendar; with
+    // boundary, under a bias that makes a local day start at the instant (or a second beside
+    // it), if there is one, and counting from that day.
+    LocalDate LocalDayOf(const QDateTime& instant, int dayOffset, bool boundary);
     LocalDate CalendarDate();
+    // Whether the instant is a local midnight under one of the calendar's biases.
+    bool StartsLocalDay(const QDateTime& instant) const;
     std::optional<QDateTime> CreationOf(int32_t collectionKey) const;
     std::optional<QDateTime> ModificationOf(int32_t collectionKey) const;
 
