@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QStringList>
 
@@ -10,16 +11,20 @@ namespace qvsearch::test {
 
 // The real host database object seen through a layer that writes down the text of every
 // statement the component runs (Execute, ExecuteCommand, QueryValue), in order, before passing
-// it on unchanged. Everything else is the real object's.
+// it on unchanged. Everything else is the real object's, except that it may report a database
+// kind the real object refuses to be opened with (a kind other than 1 and 2).
 class RecordingDatabase : public IQVDatabase {
 public:
     explicit RecordingDatabase(std::shared_ptr<IQVDatabase> database)
         : mDatabase(std::move(database)) {}
 
     QStringList statements;
+    std::optional<int32_t> reportedKind;
 
     QString TypeName() const override { return mDatabase->TypeName(); }
-    int32_t DatabaseKind() const override { return mDatabase->DatabaseKind(); }
+    int32_t DatabaseKind() const override {
+        return reportedKind ? *reportedKind : mDatabase->DatabaseKind();
+    }
     std::shared_ptr<IQVConnection> Connection() override { return mDatabase->Connection(); }
     QString WildcardText(int32_t which) const override { return mDatabase->WildcardText(which); }
     QString SqlLiteral(const QVariant& value, bool pattern) const override {

@@ -30,7 +30,9 @@ protected:
                 Db().ParameterMarker(QStringLiteral(":sKey"));
     }
 
-    bool SetOperators() const { return Kind() == kDatabaseKindSetOperators; }
+    // Kind 1 uses set operators; kind 2 and every other kind the database may report use IN and
+    // NOT IN.
+    bool SetOperators() const { return recorder->DatabaseKind() == kDatabaseKindSetOperators; }
 
     std::shared_ptr<RecordingDatabase> recorder;
     QString session;
@@ -94,59 +96,71 @@ TEST_P(SearchStatementTextTest, CollectionSearchRefiningSectionHits) {
 }
 
 // Exclude by section after collection hits: the previous hits are expanded to live sections.
+// A database of another kind than 1 and 2 is searched as kind 2.
 TEST_P(SearchStatementTextTest, SectionSearchExcludingCollectionHits) {
-    const std::shared_ptr<TestSection> section = search->AddSection(framework);
-    section->AddField(QStringLiteral("c1"), nullptr, std::make_shared<FixedCollectionCell>(c1));
-    WriteHits(Db(), SessionA(), CollectionHits({11}));
-    RunSearch(*NewSectionEngine(), kJoinTypeExcludeBySection);
+    for (const std::optional<int32_t> reported :
+         {std::optional<int32_t>(), std::optional<int32_t>(7)}) {
+        SCOPED_TRACE(reported ? "reported kind 7" : "the connection's kind");
+        recorder->reportedKind = reported;
+        recorder->statements.clear();
+        search =
+            std::make_shared<TestSearch>(EngineDataset::kSearchKey, QStringLiteral("Experiments"));
+        const std::shared_ptr<TestSection> section = search->AddSection(framework);
+        section->AddField(QStringLiteral("c1"), nullptr, std::make_shared<FixedCollectionCell>(c1));
+        WriteHits(Db(), SessionA(), CollectionHits({11}));
+        RunSearch(*NewSectionEngine(), kJoinTypeExcludeBySection);
 
-    QString statement = QStringLiteral("SELECT ") + session +
-                        QStringLiteral(
-                            ", QVV_search_sections.collection_key, section_key FROM "
-                            "QVV_search_sections, QVV_collection_access ") +
-                        Db().TableAlias(QStringLiteral("v1")) +
-                        QStringLiteral(
-                            " WHERE QVV_search_sections.collection_key = v1.collection_key"
-                            " AND v1.grantee_key = 5");
-    if (SetOperators()) {
-        statement += QStringLiteral(" AND QVV_search_sections.collection_key IN ((") + c1 +
-                     QStringLiteral("))");
-    } else {
-        statement += QStringLiteral(" AND QVV_search_sections.collection_key IN (") + c1 +
-                     QStringLiteral(
-                         ") AND QVV_search_sections.section_key NOT IN (SELECT "
-                         "section_key FROM ELN_hit_lists_2 WHERE session_key = ") +
-                     session + QStringLiteral(")");
+        QString statement = QStringLiteral("SELECT ") + session +
+                            QStringLiteral(
+                                ", QVV_search_sections.collection_key, section_key FROM "
+                                "QVV_search_sections, QVV_collection_access ") +
+                            Db().TableAlias(QStringLiteral("v1")) +
+                            QStringLiteral(
+                                " WHERE QVV_search_sections.collection_key = v1.collection_key"
+                                " AND v1.grantee_key = 5");
+        if (SetOperators()) {
+            statement += QStringLiteral(" AND QVV_search_sections.collection_key IN ((") + c1 +
+                         QStringLiteral("))");
+        } else {
+            statement += QStringLiteral(" AND QVV_search_sections.collection_key IN (") + c1 +
+                         QStringLiteral(
+                             ") AND QVV_search_sections.section_key NOT IN (SELECT "
+                             "section_key FROM ELN_hit_lists_2 WHERE session_key = ") +
+                         session + QStringLiteral(")");
+        }
+        const QString finalInsert =
+            insertHits + QStringLiteral("(") + statement + QStringLiteral(")") +
+            (SetOperators()
+                 ? QStringLiteral(" MINUS SELECT session_key, collection_key, section_key "
+                                  "FROM ELN_hit_lists_2")
+                 : QString());
+        const QStringList expected = {
+            emptyScratch,
+            QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE ") +
+                Db().IsNullTest(QStringLiteral("section_key")) +
+                QStringLiteral(" AND session_key = ") + session,
+            copyGrouped,
+            clear,
+            insertHits +
+                QStringLiteral(
+                    " SELECT session_key, ELN_hit_lists_2.collection_key, "
+                    "ELN_sections.primary_key FROM ELN_hit_lists_2, ELN_sections WHERE "
+                    "ELN_hit_lists_2.collection_key = ELN_sections.collection_key AND ") +
+                Db().IsNullTest(QStringLiteral("ELN_sections.version_deleted")),
+            emptyScratch,
+            QStringLiteral(
+                "INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key) "
+                "SELECT session_key, collection_key, section_key FROM ELN_hit_lists WHERE "
+                "session_key = ") +
+                Db().ParameterMarker(QStringLiteral(":sesKey")),
+            clear,
+            finalInsert,
+            emptyScratch,
+        };
+        EXPECT_EQ(recorder->statements, expected);
+        // Beta (11) is excluded; Alpha is not among the new hits' collections.
+        EXPECT_EQ(ReadHits(Db(), SessionA()), HitRows{});
     }
-    const QString finalInsert =
-        insertHits + QStringLiteral("(") + statement + QStringLiteral(")") +
-        (SetOperators() ? QStringLiteral(" MINUS SELECT session_key, collection_key, section_key "
-                                         "FROM ELN_hit_lists_2")
-                        : QString());
-    const QStringList expected = {
-        emptyScratch,
-        QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE ") +
-            Db().IsNullTest(QStringLiteral("section_key")) + QStringLiteral(" AND session_key = ") +
-            session,
-        copyGrouped,
-        clear,
-        insertHits +
-            QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, "
-                           "ELN_sections.primary_key FROM ELN_hit_lists_2, ELN_sections WHERE "
-                           "ELN_hit_lists_2.collection_key = ELN_sections.collection_key AND ") +
-            Db().IsNullTest(QStringLiteral("ELN_sections.version_deleted")),
-        emptyScratch,
-        QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key) "
-                       "SELECT session_key, collection_key, section_key FROM ELN_hit_lists WHERE "
-                       "session_key = ") +
-            Db().ParameterMarker(QStringLiteral(":sesKey")),
-        clear,
-        finalInsert,
-        emptyScratch,
-    };
-    EXPECT_EQ(recorder->statements, expected);
-    // Beta (11) is excluded; Alpha is not among the new hits' collections.
-    EXPECT_EQ(ReadHits(Db(), SessionA()), HitRows{});
 }
 
 // Two sections with conditions give two SELECTs joined by UNION; used inside IN (kind 2, refine
