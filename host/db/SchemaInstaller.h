@@ -14,10 +14,11 @@ class Database;
 // whose sessions run in UTC). Version 2 adds the search indexes and the
 // audit triggers: after every INSERT or UPDATE of a criteria row (eln_collection_queries,
 // eln_state_queries, eln_collection_type_queries) the new row goes to its qva_ table with
-// action_key = qv_current_action(); outside an action the write fails.
+// action_key = qv_current_action(); outside an action the write fails. Version 3 replaces and
+// adds indexes of the version table for the date and state searches.
 class SchemaInstaller {
 public:
-    static constexpr int32_t kLatestVersion = 2;
+    static constexpr int32_t kLatestVersion = 3;
 
     explicit SchemaInstaller(Database& database) : mDatabase(database) {}
 

@@ -276,3 +276,24 @@ CREATE INDEX qva_collection_queries_row ON qva_collection_queries (section_key, 
 CREATE INDEX qva_state_queries_row ON qva_state_queries (section_key, field_key, action_key)
 ;;
 CREATE INDEX qva_collection_type_queries_row ON qva_collection_type_queries (section_key, field_key, action_key)
+;;
+-- schema version 3
+-- Indexes of the version table chosen by measurement (bench/README.md).
+-- The state of a collection as of a date asks, per collection, for its latest state transition
+-- before the date, for the number of its transitions and for the first one: a partial index of
+-- the transitions by collection and date answers each with one seek, without the table. Its
+-- condition is written exactly as the searches write theirs ("NOT ... IS NULL"): SQLite uses a
+-- partial index only for a query condition of the same form (PostgreSQL reads both forms).
+-- Transitions by type carry collection and date, so the versions reached through a transition
+-- type need no table row; the NULL part of the same index gives the latest edit of every
+-- collection in collection order (modification date).
+-- Versions that still lack a required annotation are few: a partial index lists them.
+DROP INDEX qva_versions_transition
+;;
+CREATE INDEX qva_versions_transition ON qva_versions (transition_type_key, collection_key, action_date)
+;;
+CREATE INDEX qva_versions_state_changes ON qva_versions (collection_key, action_date, transition_type_key)
+    WHERE NOT transition_type_key IS NULL
+;;
+CREATE INDEX qva_versions_unannotated ON qva_versions (collection_key, annotation, annotation_required)
+    WHERE annotation IS NULL AND annotation_required = 1
