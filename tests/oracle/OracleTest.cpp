@@ -1,24 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <QTimeZone>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "host/model/Notebook.h"
-#include "oracle/CriteriaEvaluator.h"
-#include "oracle/HitListModel.h"
 #include "oracle/NotebookGenerator.h"
 #include "oracle/NotebookWriter.h"
 #include "oracle/ProductDriver.h"
 #include "oracle/SearchStepGenerator.h"
+#include "oracle/SequenceRunner.h"
 #include "support/DatabaseTest.h"
 
 namespace qvsearch::oracle {
 namespace {
 
-// The normal run: one notebook, one sequence per user. QVSEARCH_ORACLE_SOAK=N runs N
-// sequences instead, a fresh notebook for every kSequencesPerNotebook of them;
-// QVSEARCH_ORACLE_SEED moves the seeds.
+// The normal run: one notebook, four sequences in two pairs of sessions whose steps alternate.
+// QVSEARCH_ORACLE_SOAK=N runs N sequences instead, a fresh notebook for every
+// kSequencesPerNotebook of them; QVSEARCH_ORACLE_SEED moves the seeds.
 constexpr int kSequencesPerNotebook = 8;
 constexpr int kStepsPerSequence = 6;
 constexpr int kReportedMismatches = 8;
@@ -29,125 +28,93 @@ int EnvironmentNumber(const char* name, int fallback) {
     return ok ? value : fallback;
 }
 
-QString HitText(const Notebook& notebook, const Hit& hit) {
-    const auto collection = notebook.collections.find(hit.collectionKey);
-    const QString name = collection == notebook.collections.end()
-                             ? QStringLiteral("?")
-                             : QLatin1Char('"') + collection->second.name + QLatin1Char('"');
-    return HitListModel::Format(hit) + QLatin1Char(' ') + name;
-}
-
-// Rows of a that b lacks, as multisets.
-HitList Difference(const HitList& a, const HitList& b) {
-    HitList result;
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(result));
-    return result;
-}
-
 class OracleTest : public test::DatabaseTest {
 protected:
-    // Writes the notebook of seed into the database of settings and runs sequences on it.
-    void RunNotebook(const std::shared_ptr<host::Database>& database,
-                     const host::ConnectionSettings& settings, uint64_t seed, int sequences);
-    void RunSequence(host::Notebook& hostNotebook, const std::vector<int32_t>& searches,
-                     const std::vector<FormLayout>& layouts, uint64_t seed, int sequence);
-    void Report(const QString& text);
+    // The notebook of seed, written into a database, with its form layouts.
+    struct Setup {
+        Notebook generated;
+        std::vector<FormLayout> layouts;
+    };
+    static Setup WriteNotebook(host::Database& database, uint64_t seed);
 
+    // One open session of a user of the notebook, with that user's searches (made on first
+    // use, since form sections are locked by the session that edits them).
+    struct Session {
+        std::unique_ptr<host::Notebook> notebook;
+        std::unique_ptr<ProductDriver> driver;
+    };
+    Session OpenSession(const host::ConnectionSettings& settings, const Setup& setup,
+                        const QString& login);
+
+    void RunNotebook(host::Database& database, const host::ConnectionSettings& settings,
+                     uint64_t seed, int sequences);
+    void Report(const std::optional<QString>& problem);
+
+    std::map<QString, std::vector<int32_t>> mSearches;  // by login, for the current notebook
     int mSteps = 0;
     int mMismatches = 0;
-    int mErrorsExpected = 0;
+    int mFailuresExpected = 0;
 };
 
-void OracleTest::Report(const QString& text) {
-    ++mMismatches;
-    if (mMismatches <= kReportedMismatches) {
-        ADD_FAILURE() << text.toStdString();
-    }
+OracleTest::Setup OracleTest::WriteNotebook(host::Database& database, uint64_t seed) {
+    Setup setup;
+    setup.generated = NotebookGenerator(seed, 40 + static_cast<int>(seed % 41)).Generate();
+    setup.layouts = SearchStepGenerator(seed * 7919 + 1, setup.generated).Layouts();
+    NotebookWriter(database).Write(setup.generated, setup.layouts);
+    return setup;
 }
 
-void OracleTest::RunNotebook(const std::shared_ptr<host::Database>& database,
-                             const host::ConnectionSettings& settings, uint64_t seed,
-                             int sequences) {
-    const Notebook generated = NotebookGenerator(seed, 40 + static_cast<int>(seed % 41)).Generate();
-    std::vector<FormLayout> layouts = SearchStepGenerator(seed * 7919 + 1, generated).Layouts();
-    NotebookWriter(*database).Write(generated, layouts);
-
+OracleTest::Session OracleTest::OpenSession(const host::ConnectionSettings& settings,
+                                            const Setup& setup, const QString& login) {
     host::Notebook::Options options;
-    options.login = generated.users.begin()->second.login;
-    std::vector<int32_t> searches;
-    {
-        const std::unique_ptr<host::Notebook> first = host::Notebook::Open(settings, options);
-        searches = ProductDriver::CreateSearches(*first, static_cast<int32_t>(layouts.size()));
+    options.login = login;
+    Session session;
+    session.notebook = host::Notebook::Open(settings, options);
+    auto searches = mSearches.find(login);
+    if (searches == mSearches.end()) {
+        searches =
+            mSearches
+                .emplace(login, ProductDriver::CreateSearches(
+                                    *session.notebook, static_cast<int32_t>(setup.layouts.size())))
+                .first;
     }
-    std::vector<QString> logins;
-    for (const auto& [key, user] : generated.users) logins.push_back(user.login);
-    for (int sequence = 0; sequence < sequences; ++sequence) {
-        options.login = logins[static_cast<size_t>(sequence) % logins.size()];
-        const std::unique_ptr<host::Notebook> notebook = host::Notebook::Open(settings, options);
-        RunSequence(*notebook, searches, layouts, seed, sequence);
-    }
+    session.driver = std::make_unique<ProductDriver>(*session.notebook, searches->second);
+    return session;
 }
 
-void OracleTest::RunSequence(host::Notebook& hostNotebook, const std::vector<int32_t>& searches,
-                             const std::vector<FormLayout>& layouts, uint64_t seed, int sequence) {
-    ProductDriver driver(hostNotebook, searches);
-    Notebook model = driver.ReadNotebook();
-    SearchStepGenerator generator(seed * 1000003 + static_cast<uint64_t>(sequence), model);
-    for (int index = 0; index < kStepsPerSequence; ++index) {
-        const QString where =
-            QStringLiteral("%1 seed %2, sequence %3 (user %4, session %5), step %6")
-                .arg(QString::fromStdString(test::DatabaseParamName(GetParam())))
-                .arg(seed)
-                .arg(sequence)
-                .arg(driver.UserKey())
-                .arg(driver.SessionKey())
-                .arg(index + 1);
-        // Each step is judged against the hits the product actually holds before it, so one
-        // wrong step does not make every later one wrong.
-        const HitList previous = driver.Hits();
-        const SearchStep step = generator.Next(previous, static_cast<int32_t>(layouts.size()));
-        const QString form = Describe(step, layouts);
-        try {
-            driver.PrepareForm(step);
-        } catch (const Error& error) {
-            Report(where + QStringLiteral(": setting the form failed: ") + error.ToString() +
-                   QLatin1Char('\n') + form);
-            return;
-        }
-        model = driver.ReadNotebook();
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        const int32_t currentBias = -QTimeZone::systemTimeZone().offsetFromUtc(now) / 60;
-        const CriteriaEvaluator evaluator(model, now, currentBias);
-        const HitListModel::Outcome expected =
-            HitListModel::Search(model, evaluator, driver.UserKey(), previous, step,
-                                 layouts[static_cast<size_t>(step.layout)]);
-        const std::optional<Error> error = driver.Search(step);
-        const HitList actual = driver.Hits();
-        ++mSteps;
-        mErrorsExpected += expected.error ? 1 : 0;
+void OracleTest::Report(const std::optional<QString>& problem) {
+    if (!problem) return;
+    ++mMismatches;
+    if (mMismatches <= kReportedMismatches) ADD_FAILURE() << problem->toStdString();
+}
 
-        QString problem;
-        if (expected.error && !error) {
-            problem = QStringLiteral("expected the search to fail (%1), it succeeded\n")
-                          .arg(*expected.error);
-        } else if (!expected.error && error) {
-            problem = QStringLiteral("the search failed: %1\n").arg(error->ToString());
+void OracleTest::RunNotebook(host::Database& database, const host::ConnectionSettings& settings,
+                             uint64_t seed, int sequences) {
+    const Setup setup = WriteNotebook(database, seed);
+    mSearches.clear();
+    std::vector<QString> logins;
+    for (const auto& [key, user] : setup.generated.users) logins.push_back(user.login);
+    const QString param = QString::fromStdString(test::DatabaseParamName(GetParam()));
+    // Two sessions of different users at a time, their steps alternating: each must keep to
+    // its own hit list.
+    for (int first = 0; first < sequences; first += 2) {
+        std::vector<Session> sessions;
+        std::vector<std::unique_ptr<SequenceRunner>> runners;
+        for (int sequence = first; sequence < std::min(first + 2, sequences); ++sequence) {
+            sessions.push_back(OpenSession(settings, setup,
+                                           logins[static_cast<size_t>(sequence) % logins.size()]));
+            runners.push_back(std::make_unique<SequenceRunner>(
+                *sessions.back().driver, setup.layouts,
+                seed * 1000003 + static_cast<uint64_t>(sequence),
+                QStringLiteral("%1 seed %2, sequence %3").arg(param).arg(seed).arg(sequence)));
         }
-        if (actual != expected.hits) {
-            QStringList lines;
-            for (const Hit& hit : Difference(expected.hits, actual)) {
-                lines << QStringLiteral("    missing ") + HitText(model, hit);
-            }
-            for (const Hit& hit : Difference(actual, expected.hits)) {
-                lines << QStringLiteral("    extra   ") + HitText(model, hit);
-            }
-            problem += QStringLiteral("hits differ (%1 expected, %2 found, %3 before):\n%4\n")
-                           .arg(expected.hits.size())
-                           .arg(actual.size())
-                           .arg(previous.size())
-                           .arg(lines.join(QLatin1Char('\n')));
+        for (int step = 0; step < kStepsPerSequence; ++step) {
+            for (const std::unique_ptr<SequenceRunner>& runner : runners) Report(runner->Step());
         }
-        if (!problem.isEmpty()) Report(where + QStringLiteral(": ") + problem + form);
+        for (const std::unique_ptr<SequenceRunner>& runner : runners) {
+            mSteps += runner->StepsRun();
+            mFailuresExpected += runner->FailuresExpected();
+        }
     }
 }
 
@@ -159,20 +126,72 @@ TEST_P(OracleTest, ProductAgreesWithTheModel) {
     for (uint64_t seed = baseSeed; done < sequences; ++seed) {
         const int count = std::min(kSequencesPerNotebook, sequences - done);
         if (seed == baseSeed) {
-            RunNotebook(DbPtr(), Settings(), seed, count);
+            RunNotebook(Db(), Settings(), seed, count);
         } else {
             const std::unique_ptr<test::TestDatabase> store =
                 test::TestDatabase::Create(GetBackend(), Kind());
-            std::shared_ptr<host::Database> database = store->Connect();
+            const std::shared_ptr<host::Database> database = store->Connect();
             database->EnsureSchema();
-            RunNotebook(database, store->Settings(), seed, count);
+            RunNotebook(*database, store->Settings(), seed, count);
         }
         done += count;
     }
-    RecordProperty("steps", mSteps);
     EXPECT_EQ(mMismatches, 0) << mMismatches << " of " << mSteps << " steps disagree ("
-                              << mErrorsExpected << " were expected to fail)";
-    EXPECT_GT(mSteps, 0);
+                              << mFailuresExpected << " were expected to fail)";
+    EXPECT_EQ(mSteps, sequences * kStepsPerSequence);
+}
+
+// Only the comparison words the editing controls offer are defined; any other word of a
+// switched-on criterion makes the search fail before the hit list changes.
+TEST_P(OracleTest, UnknownComparisonWordsFailAndKeepTheHits) {
+    const Setup setup = WriteNotebook(Db(), 1);
+    const Session session =
+        OpenSession(Settings(), setup, setup.generated.users.begin()->second.login);
+    ProductDriver& driver = *session.driver;
+
+    SearchStep everything;
+    everything.sections.resize(1);
+    everything.sections[0].collection[0].name = {true, TextComparison::kContains, QString()};
+    driver.PrepareForm(everything);
+    ASSERT_FALSE(driver.Search(everything));
+    const HitList before = driver.Hits();
+    ASSERT_FALSE(before.empty());
+
+    struct Case {
+        int32_t position;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {NotebookWriter::kFirstCollectionField,
+         "<collectionQuery isNameSearch='true' nameComparison='resembles' nameTarget='a'"
+         " creationDateTarget='' modifiedDateTarget=''/>"},
+        {NotebookWriter::kFirstCollectionField,
+         "<collectionQuery isNameSearch='false' isOwnersNameSearch='true'"
+         " OwnersNameComparison='' OwnersNameTarget='a' creationDateTarget=''"
+         " modifiedDateTarget=''/>"},
+        {NotebookWriter::kFirstCollectionField,
+         "<collectionQuery isOwnersNameSearch='false' isCreationDateSearch='true'"
+         " creationDateComparison='is on' creationDateTarget='2024-03-31 00:00:00'"
+         " creationTimeZoneBias='-120' modifiedDateTarget=''/>"},
+        {NotebookWriter::kStateField,
+         "<stateQuery isSearch='true' nameComparison='equals' targetName='Draft' targetDate=''/>"},
+        {NotebookWriter::kTypeField,
+         "<collectionTypeQuery isSearch='true' nameComparison='like' targetName='Exp%'/>"},
+    };
+    SearchStep step = everything;
+    step.joinType = kJoinTypeAdd;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        driver.PrepareForm(step);
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(c.xml));
+        driver.SetCell(step, 0, c.position, document.document_element());
+        const std::optional<Error> error = driver.Search(step);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->Description().contains(QStringLiteral("is not recognized")))
+            << error->ToString().toStdString();
+        EXPECT_EQ(driver.Hits(), before);
+    }
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(OracleTest);

@@ -77,6 +77,16 @@ void ProductDriver::PrepareForm(const SearchStep& step) {
     }
 }
 
+void ProductDriver::SetCell(const SearchStep& step, size_t section, int32_t fieldPosition,
+                            pugi::xml_node element) {
+    const std::shared_ptr<host::HostSearch> search =
+        mNotebook.SearchByKey(mSearchKeys.at(SearchIndex(step.layout, step.sectionSearch)));
+    const std::vector<std::shared_ptr<host::HostSection>> sections =
+        search->HostFormNow()->Sections();
+    mNotebook.Editor().SetCellCriteria(
+        *sections.at(section), NotebookWriter::FieldKey(step.layout, fieldPosition), element);
+}
+
 std::optional<Error> ProductDriver::Search(const SearchStep& step) {
     const std::shared_ptr<host::HostSearch> search =
         mNotebook.SearchByKey(mSearchKeys.at(SearchIndex(step.layout, step.sectionSearch)));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <pugixml.hpp>
 #include <vector>
 
 #include "oracle/HitListModel.h"
@@ -36,6 +37,9 @@ public:
     // Puts the step's form in place. Errors of the form editing propagate: they are failures
     // of their own, not search outcomes.
     void PrepareForm(const SearchStep& step);
+    // Sets one cell of a prepared form from its XML form (for criteria no step can express).
+    void SetCell(const SearchStep& step, size_t section, int32_t fieldPosition,
+                 pugi::xml_node element);
     // Runs the search of the prepared form; the error it raised, if any.
     std::optional<Error> Search(const SearchStep& step);
 

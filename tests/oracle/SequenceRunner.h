@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "oracle/Notebook.h"
+#include "oracle/ProductDriver.h"
+#include "oracle/SearchStep.h"
+#include "oracle/SearchStepGenerator.h"
+
+namespace qvsearch::oracle {
+
+// One random sequence of searches in one session: each step is generated from the hits the
+// session holds, run through the product, and judged by the model against those same previous
+// hits, so that one wrong step does not make every later one wrong.
+class SequenceRunner {
+public:
+    // driver is borrowed and must outlive the runner; label names the sequence in reports.
+    SequenceRunner(ProductDriver& driver, std::vector<FormLayout> layouts, uint64_t seed,
+                   QString label);
+    SequenceRunner(const SequenceRunner&) = delete;
+    SequenceRunner& operator=(const SequenceRunner&) = delete;
+
+    // Runs the next step. Returns a readable report when the product disagrees with the model
+    // (or the form could not be set), nothing when they agree.
+    std::optional<QString> Step();
+
+    int StepsRun() const { return mSteps; }
+    int FailuresExpected() const { return mFailuresExpected; }
+
+private:
+    ProductDriver& mDriver;
+    const std::vector<FormLayout> mLayouts;
+    const QString mLabel;
+    Notebook mModel;  // refreshed before every step; the generator reads it
+    SearchStepGenerator mGenerator;
+    int mSteps = 0;
+    int mFailuresExpected = 0;
+};
+
+}  // namespace qvsearch::oracle
