@@ -14,6 +14,8 @@
 #include "oracle/NotebookReader.h"
 #include "oracle/NotebookWriter.h"
 #include "qvsearch/IQVDatabase.h"
+#include "qvsearch/IQVFramework.h"
+#include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::oracle {
@@ -63,8 +65,10 @@ void ProductDriver::PrepareForm(const SearchStep& step) {
         const FormSection& criteria = step.sections[i];
         pugi::xml_document document;
         if (i == 0) {
-            editor.SetCellCriteria(section, field(NotebookWriter::kJoinField),
-                                   AppendJoinTypeXml(document, step.joinType));
+            editor.SetCellCriteria(
+                section, field(NotebookWriter::kJoinField),
+                AppendJoinTypeXml(document,
+                                  step.byCommand ? DecoyJoinType(step.joinType) : step.joinType));
         }
         editor.SetCellCriteria(section, field(NotebookWriter::kFirstCollectionField),
                                AppendCollectionQueryXml(document, criteria.collection[0]));
@@ -91,7 +95,19 @@ std::optional<Error> ProductDriver::Search(const SearchStep& step) {
     const std::shared_ptr<host::HostSearch> search =
         mNotebook.SearchByKey(mSearchKeys.at(SearchIndex(step.layout, step.sectionSearch)));
     try {
-        search->Engine()->Search(nullptr);
+        const std::shared_ptr<IQVSearchEngine> engine = search->Engine();
+        if (!step.byCommand) {
+            engine->Search(nullptr);
+            return std::nullopt;
+        }
+        // The request the engine's Search would send, with the join type given by the caller.
+        host::Framework& framework = mNotebook.GetFramework();
+        pugi::xml_document request;
+        pugi::xml_node command =
+            framework.NewCommandBuilder()->CreateCommand(request, QStringLiteral("search"));
+        engine->QVObject()->XMLAppendPath(command.append_child("object"), QVariant(0));
+        command.append_attribute("joinType").set_value(step.joinType);
+        framework.DoCommand(request);
     } catch (const Error& error) {
         return error;
     }

@@ -99,11 +99,15 @@ QString XmlText(pugi::xml_node node) {
     return QString::fromStdString(out.str());
 }
 
+int32_t DecoyJoinType(int32_t joinType) { return (joinType + 3) % 7; }
+
 QString Describe(const SearchStep& step, const std::vector<FormLayout>& layouts) {
-    QString text = QStringLiteral("%1, join type %2, layout %3")
-                       .arg(QLatin1String(EngineName(step.sectionSearch)))
-                       .arg(step.joinType)
-                       .arg(step.layout);
+    QString text =
+        QStringLiteral("%1, join type %2%3, layout %4")
+            .arg(QLatin1String(EngineName(step.sectionSearch)))
+            .arg(step.joinType)
+            .arg(step.byCommand ? QStringLiteral(" (sent as a search command)") : QString())
+            .arg(step.layout);
     if (step.layout >= 0 && static_cast<size_t>(step.layout) < layouts.size()) {
         const FormLayout& layout = layouts[static_cast<size_t>(step.layout)];
         if (layout.unannotated) text += QStringLiteral(" (unannotated field)");
@@ -118,7 +122,9 @@ QString Describe(const SearchStep& step, const std::vector<FormLayout>& layouts)
         const FormSection& section = step.sections[i];
         pugi::xml_document document;
         pugi::xml_node root = document.append_child("section");
-        if (i == 0) AppendJoinTypeXml(root, step.joinType);
+        if (i == 0) {
+            AppendJoinTypeXml(root, step.byCommand ? DecoyJoinType(step.joinType) : step.joinType);
+        }
         for (const CollectionCriteria& criteria : section.collection) {
             AppendCollectionQueryXml(root, criteria);
         }

@@ -78,9 +78,15 @@ struct FormLayout {
 struct SearchStep {
     bool sectionSearch = false;
     int32_t joinType = 0;
+    // Sent as a "search" command whose joinType attribute carries the join type, while the
+    // form's join type cell holds a decoy value; otherwise the engine's Search reads the cell.
+    bool byCommand = false;
     int32_t layout = 0;  // index into the sequence's layouts
     std::vector<FormSection> sections;
 };
+
+// The value the join type cell holds for a step sent as a command: any other join type.
+int32_t DecoyJoinType(int32_t joinType);
 
 // The XML forms of the cells that hold these criteria ("collectionQuery", "stateQuery",
 // "collectionTypeQuery", "joinType"), appended to parent. Date targets are written local with

@@ -50,6 +50,7 @@ std::vector<FormLayout> SearchStepGenerator::Layouts() {
 SearchStep SearchStepGenerator::Next(const HitList& previous, int32_t layoutCount) {
     SearchStep step;
     step.sectionSearch = mRandom.Chance(50);
+    step.byCommand = mRandom.Chance(25);
     step.joinType = static_cast<int32_t>(mRandom.Int(0, 6));
     // Refining or removing from nothing teaches little: start over more often instead.
     if (previous.empty() && mRandom.Chance(60)) step.joinType = mRandom.Chance(50) ? 0 : 5;
