@@ -194,6 +194,82 @@ TEST_P(OracleTest, UnknownComparisonWordsFailAndKeepTheHits) {
     }
 }
 
+// Targets whose characters mean something to SQL or to case folding, one criterion each, on
+// both engines: quotes are text, '%' and '_' are wildcards, a backslash is an ordinary
+// character on both backends (for the owner pattern too), and case folds beyond ASCII.
+TEST_P(OracleTest, AwkwardTargetsMatchAsTheModelSays) {
+    const Setup setup = WriteNotebook(Db(), 1);
+    const Session session =
+        OpenSession(Settings(), setup, setup.generated.users.begin()->second.login);
+    SequenceRunner runner(*session.driver, setup.layouts, 1,
+                          QString::fromStdString(test::DatabaseParamName(GetParam())));
+    enum Criterion { kName, kOwner, kState, kType };
+    struct Case {
+        Criterion criterion;
+        TextComparison comparison;
+        const char* target;
+    };
+    const Case cases[] = {
+        {kName, TextComparison::kContains, "\\"},
+        {kName, TextComparison::kIs, "c:\\DATA\\x"},
+        {kName, TextComparison::kEndsWith, "\\x"},
+        {kOwner, TextComparison::kIs, "BACK\\SLASH"},
+        {kOwner, TextComparison::kContains, "k\\s"},
+        {kOwner, TextComparison::kStartsWith, "percent%"},
+        {kOwner, TextComparison::kIs, "o'brien"},
+        {kOwner, TextComparison::kIs, "MÜLLER-LÜDENSCHEIDT"},
+        {kOwner, TextComparison::kIs, "smith_jr"},
+        {kName, TextComparison::kContains, "%"},
+        {kName, TextComparison::kIs, "%"},
+        {kName, TextComparison::kStartsWith, "a_b"},
+        {kName, TextComparison::kContains, "0%_"},
+        {kName, TextComparison::kContains, "'"},
+        {kName, TextComparison::kContains, "\""},
+        {kName, TextComparison::kContains, "''"},
+        {kName, TextComparison::kStartsWith, "ÄPFEL"},
+        {kName, TextComparison::kContains, "CRÈME BRÛ"},
+        {kName, TextComparison::kStartsWith, "ω"},
+        {kName, TextComparison::kIs, "дом"},
+        {kName, TextComparison::kContains, "STRASSE"},
+        {kName, TextComparison::kIs, ""},
+        {kType, TextComparison::kEndsWith, " 50%"},
+        {kType, TextComparison::kIs, "sample_log"},
+        {kType, TextComparison::kContains, "STÜ"},
+        {kState, TextComparison::kIs, "100% DONE"},
+        {kState, TextComparison::kIs, "in_use"},
+        {kState, TextComparison::kStartsWith, "ä"},
+    };
+    int found = 0;
+    for (const bool sectionSearch : {false, true}) {
+        for (const Case& c : cases) {
+            SearchStep step;
+            step.sectionSearch = sectionSearch;
+            step.sections.resize(1);
+            FormSection& section = step.sections[0];
+            const TextCriterion text{true, c.comparison, QString::fromUtf8(c.target)};
+            switch (c.criterion) {
+                case kName:
+                    section.collection[0].name = text;
+                    break;
+                case kOwner:
+                    section.collection[1].owner = text;
+                    break;
+                case kState:
+                    section.state = {true, text.comparison, text.target, std::nullopt};
+                    break;
+                case kType:
+                    section.type = {true, text.comparison, text.target};
+                    break;
+            }
+            Report(runner.Run(step));
+            found += session.driver->Hits().empty() ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(mMismatches, 0);
+    // Most of the targets name something in the notebook.
+    EXPECT_GT(found, static_cast<int>(std::size(cases)));
+}
+
 QVSEARCH_INSTANTIATE_DATABASE_TEST(OracleTest);
 
 }  // namespace

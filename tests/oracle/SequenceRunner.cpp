@@ -36,6 +36,10 @@ SequenceRunner::SequenceRunner(ProductDriver& driver, std::vector<FormLayout> la
       mGenerator(seed, mModel) {}
 
 std::optional<QString> SequenceRunner::Step() {
+    return Run(mGenerator.Next(mDriver.Hits(), static_cast<int32_t>(mLayouts.size())));
+}
+
+std::optional<QString> SequenceRunner::Run(const SearchStep& step) {
     ++mSteps;
     const QString where = QStringLiteral("%1 (user %2, session %3), step %4")
                               .arg(mLabel)
@@ -43,7 +47,6 @@ std::optional<QString> SequenceRunner::Step() {
                               .arg(mDriver.SessionKey())
                               .arg(mSteps);
     const HitList previous = mDriver.Hits();
-    const SearchStep step = mGenerator.Next(previous, static_cast<int32_t>(mLayouts.size()));
     const QString form = Describe(step, mLayouts);
     try {
         mDriver.PrepareForm(step);

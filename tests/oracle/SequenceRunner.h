@@ -26,6 +26,8 @@ public:
     // Runs the next step. Returns a readable report when the product disagrees with the model
     // (or the form could not be set), nothing when they agree.
     std::optional<QString> Step();
+    // Runs a given step the same way (the generator is not asked).
+    std::optional<QString> Run(const SearchStep& step);
 
     int StepsRun() const { return mSteps; }
     int FailuresExpected() const { return mFailuresExpected; }
