@@ -62,6 +62,10 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         throw CliUsageError(QStringLiteral("say what to search for: criteria such as --name, a "
                                            "stored search, or --form FILE"));
     }
+    if (parser.isSet(QStringLiteral("sections")) && (fromFile || !arguments.isEmpty())) {
+        throw CliUsageError(QStringLiteral("--sections goes with the command-line search only (a "
+                                           "stored search has its own engine)"));
+    }
     if (criteria.Unannotated() && (fromFile || !arguments.isEmpty())) {
         throw CliUsageError(QStringLiteral("--unannotated goes with the command-line search only"));
     }
