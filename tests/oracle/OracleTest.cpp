@@ -43,8 +43,10 @@ protected:
         std::unique_ptr<host::Notebook> notebook;
         std::unique_ptr<ProductDriver> driver;
     };
+    // accessMode 2: the component reads the database itself; any other: the fields make their
+    // cells from the host's "getData" replies.
     Session OpenSession(const host::ConnectionSettings& settings, const Setup& setup,
-                        const QString& login);
+                        const QString& login, int32_t accessMode = 2);
 
     void RunNotebook(host::Database& database, const host::ConnectionSettings& settings,
                      uint64_t seed, int sequences);
@@ -65,9 +67,11 @@ OracleTest::Setup OracleTest::WriteNotebook(host::Database& database, uint64_t s
 }
 
 OracleTest::Session OracleTest::OpenSession(const host::ConnectionSettings& settings,
-                                            const Setup& setup, const QString& login) {
+                                            const Setup& setup, const QString& login,
+                                            int32_t accessMode) {
     host::Notebook::Options options;
     options.login = login;
+    options.accessMode = accessMode;
     Session session;
     session.notebook = host::Notebook::Open(settings, options);
     auto searches = mSearches.find(login);
@@ -96,17 +100,23 @@ void OracleTest::RunNotebook(host::Database& database, const host::ConnectionSet
     for (const auto& [key, user] : setup.generated.users) logins.push_back(user.login);
     const QString param = QString::fromStdString(test::DatabaseParamName(GetParam()));
     // Two sessions of different users at a time, their steps alternating: each must keep to
-    // its own hit list.
+    // its own hit list. The second of each pair gets its cells through "getData".
     for (int first = 0; first < sequences; first += 2) {
         std::vector<Session> sessions;
         std::vector<std::unique_ptr<SequenceRunner>> runners;
         for (int sequence = first; sequence < std::min(first + 2, sequences); ++sequence) {
+            const int32_t accessMode = sequence == first ? 2 : 1;
             sessions.push_back(OpenSession(settings, setup,
-                                           logins[static_cast<size_t>(sequence) % logins.size()]));
+                                           logins[static_cast<size_t>(sequence) % logins.size()],
+                                           accessMode));
             runners.push_back(std::make_unique<SequenceRunner>(
                 *sessions.back().driver, setup.layouts,
                 seed * 1000003 + static_cast<uint64_t>(sequence),
-                QStringLiteral("%1 seed %2, sequence %3").arg(param).arg(seed).arg(sequence)));
+                QStringLiteral("%1 seed %2, sequence %3, access mode %4")
+                    .arg(param)
+                    .arg(seed)
+                    .arg(sequence)
+                    .arg(accessMode)));
         }
         for (int step = 0; step < kStepsPerSequence; ++step) {
             for (const std::unique_ptr<SequenceRunner>& runner : runners) Report(runner->Step());
