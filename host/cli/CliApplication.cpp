@@ -53,13 +53,12 @@ void AddGlobalOptions(QCommandLineParser& parser) {
                                      "to FILE (default %1; \"\" for none).")
                           .arg(CliGlobalOptions::DefaultLog()),
                       QStringLiteral("FILE")});
-    parser.addOption({kVerboseOption,
-                      QStringLiteral("Trace every SQL statement on standard error.")});
+    parser.addOption(
+        {kVerboseOption, QStringLiteral("Trace every SQL statement on standard error.")});
 }
 
 // Values given after the command win over those given before it.
-CliGlobalOptions GlobalOptions(const QCommandLineParser& before,
-                               const QCommandLineParser& after) {
+CliGlobalOptions GlobalOptions(const QCommandLineParser& before, const QCommandLineParser& after) {
     CliGlobalOptions options;
     for (const QCommandLineParser* parser : {&before, &after}) {
         if (parser->isSet(kDbOption)) options.database = parser->value(kDbOption);
@@ -113,8 +112,8 @@ QString CliApplication::HelpText() const {
         "\n"
         "Commands:\n");
     for (const auto& command : mCommands) {
-        text += QStringLiteral("  %1  %2\n").arg(command->Name().leftJustified(10),
-                                                 command->Summary());
+        text +=
+            QStringLiteral("  %1  %2\n").arg(command->Name().leftJustified(10), command->Summary());
     }
     QCommandLineParser parser;
     AddGlobalOptions(parser);
@@ -123,8 +122,9 @@ QString CliApplication::HelpText() const {
     QString options = parser.helpText();
     options = options.mid(options.indexOf(QStringLiteral("Options:")));
     text += QStringLiteral("\n") + options +
-            QStringLiteral("\nRun \"qvsearch <command> --help\" for the options of a command.\n"
-                           "Start with \"qvsearch demo\".\n");
+            QStringLiteral(
+                "\nRun \"qvsearch <command> --help\" for the options of a command.\n"
+                "Start with \"qvsearch demo\".\n");
     return text;
 }
 

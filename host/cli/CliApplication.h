@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QStringList>
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-#include <QStringList>
 
 namespace qvsearch::host {
 

@@ -112,8 +112,7 @@ void CliContext::ReportError(const Error& error) {
         log->Write(QStringLiteral("Source: ") + error.Source());
         log->Write(QStringLiteral("Number: ") + QString::number(error.Number()));
     } catch (const Error& logError) {
-        mErr << "(The details could not be logged: " << logError.Description() << ")"
-             << Qt::endl;
+        mErr << "(The details could not be logged: " << logError.Description() << ")" << Qt::endl;
     }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdio>
-#include <memory>
-
 #include <QString>
 #include <QTextStream>
+#include <cstdio>
+#include <memory>
 
 #include "host/db/ConnectionSettings.h"
 

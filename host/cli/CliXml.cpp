@@ -1,8 +1,7 @@
 #include "host/cli/CliXml.h"
 
-#include <sstream>
-
 #include <QFile>
+#include <sstream>
 
 #include "qvsearch/Error.h"
 

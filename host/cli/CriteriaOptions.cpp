@@ -1,9 +1,8 @@
 #include "host/cli/CriteriaOptions.h"
 
-#include <array>
-
 #include <QDateTime>
 #include <QRegularExpression>
+#include <array>
 
 #include "host/cli/CliUsageError.h"
 
@@ -11,8 +10,9 @@ namespace qvsearch::host {
 
 namespace {
 
-constexpr std::array kJoinTypeNames{"replace",         "refine-collection", "refine-section",
-                                    "exclude-collection", "exclude-section",  "add",
+constexpr std::array kJoinTypeNames{"replace",         "refine-collection",
+                                    "refine-section",  "exclude-collection",
+                                    "exclude-section", "add",
                                     "remove"};
 
 const char* Bool(bool value) { return value ? "true" : "false"; }

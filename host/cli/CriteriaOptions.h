@@ -1,12 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
 #include <QCommandLineParser>
 #include <QDate>
 #include <QString>
 #include <QTimeZone>
+#include <cstdint>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace qvsearch::host {

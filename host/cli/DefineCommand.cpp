@@ -28,9 +28,9 @@ int DefineCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const std::shared_ptr<HostSearch> search =
         SearchFormBuilder(context.OpenNotebook()).Define(form.document_element());
     const size_t sections = search->HostFormNow()->Sections().size();
-    context.Out() << "Search " << search->Key() << " \"" << search->Title() << "\" has "
-                  << sections << " section" << (sections == 1 ? "" : "s")
-                  << ". Run it with: qvsearch search " << search->Key() << Qt::endl;
+    context.Out() << "Search " << search->Key() << " \"" << search->Title() << "\" has " << sections
+                  << " section" << (sections == 1 ? "" : "s") << ". Run it with: qvsearch search "
+                  << search->Key() << Qt::endl;
     return 0;
 }
 

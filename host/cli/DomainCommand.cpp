@@ -86,9 +86,9 @@ int DomainCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     if (only) {
         std::erase_if(fields, [&only](const DomainField& f) { return f.key != *only; });
         if (fields.empty()) {
-            throw Error(Error::kObjectError, kSource,
-                        QStringLiteral("field %1 is not a collection type domain column")
-                            .arg(*only));
+            throw Error(
+                Error::kObjectError, kSource,
+                QStringLiteral("field %1 is not a collection type domain column").arg(*only));
         }
     }
     if (fields.empty()) {
@@ -130,8 +130,8 @@ int DomainCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         const std::shared_ptr<HostSectionType> type =
             framework.Objects().SectionType(field.sectionTypeKey);
         const std::shared_ptr<HostFieldDef> definition = type->FieldByKey(field.key);
-        out << "Field " << field.key << " \"" << definition->Name() << "\" of \""
-            << type->Name() << "\": " << DomainText(*definition->Tag()->QVObject()) << "\n";
+        out << "Field " << field.key << " \"" << definition->Name() << "\" of \"" << type->Name()
+            << "\": " << DomainText(*definition->Tag()->QVObject()) << "\n";
     }
     out.flush();
     return 0;

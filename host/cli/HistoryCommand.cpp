@@ -51,8 +51,8 @@ std::shared_ptr<HostSection> PastSection(Notebook& notebook, int32_t key) {
 }
 
 // The criteria XML of a field's cell as of version; nothing for a plain field.
-std::optional<QString> CriteriaAt(HostSection& section, const HostFieldDef& field,
-                                  int32_t version, pugi::xml_document& document) {
+std::optional<QString> CriteriaAt(HostSection& section, const HostFieldDef& field, int32_t version,
+                                  pugi::xml_document& document) {
     if (!field.HasComponent()) return std::nullopt;
     const std::shared_ptr<HostSectionCell> cell = section.HistoryCell(field.Key(), version);
     QString text;
@@ -85,8 +85,8 @@ void HistoryCommand::AddOptions(QCommandLineParser& parser) const {
                           .arg(CriteriaOptions::JoinTypeNames()),
                       QStringLiteral("TYPE")});
     parser.addOption({QStringLiteral("explain"), QStringLiteral("With --rerun: show the SQL.")});
-    parser.addOption({QStringLiteral("count"),
-                      QStringLiteral("With --rerun: only count the hits.")});
+    parser.addOption(
+        {QStringLiteral("count"), QStringLiteral("With --rerun: only count the hits.")});
     HitPrinter::AddOptions(parser);
 }
 

@@ -27,8 +27,7 @@ public:
 private:
     static void ListVersions(CliContext& context, HostSearch& search);
     // The keys of the search's sections that were live at version, in form order.
-    static std::vector<int32_t> SectionsAt(Notebook& notebook, HostSearch& search,
-                                           int32_t version);
+    static std::vector<int32_t> SectionsAt(Notebook& notebook, HostSearch& search, int32_t version);
     static void ShowAt(CliContext& context, HostSearch& search, int32_t version);
     static int RerunAt(CliContext& context, HostSearch& search, int32_t version,
                        const QCommandLineParser& parser);

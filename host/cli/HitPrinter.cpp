@@ -43,10 +43,14 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"collection_key", "Key", 7, true},      {"collection", "Collection", 46, false},
-    {"type", "Type", 10, false},             {"owner", "Owner", 12, false},
-    {"created_utc", "Created (UTC)", 16, false}, {"state", "State", 10, false},
-    {"section_key", "Section", 7, true},     {"section", "Section name", 20, false},
+    {"collection_key", "Key", 7, true},
+    {"collection", "Collection", 46, false},
+    {"type", "Type", 10, false},
+    {"owner", "Owner", 12, false},
+    {"created_utc", "Created (UTC)", 16, false},
+    {"state", "State", 10, false},
+    {"section_key", "Section", 7, true},
+    {"section", "Section name", 20, false},
 };
 constexpr int kCollectionColumns = 6;  // the section columns follow
 
@@ -115,8 +119,7 @@ HitPrinter::Format HitPrinter::ParseFormat(const QString& word) {
     if (w == QLatin1String("table")) return Format::kTable;
     if (w == QLatin1String("csv")) return Format::kCsv;
     if (w == QLatin1String("json")) return Format::kJson;
-    throw CliUsageError(
-        QStringLiteral("--format wants table, csv or json, not \"%1\"").arg(word));
+    throw CliUsageError(QStringLiteral("--format wants table, csv or json, not \"%1\"").arg(word));
 }
 
 HitPrinter::Counts HitPrinter::Count(int32_t sessionKey) {
@@ -149,10 +152,9 @@ int64_t HitPrinter::Print(int32_t sessionKey, std::optional<int64_t> limit) {
 
     QStringList header;
     for (int c = 0; c < columns; ++c) {
-        header << (mFormat == Format::kTable
-                       ? Fit(QLatin1String(kColumns[c].title), kColumns[c].width,
-                             kColumns[c].number)
-                       : QLatin1String(kColumns[c].name));
+        header << (mFormat == Format::kTable ? Fit(QLatin1String(kColumns[c].title),
+                                                   kColumns[c].width, kColumns[c].number)
+                                             : QLatin1String(kColumns[c].name));
     }
     if (mFormat == Format::kTable) {
         mOut << TrimEnd(header.join(QStringLiteral("  "))) << '\n';
@@ -168,9 +170,8 @@ int64_t HitPrinter::Print(int32_t sessionKey, std::optional<int64_t> limit) {
     int64_t written = 0;
     while ((!limit || written < *limit) && query.next()) {
         // Columns of the query: key, name, type, owner, created, state, section key, section.
-        const QVariant values[] = {query.value(0), query.value(1), query.value(2),
-                                   query.value(3), query.value(4), query.value(5),
-                                   query.value(6), query.value(7)};
+        const QVariant values[] = {query.value(0), query.value(1), query.value(2), query.value(3),
+                                   query.value(4), query.value(5), query.value(6), query.value(7)};
         QStringList texts;
         QJsonObject object;
         for (int c = 0; c < columns; ++c) {
@@ -178,10 +179,10 @@ int64_t HitPrinter::Print(int32_t sessionKey, std::optional<int64_t> limit) {
             const QString text = c == 4 ? DateText(value) : value.toString();
             texts << text;
             if (mFormat == Format::kJson) {
-                object.insert(QLatin1String(kColumns[c].name),
-                              value.isNull()        ? QJsonValue()
-                              : kColumns[c].number ? QJsonValue(value.toLongLong())
-                                                   : QJsonValue(text));
+                object.insert(QLatin1String(kColumns[c].name), value.isNull() ? QJsonValue()
+                                                               : kColumns[c].number
+                                                                   ? QJsonValue(value.toLongLong())
+                                                                   : QJsonValue(text));
             }
         }
         switch (mFormat) {

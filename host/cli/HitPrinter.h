@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
 #include <QCommandLineParser>
 #include <QString>
 #include <QTextStream>
+#include <cstdint>
+#include <optional>
 
 namespace qvsearch::host {
 

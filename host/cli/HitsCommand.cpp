@@ -27,7 +27,8 @@ int HitsCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     context.Err() << locale.toString(static_cast<qlonglong>(total)) << " hit"
                   << (total == 1 ? "" : "s") << " in session \"" << notebook.Session().Name()
                   << "\"";
-    if (shown < total) context.Err() << " (" << locale.toString(static_cast<qlonglong>(shown)) << " shown)";
+    if (shown < total)
+        context.Err() << " (" << locale.toString(static_cast<qlonglong>(shown)) << " shown)";
     context.Err() << "." << Qt::endl;
     return 0;
 }

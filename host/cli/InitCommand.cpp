@@ -84,8 +84,7 @@ int InitCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const QLocale locale(QLocale::English);
     QElapsedTimer timer;
     timer.start();
-    const NotebookSummary summary =
-        Create(context, options, parser.isSet(QStringLiteral("force")));
+    const NotebookSummary summary = Create(context, options, parser.isSet(QStringLiteral("force")));
     context.Err() << "Done in " << locale.toString(timer.elapsed() / 1000.0, 'f', 1) << " s."
                   << Qt::endl;
     context.Out() << summary.ToText() << Qt::endl;
@@ -122,8 +121,7 @@ NotebookSummary InitCommand::Create(CliContext& context, const DemoNotebookOptio
                         .arg(path));
     }
     if (file.exists() && !file.isFile()) {
-        throw Error(Error::kObjectError, source,
-                    QStringLiteral("\"%1\" is not a file").arg(path));
+        throw Error(Error::kObjectError, source, QStringLiteral("\"%1\" is not a file").arg(path));
     }
     const QString partial = path + QStringLiteral(".partial");
     RemoveSqliteFiles(partial);
@@ -139,9 +137,9 @@ NotebookSummary InitCommand::Create(CliContext& context, const DemoNotebookOptio
     }
     RemoveSqliteFiles(path);
     if (!QFile::rename(partial, path)) {
-        throw Error(Error::kObjectError, source,
-                    QStringLiteral("the new notebook \"%1\" cannot be moved to \"%2\"")
-                        .arg(partial, path));
+        throw Error(
+            Error::kObjectError, source,
+            QStringLiteral("the new notebook \"%1\" cannot be moved to \"%2\"").arg(partial, path));
     }
     return summary;
 }

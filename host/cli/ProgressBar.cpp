@@ -24,13 +24,12 @@ void ProgressBar::Update(const QString& stage, int64_t done, int64_t total) {
     mShownPermille = permille;
     const int filled = permille * kWidth / 1000;
     const QLocale locale(QLocale::English);
-    const QString line =
-        QStringLiteral("\r  %1 [%2%3] %4%  %5 / %6")
-            .arg(stage.leftJustified(14), QString(filled, QLatin1Char('#')),
-                 QString(kWidth - filled, QLatin1Char('-')))
-            .arg(permille / 10, 3)
-            .arg(locale.toString(static_cast<qlonglong>(done)),
-                 locale.toString(static_cast<qlonglong>(total)));
+    const QString line = QStringLiteral("\r  %1 [%2%3] %4%  %5 / %6")
+                             .arg(stage.leftJustified(14), QString(filled, QLatin1Char('#')),
+                                  QString(kWidth - filled, QLatin1Char('-')))
+                             .arg(permille / 10, 3)
+                             .arg(locale.toString(static_cast<qlonglong>(done)),
+                                  locale.toString(static_cast<qlonglong>(total)));
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), mStream);
     std::fflush(mStream);

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <cstdio>
-
-#include <QString>
 
 namespace qvsearch::host {
 

@@ -36,14 +36,14 @@ int SaveCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     search->Engine()->SaveResults(
         nullptr, std::make_shared<HostCollectionCreator>(notebook.SharedFramework()));
     const QVariant key = db.ParameterQueryValue(
-        QStringLiteral("SELECT MIN(section_set_key) FROM eln_collections WHERE section_set_key > ") +
+        QStringLiteral(
+            "SELECT MIN(section_set_key) FROM eln_collections WHERE section_set_key > ") +
             db.ParameterMarker(QStringLiteral(":before")),
         {{QStringLiteral(":before"), before.isNull() ? 0 : before.toInt()}});
     const QLocale locale(QLocale::English);
     context.Out() << "Saved " << locale.toString(static_cast<qlonglong>(counts.hits))
                   << (sections ? " section" : " collection") << (counts.hits == 1 ? "" : "s")
-                  << " as the collection " << key.toString() << " \"Search Results\"."
-                  << Qt::endl;
+                  << " as the collection " << key.toString() << " \"Search Results\"." << Qt::endl;
     return 0;
 }
 

@@ -40,16 +40,17 @@ void SearchCommand::AddOptions(QCommandLineParser& parser) const {
                           .arg(CriteriaOptions::JoinTypeNames()),
                       QStringLiteral("TYPE")});
     parser.addOption({QStringLiteral("explain"), QStringLiteral("Show the SQL that ran.")});
-    parser.addOption({QStringLiteral("count"),
-                      QStringLiteral("Only count the hits, do not list them.")});
+    parser.addOption(
+        {QStringLiteral("count"), QStringLiteral("Only count the hits, do not list them.")});
     HitPrinter::AddOptions(parser);
 }
 
 int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() > 1) {
-        throw CliUsageError(QStringLiteral("search takes one search at most (quote a title with "
-                                           "blanks)"));
+        throw CliUsageError(
+            QStringLiteral("search takes one search at most (quote a title with "
+                           "blanks)"));
     }
     const bool fromFile = parser.isSet(QStringLiteral("form"));
     if (fromFile && !arguments.isEmpty()) {
@@ -59,12 +60,14 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const std::optional<int32_t> joinType = CriteriaOptions::JoinType(parser);
     const Listing listing = ListingOf(context, parser);  // checked before any work
     if (!fromFile && arguments.isEmpty() && !criteria.Any()) {
-        throw CliUsageError(QStringLiteral("say what to search for: criteria such as --name, a "
-                                           "stored search, or --form FILE"));
+        throw CliUsageError(
+            QStringLiteral("say what to search for: criteria such as --name, a "
+                           "stored search, or --form FILE"));
     }
     if (parser.isSet(QStringLiteral("sections")) && (fromFile || !arguments.isEmpty())) {
-        throw CliUsageError(QStringLiteral("--sections goes with the command-line search only (a "
-                                           "stored search has its own engine)"));
+        throw CliUsageError(
+            QStringLiteral("--sections goes with the command-line search only (a "
+                           "stored search has its own engine)"));
     }
     if (criteria.Unannotated() && (fromFile || !arguments.isEmpty())) {
         throw CliUsageError(QStringLiteral("--unannotated goes with the command-line search only"));
@@ -81,7 +84,7 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         search = builder.Find(arguments.first());
     } else {
         search = builder.CommandLineSearch(
-            criteria.Unannotated()               ? SearchFormBuilder::Level::kUnannotated
+            criteria.Unannotated()                     ? SearchFormBuilder::Level::kUnannotated
             : parser.isSet(QStringLiteral("sections")) ? SearchFormBuilder::Level::kSections
                                                        : SearchFormBuilder::Level::kCollections);
     }
@@ -120,9 +123,8 @@ int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Lis
     const std::shared_ptr<IQVSearchEngine> engine = search.Engine();
     QStringList statements;
     if (explain) {
-        db.SetStatementObserver([&statements](const QString&, const QString& sql) {
-            statements << sql;
-        });
+        db.SetStatementObserver(
+            [&statements](const QString&, const QString& sql) { statements << sql; });
     }
     try {
         engine->Search(nullptr);
@@ -154,8 +156,7 @@ int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Lis
         const int64_t shown = printer.Print(session, listing.limit);
         if (shown < counts.hits) {
             context.Err() << "(" << locale.toString(static_cast<qlonglong>(shown)) << " of "
-                          << locale.toString(static_cast<qlonglong>(counts.hits))
-                          << " shown)\n";
+                          << locale.toString(static_cast<qlonglong>(counts.hits)) << " shown)\n";
         }
     }
     context.Err() << locale.toString(static_cast<qlonglong>(counts.hits)) << " " << what

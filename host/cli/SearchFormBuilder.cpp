@@ -38,8 +38,8 @@ QString FieldClassOf(const QString& element) {
 // A section's criteria all switched off: what a form file's section starts from.
 void AppendCleared(pugi::xml_node parent) {
     pugi::xml_node query = parent.append_child("collectionQuery");
-    for (const char* name : {"isNameSearch", "isOwnersNameSearch", "isCreationDateSearch",
-                             "isModifiedDateSearch"}) {
+    for (const char* name :
+         {"isNameSearch", "isOwnersNameSearch", "isCreationDateSearch", "isModifiedDateSearch"}) {
         query.append_attribute(name) = "false";
     }
     parent.append_child("stateQuery").append_attribute("isSearch") = "false";

@@ -26,17 +26,19 @@ int SessionCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     Database& db = notebook.GetDatabase();
     const HitPrinter::Counts counts =
         HitPrinter(db, context.Out(), HitPrinter::Format::kCsv).Count(session.Key());
-    const QVariant login = db.ParameterQueryValue(
-        QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
-            db.ParameterMarker(QStringLiteral(":uKey")),
-        {{QStringLiteral(":uKey"), session.UserKey()}});
+    const QVariant login =
+        db.ParameterQueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
+                                   db.ParameterMarker(QStringLiteral(":uKey")),
+                               {{QStringLiteral(":uKey"), session.UserKey()}});
     const QLocale locale(QLocale::English);
     QTextStream& out = context.Out();
     out << "Session \"" << session.Name() << "\" (key " << session.Key() << ") of "
         << login.toString() << (session.WasResumed() ? "" : ", started now") << "\n"
         << "  " << locale.toString(static_cast<qlonglong>(counts.hits)) << " hit"
         << (counts.hits == 1 ? "" : "s")
-        << (counts.hits == 0 ? "" : counts.sectionHits > 0 ? " (sections)" : " (collections)")
+        << (counts.hits == 0         ? ""
+            : counts.sectionHits > 0 ? " (sections)"
+                                     : " (collections)")
         << "\n";
     if (parser.isSet(QStringLiteral("end"))) {
         notebook.EndSession();

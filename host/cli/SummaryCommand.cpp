@@ -51,18 +51,17 @@ void SummaryCommand::Print(CliContext& context) {
     const std::vector<host::Notebook::SearchSummary> searches = notebook.Searches();
     if (!searches.empty()) out << "\nSearches\n";
     for (const host::Notebook::SearchSummary& search : searches) {
-        const std::shared_ptr<IQVSearchEngine> engine =
-            notebook.SearchByKey(search.key)->Engine();
+        const std::shared_ptr<IQVSearchEngine> engine = notebook.SearchByKey(search.key)->Engine();
         out << "  " << search.key << "  " << search.title << "\n"
             << "      engine      " << search.engineClass << "\n"
             << "      stored as   " << EngineConfiguration(*engine, "storage") << "\n"
             << "      exported as " << EngineConfiguration(*engine, "export") << "\n";
     }
     const HostSession& session = notebook.Session();
-    const QVariant login = db.ParameterQueryValue(
-        QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
-            db.ParameterMarker(QStringLiteral(":uKey")),
-        {{QStringLiteral(":uKey"), session.UserKey()}});
+    const QVariant login =
+        db.ParameterQueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
+                                   db.ParameterMarker(QStringLiteral(":uKey")),
+                               {{QStringLiteral(":uKey"), session.UserKey()}});
     out << "\nSession \"" << session.Name() << "\" (key " << session.Key() << ") of "
         << login.toString() << "\n";
     out.flush();

@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include <QCoreApplication>
+#include <cstdio>
 
 #include "host/cli/CliApplication.h"
 

@@ -1,9 +1,8 @@
 #include "host/demo/DemoCalendar.h"
 
-#include <algorithm>
-
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
 
 #include "qvsearch/Error.h"
 
@@ -33,7 +32,8 @@ std::vector<int64_t> DemoCalendar::DaylightSavingMidnights() {
     for (const QString& id : Zones()) {
         const QTimeZone zone(id.toLatin1());
         if (!zone.isValid()) {
-            throw Error(Error::kObjectError, QStringLiteral("DemoCalendar::DaylightSavingMidnights"),
+            throw Error(Error::kObjectError,
+                        QStringLiteral("DemoCalendar::DaylightSavingMidnights"),
                         QStringLiteral("the time zone %1 is not known on this machine "
                                        "(is the tzdata package installed?)")
                             .arg(id));

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <vector>
 
 namespace qvsearch::host {
 
@@ -13,9 +12,9 @@ namespace qvsearch::host {
 // clock, so a seed always gives the same notebook.
 class DemoCalendar {
 public:
-    static int64_t FirstDay();     // 2019-01-07 00:00:00 UTC: the first collection
-    static int64_t LastCreation(); // 2025-03-31 00:00:00 UTC: the last new collection
-    static int64_t End();          // 2025-06-30 23:59:59 UTC: no version after this
+    static int64_t FirstDay();      // 2019-01-07 00:00:00 UTC: the first collection
+    static int64_t LastCreation();  // 2025-03-31 00:00:00 UTC: the last new collection
+    static int64_t End();           // 2025-06-30 23:59:59 UTC: no version after this
 
     // The zones whose daylight-saving changes the demo data straddles.
     static QStringList Zones();

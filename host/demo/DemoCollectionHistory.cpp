@@ -84,9 +84,8 @@ DemoCollectionHistory::DemoCollectionHistory(const DemoHistorySetup& setup, Demo
     if (setup.losesSection &&
         std::none_of(mSections.begin(), mSections.end(),
                      [](const DemoSectionRow& s) { return s.versionDeleted.has_value(); })) {
-        if (std::count_if(mSections.begin(), mSections.end(), [](const DemoSectionRow& s) {
-                return !s.versionDeleted;
-            }) < 2) {
+        if (std::count_if(mSections.begin(), mSections.end(),
+                          [](const DemoSectionRow& s) { return !s.versionDeleted; }) < 2) {
             at += kHour;
             AddSection(AddVersion(at, setup.ownerKey, QString()).key);
             mVersions.back().description =

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include <QString>
-#include <QStringList>
 
 #include "host/demo/DemoWorkflows.h"
 
@@ -40,9 +39,9 @@ struct DemoHistorySetup {
     std::vector<int32_t> transitionTypeKeys;  // key of each of type->transitions, same order
     int64_t created = 0;                      // UTC seconds
     int32_t ownerKey = 0;
-    int32_t userCount = 0;                    // other people are user keys 1..userCount
-    QStringList sectionTypeNames;             // content section types to choose from
-    std::vector<int32_t> sectionTypeKeys;     // their keys, same order
+    int32_t userCount = 0;                 // other people are user keys 1..userCount
+    QStringList sectionTypeNames;          // content section types to choose from
+    std::vector<int32_t> sectionTypeKeys;  // their keys, same order
     const std::vector<int64_t>* daylightSavingMidnights = nullptr;
     int32_t firstVersionKey = 0;
     int32_t firstSectionKey = 0;

@@ -3,7 +3,6 @@
 #include <array>
 #include <set>
 
-
 #include "host/demo/DemoRandom.h"
 
 namespace qvsearch::host {
@@ -17,36 +16,36 @@ struct NamedPerson {
 
 // Always the first users of a notebook, in this order, so examples and tests can name them.
 constexpr std::array kFeaturedPeople{
-    NamedPerson{"Ada", "Lovelace"},        NamedPerson{"Siobhán", "O'Brien"},
-    NamedPerson{"Jürgen", "Müller"},       NamedPerson{"Zoë", "Ødegaard"},
-    NamedPerson{"José", "Núñez"},          NamedPerson{"Łukasz", "Żółkiewski"},
-    NamedPerson{"Ingrid", "Åström"},       NamedPerson{"François", "Lefèvre"},
-    NamedPerson{"Björn", "Öberg"},         NamedPerson{"Chloé", "Dubois"},
-    NamedPerson{"Seán", "D'Arcy"},         NamedPerson{"Mei", "Chen"},
-    NamedPerson{"Rosalind", "Franklin"},   NamedPerson{"Dorothy", "Hodgkin"},
-    NamedPerson{"Kwame", "Mensah"},        NamedPerson{"Ayşe", "Yılmaz"},
+    NamedPerson{"Ada", "Lovelace"},      NamedPerson{"Siobhán", "O'Brien"},
+    NamedPerson{"Jürgen", "Müller"},     NamedPerson{"Zoë", "Ødegaard"},
+    NamedPerson{"José", "Núñez"},        NamedPerson{"Łukasz", "Żółkiewski"},
+    NamedPerson{"Ingrid", "Åström"},     NamedPerson{"François", "Lefèvre"},
+    NamedPerson{"Björn", "Öberg"},       NamedPerson{"Chloé", "Dubois"},
+    NamedPerson{"Seán", "D'Arcy"},       NamedPerson{"Mei", "Chen"},
+    NamedPerson{"Rosalind", "Franklin"}, NamedPerson{"Dorothy", "Hodgkin"},
+    NamedPerson{"Kwame", "Mensah"},      NamedPerson{"Ayşe", "Yılmaz"},
 };
 
 constexpr std::array kFirstNames{
-    "Anna",   "Ben",     "Clara",  "David",   "Elena",  "Felix",   "Greta",  "Hannah", "Igor",
-    "Jana",   "Karl",    "Lena",   "Marco",   "Nina",   "Oskar",   "Paula",  "Quentin", "Rita",
-    "Sven",   "Tomás",   "Ulla",   "Viktor",  "Wiebke", "Xavier",  "Yusuf",  "Zofia",  "Émile",
-    "Søren",  "Ángela",  "Noël",   "Maël",    "Renée",  "Priya",   "Hiroshi", "Fatima", "Liam",
+    "Anna",  "Ben",    "Clara", "David",  "Elena",  "Felix",  "Greta",   "Hannah",  "Igor",
+    "Jana",  "Karl",   "Lena",  "Marco",  "Nina",   "Oskar",  "Paula",   "Quentin", "Rita",
+    "Sven",  "Tomás",  "Ulla",  "Viktor", "Wiebke", "Xavier", "Yusuf",   "Zofia",   "Émile",
+    "Søren", "Ángela", "Noël",  "Maël",   "Renée",  "Priya",  "Hiroshi", "Fatima",  "Liam",
 };
 
 constexpr std::array kLastNames{
-    "Schmidt",  "Schneider", "Fischer",  "Weber",     "Meyer",    "Wagner",    "Becker",
-    "Schulz",   "Hoffmann",  "Koch",     "Richter",   "Klein",    "Wolf",      "Schröder",
+    "Schmidt",  "Schneider", "Fischer",    "Weber",   "Meyer",    "Wagner",    "Becker",
+    "Schulz",   "Hoffmann",  "Koch",       "Richter", "Klein",    "Wolf",      "Schröder",
     "Neumann",  "Schwarz",   "Zimmermann", "Braun",   "Krüger",   "Hofmann",   "Hartmann",
-    "Smith",    "Johnson",   "Williams", "Brown",     "Jones",    "Garcia",    "Miller",
-    "O'Connor", "O'Neill",   "D'Souza",  "García",    "Martínez", "Fernández", "Rossi",
-    "Bianchi",  "Dupont",    "Lefebvre", "Nowak",     "Kowalski", "Jensen",    "Nielsen",
-    "Tanaka",   "Suzuki",    "Kim",      "Nguyen",    "Patel",    "Singh",     "Ødegård",
+    "Smith",    "Johnson",   "Williams",   "Brown",   "Jones",    "Garcia",    "Miller",
+    "O'Connor", "O'Neill",   "D'Souza",    "García",  "Martínez", "Fernández", "Rossi",
+    "Bianchi",  "Dupont",    "Lefebvre",   "Nowak",   "Kowalski", "Jensen",    "Nielsen",
+    "Tanaka",   "Suzuki",    "Kim",        "Nguyen",  "Patel",    "Singh",     "Ødegård",
 };
 
 constexpr std::array kGroupNames{
-    "Synthetic Chemistry", "Cell Biology",     "Analytical Services",
-    "Quality Assurance",   "Pharmacology",     "Structural Biology",
+    "Synthetic Chemistry", "Cell Biology", "Analytical Services",
+    "Quality Assurance",   "Pharmacology", "Structural Biology",
 };
 
 // Topics of collection names. "#" is replaced by a number.
@@ -121,13 +120,11 @@ constexpr std::array kProtocolTopics{
     "Mise en culture des cellules souches",
 };
 
-constexpr std::array kTextSections{"Aim",         "Background", "Procedure",
-                                   "Observations", "Conclusion", "Notes",
-                                   "Discussion",  "Safety notes"};
+constexpr std::array kTextSections{"Aim",        "Background", "Procedure",  "Observations",
+                                   "Conclusion", "Notes",      "Discussion", "Safety notes"};
 constexpr std::array kTableSections{"Materials", "Reagents", "Results table", "Plate layout",
                                     "Yields"};
-constexpr std::array kImageSections{"Gel image", "Micrograph", "Photo of set-up",
-                                    "Chromatogram"};
+constexpr std::array kImageSections{"Gel image", "Micrograph", "Photo of set-up", "Chromatogram"};
 constexpr std::array kStructureSections{"Reaction scheme", "Product structure",
                                         "Starting materials"};
 constexpr std::array kAttachmentSections{"Raw data", "Instrument export", "Spectra",
@@ -146,9 +143,8 @@ constexpr std::array kAnnotations{
     "Signature added after the \"4-eyes\" check.",
 };
 
-constexpr std::array kTypeCodes{
-    std::pair{"Experiment", "EXP"}, std::pair{"Synthesis", "SYN"}, std::pair{"Assay", "ASY"},
-    std::pair{"Protocol", "PRT"}};
+constexpr std::array kTypeCodes{std::pair{"Experiment", "EXP"}, std::pair{"Synthesis", "SYN"},
+                                std::pair{"Assay", "ASY"}, std::pair{"Protocol", "PRT"}};
 
 template <typename Array>
 QString PickText(const Array& items, DemoRandom& random) {

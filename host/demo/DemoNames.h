@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <vector>
 
 namespace qvsearch::host {
 

@@ -1,13 +1,12 @@
 #include "host/demo/DemoNotebookGenerator.h"
 
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
-
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include "host/db/Database.h"
 #include "host/db/SchemaText.h"
@@ -99,8 +98,8 @@ struct Tables {
                     "transition_type_key", "annotation", "annotation_required", "description"}),
           sectionTypes(db, "eln_section_types", {"primary_key", "name"}),
           fields(db, "eln_fields",
-                 {"primary_key", "section_type_key", "position", "name", "field_type",
-                  "class_name", "config_xml"}),
+                 {"primary_key", "section_type_key", "position", "name", "field_type", "class_name",
+                  "config_xml"}),
           sections(db, "eln_sections",
                    {"primary_key", "collection_key", "section_type_key", "position", "name",
                     "version_created", "version_deleted"}),
@@ -110,14 +109,13 @@ struct Tables {
 
     void Flush() {
         for (BulkInserter* t : {&users, &groups, &members, &collections, &states, &transitions,
-                                &versions, &sectionTypes, &fields, &sections, &grants,
-                                &searches}) {
+                                &versions, &sectionTypes, &fields, &sections, &grants, &searches}) {
             t->Flush();
         }
     }
 
-    BulkInserter users, groups, members, collections, states, transitions, versions,
-        sectionTypes, fields, sections, grants, searches;
+    BulkInserter users, groups, members, collections, states, transitions, versions, sectionTypes,
+        fields, sections, grants, searches;
 };
 
 void WriteVersion(Tables& t, int32_t collectionKey, const DemoVersionRow& v) {
@@ -197,10 +195,10 @@ private:
             const int32_t key = NextCollectionKey();
             mTypeKeys.push_back(key);
             mTables.collections.Add({key, key, type.name, PersonKey(kAdminUserKey)});
-            WriteVersion(mTables, key,
-                         {NextVersionKey(), setUp + static_cast<int64_t>(i) * 60, kAdminUserKey,
-                          std::nullopt, QString(), false,
-                          QStringLiteral("Created collection type")});
+            WriteVersion(
+                mTables, key,
+                {NextVersionKey(), setUp + static_cast<int64_t>(i) * 60, kAdminUserKey,
+                 std::nullopt, QString(), false, QStringLiteral("Created collection type")});
             std::vector<int32_t> stateKeys;
             for (qsizetype s = 0; s < type.states.size(); ++s) {
                 stateKeys.push_back(++stateKey);
@@ -209,8 +207,7 @@ private:
             std::vector<int32_t> transitionKeys;
             for (const DemoTransition& t : type.transitions) {
                 transitionKeys.push_back(++transitionKey);
-                mTables.transitions.Add({transitionKey, key, t.name,
-                                         stateKeys[t.fromPosition - 1],
+                mTables.transitions.Add({transitionKey, key, t.name, stateKeys[t.fromPosition - 1],
                                          stateKeys[t.toPosition - 1]});
             }
             mTransitionKeys.push_back(std::move(transitionKeys));
@@ -272,8 +269,8 @@ private:
             Q_ASSERT(key == PersonKey(i + 1));
             const int32_t created = NextVersionKey();
             WriteVersion(mTables, key,
-                         {created, joined + i * 600, kAdminUserKey, std::nullopt, QString(),
-                          false, QStringLiteral("Created")});
+                         {created, joined + i * 600, kAdminUserKey, std::nullopt, QString(), false,
+                          QStringLiteral("Created")});
             WriteSection(mTables, key,
                          {NextSectionKey(), mContentTypeKeys[0], 1, QStringLiteral("Profile"),
                           created, std::nullopt});
@@ -324,8 +321,8 @@ private:
             const auto owner =
                 1 + static_cast<int32_t>(mUserCount * std::pow(random.Fraction(), 1.6));
             const int32_t key = NextCollectionKey();
-            const QString name = DemoNames::CollectionName(
-                types[type].name, i + 1, DemoCalendar::Year(times[i]), random);
+            const QString name = DemoNames::CollectionName(types[type].name, i + 1,
+                                                           DemoCalendar::Year(times[i]), random);
             mTables.collections.Add({key, mTypeKeys[type], name, PersonKey(owner)});
 
             DemoHistorySetup setup;
@@ -361,7 +358,8 @@ private:
         std::set<int32_t> grantees{owner};
         if (random.Percent(70)) grantees.insert(GroupKey(mPrimaryGroup[owner - 1]));
         if (random.Percent(15)) grantees.insert(1 + static_cast<int32_t>(random.Below(mUserCount)));
-        if (random.Percent(10)) grantees.insert(GroupKey(static_cast<int32_t>(random.Below(mGroupCount))));
+        if (random.Percent(10))
+            grantees.insert(GroupKey(static_cast<int32_t>(random.Below(mGroupCount))));
         for (const int32_t grantee : grantees) mTables.grants.Add({key, grantee});
     }
 
@@ -383,12 +381,15 @@ private:
                  .arg(experimentType),
              {{kSearchFormSectionType, QStringLiteral("Approved experiments")},
               {kSearchFormSectionType, QStringLiteral("O'Brien's recent work")}}},
-            {QStringLiteral("Demo Section Search"), DemoNotebookGenerator::SectionSearchTitle(),
-             "QVSearchEngine9.SectionSearchEngine", QVariant(),
+            {QStringLiteral("Demo Section Search"),
+             DemoNotebookGenerator::SectionSearchTitle(),
+             "QVSearchEngine9.SectionSearchEngine",
+             QVariant(),
              {{kSearchFormSectionType, QStringLiteral("Closed at New Year")}}},
             {QStringLiteral("Demo Unannotated Search"),
              DemoNotebookGenerator::UnannotatedSearchTitle(),
-             "QVSearchEngine9.CollectionSearchEngine", QVariant(),
+             "QVSearchEngine9.CollectionSearchEngine",
+             QVariant(),
              {{kUnannotatedSectionType, QStringLiteral("Missing annotations")}}},
         };
         DemoSearchKeys keys;
@@ -400,9 +401,8 @@ private:
         int32_t searchKey = 0;
         for (const SearchDef& def : defs) {
             const int32_t key = NextCollectionKey();
-            mTables.collections.Add(
-                {key, mTypeKeys[DemoWorkflows::kSearchType], def.collectionName,
-                 PersonKey(kAdminUserKey)});
+            mTables.collections.Add({key, mTypeKeys[DemoWorkflows::kSearchType], def.collectionName,
+                                     PersonKey(kAdminUserKey)});
             const int32_t version = NextVersionKey();
             WriteVersion(mTables, key,
                          {version, created + searchKey * kHour, kAdminUserKey, std::nullopt,
@@ -412,10 +412,11 @@ private:
             for (const auto& [type, name] : def.sections) {
                 const int32_t section = NextSectionKey();
                 sectionKeys.push_back(section);
-                WriteSection(mTables, key, {section, type, ++position, name, version, std::nullopt});
+                WriteSection(mTables, key,
+                             {section, type, ++position, name, version, std::nullopt});
             }
-            mTables.searches.Add({++searchKey, key, def.title,
-                                  QString::fromLatin1(def.engine), def.config});
+            mTables.searches.Add(
+                {++searchKey, key, def.title, QString::fromLatin1(def.engine), def.config});
             mTables.grants.Add({key, kAdminUserKey});
             GrantToAllGroups(key);
             keys.searches.push_back({key, sectionKeys});
@@ -429,8 +430,8 @@ private:
     const std::vector<int64_t> mMidnights;
     std::vector<DemoPerson> mPeople;
     int32_t mGroupCount = 0;
-    std::vector<int32_t> mPrimaryGroup;        // by user index
-    std::vector<int32_t> mTypeKeys;            // by DemoWorkflows::Types() index
+    std::vector<int32_t> mPrimaryGroup;  // by user index
+    std::vector<int32_t> mTypeKeys;      // by DemoWorkflows::Types() index
     std::vector<std::vector<int32_t>> mTransitionKeys;
     std::map<std::pair<int32_t, QString>, int32_t> mFieldKeys;  // (section type, class) -> key
     QStringList mContentTypeNames;
@@ -444,10 +445,10 @@ private:
 // grantee key space, so both continue after the larger of the two.
 void ResetKeySequences(QSqlDatabase& db) {
     const std::vector<std::pair<QString, QString>> keys{
-        {"eln_collections", "section_set_key"}, {"eln_states", "primary_key"},
+        {"eln_collections", "section_set_key"},  {"eln_states", "primary_key"},
         {"eln_transition_types", "primary_key"}, {"qva_versions", "primary_key"},
-        {"eln_section_types", "primary_key"},   {"eln_fields", "primary_key"},
-        {"eln_sections", "primary_key"},        {"eln_searches", "primary_key"}};
+        {"eln_section_types", "primary_key"},    {"eln_fields", "primary_key"},
+        {"eln_sections", "primary_key"},         {"eln_searches", "primary_key"}};
     const QString grantees = QStringLiteral(
         "GREATEST((SELECT COALESCE(MAX(primary_key), 0) FROM eln_users), "
         "(SELECT COALESCE(MAX(primary_key), 0) FROM eln_groups))");
@@ -486,8 +487,8 @@ QString DemoNotebookGenerator::UnannotatedSearchTitle() {
     return QStringLiteral("Versions missing an annotation");
 }
 
-NotebookSummary DemoNotebookGenerator::Fill(Database& database, int32_t collections,
-                                            uint64_t seed, const DemoProgress& progress) {
+NotebookSummary DemoNotebookGenerator::Fill(Database& database, int32_t collections, uint64_t seed,
+                                            const DemoProgress& progress) {
     DemoNotebookOptions options;
     options.collections = collections;
     options.seed = seed;
@@ -549,7 +550,8 @@ void DemoNotebookGenerator::Clear(Database& database) {
             // TRUNCATE fires no row triggers: clearing is not an audited change.
             statements << QStringLiteral("TRUNCATE ") + tables.join(QStringLiteral(", "));
         } else {
-            for (const QString& table : tables) statements << QStringLiteral("DELETE FROM ") + table;
+            for (const QString& table : tables)
+                statements << QStringLiteral("DELETE FROM ") + table;
         }
         for (const QString& statement : statements) {
             QSqlQuery query(db);

@@ -42,22 +42,21 @@ void WriteStateQuery(Database& db, int32_t section, int32_t field, const QString
 
 void WriteOwnerQuery(Database& db, int32_t section, int32_t field, const QString& lastName,
                      const QDateTime& createdAfterUtc, int16_t bias) {
-    db.Execute(
-        QStringLiteral(
-            "INSERT INTO eln_collection_queries(section_key, field_key, "
-            "is_name_search, name_comparison, name_target, "
-            "is_owners_name_search, owners_name_comparison, owners_name_target, "
-            "is_creation_date_search, creation_date_comparison, creation_date_target, "
-            "creation_target_time_zone_bias, "
-            "is_modified_date_search, modified_date_comparison, modified_date_target, "
-            "modified_target_time_zone_bias) "
-            "VALUES(:sKey, :fKey, 0, 'is', NULL, 1, 'is', :owner, 1, 'is after', %1, %2, "
-            "0, 'is', NULL, NULL)")
-            .arg(db.SqlLiteral(createdAfterUtc, false))
-            .arg(bias),
-        {{QStringLiteral(":sKey"), section},
-         {QStringLiteral(":fKey"), field},
-         {QStringLiteral(":owner"), lastName}});
+    db.Execute(QStringLiteral(
+                   "INSERT INTO eln_collection_queries(section_key, field_key, "
+                   "is_name_search, name_comparison, name_target, "
+                   "is_owners_name_search, owners_name_comparison, owners_name_target, "
+                   "is_creation_date_search, creation_date_comparison, creation_date_target, "
+                   "creation_target_time_zone_bias, "
+                   "is_modified_date_search, modified_date_comparison, modified_date_target, "
+                   "modified_target_time_zone_bias) "
+                   "VALUES(:sKey, :fKey, 0, 'is', NULL, 1, 'is', :owner, 1, 'is after', %1, %2, "
+                   "0, 'is', NULL, NULL)")
+                   .arg(db.SqlLiteral(createdAfterUtc, false))
+                   .arg(bias),
+               {{QStringLiteral(":sKey"), section},
+                {QStringLiteral(":fKey"), field},
+                {QStringLiteral(":owner"), lastName}});
 }
 
 }  // namespace

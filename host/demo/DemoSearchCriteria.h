@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <map>
 #include <vector>
-
-#include <QString>
 
 namespace qvsearch::host {
 
@@ -17,8 +16,8 @@ struct DemoSearchKeys {
         int32_t collectionKey = 0;
         std::vector<int32_t> sectionKeys;
     };
-    int32_t userKey = 0;                              // who sets the criteria
-    std::map<QString, int32_t> searchFormFields;      // component class -> field key
+    int32_t userKey = 0;                          // who sets the criteria
+    std::map<QString, int32_t> searchFormFields;  // component class -> field key
     std::vector<Search> searches;
 };
 

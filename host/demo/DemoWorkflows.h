@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <vector>
 
 namespace qvsearch::host {
 
@@ -13,9 +12,9 @@ struct DemoTransition {
     QString name;
     int32_t fromPosition;
     int32_t toPosition;
-    int32_t weight;             // how often it is chosen among the transitions of its state
-    bool byReviewer;            // made by someone other than the owner
-    bool requiresAnnotation;    // the version must carry an annotation
+    int32_t weight;           // how often it is chosen among the transitions of its state
+    bool byReviewer;          // made by someone other than the owner
+    bool requiresAnnotation;  // the version must carry an annotation
 };
 
 // A collection type of the demo notebook with its workflow.

@@ -20,7 +20,8 @@ NotebookSummary NotebookSummary::Read(Database& database) {
     NotebookSummary s;
     s.users = Count(database, QStringLiteral("SELECT COUNT(*) FROM eln_users"));
     s.groups = Count(database, QStringLiteral("SELECT COUNT(*) FROM eln_groups"));
-    s.collectionTypes = Count(database, QStringLiteral("SELECT COUNT(*) FROM eln_collection_types"));
+    s.collectionTypes =
+        Count(database, QStringLiteral("SELECT COUNT(*) FROM eln_collection_types"));
     s.collections = Count(database, QStringLiteral("SELECT COUNT(*) FROM qvv_collections"));
     s.ownerCollections = Count(
         database,
@@ -35,9 +36,9 @@ NotebookSummary NotebookSummary::Read(Database& database) {
     s.stateTransitions = Count(
         database,
         QStringLiteral("SELECT COUNT(*) FROM qva_versions WHERE transition_type_key IS NOT NULL"));
-    s.missingAnnotations = Count(
-        database, QStringLiteral("SELECT COUNT(*) FROM qva_versions "
-                                 "WHERE annotation_required = 1 AND annotation IS NULL"));
+    s.missingAnnotations =
+        Count(database, QStringLiteral("SELECT COUNT(*) FROM qva_versions "
+                                       "WHERE annotation_required = 1 AND annotation IS NULL"));
     s.grants = Count(database, QStringLiteral("SELECT COUNT(*) FROM eln_grants"));
     s.searches = Count(database, QStringLiteral("SELECT COUNT(*) FROM eln_searches"));
     s.searchFields = Count(
@@ -47,7 +48,9 @@ NotebookSummary NotebookSummary::Read(Database& database) {
 
 QString NotebookSummary::ToText() const {
     const QLocale locale(QLocale::English);
-    const auto n = [&locale](int64_t value) { return locale.toString(static_cast<qlonglong>(value)); };
+    const auto n = [&locale](int64_t value) {
+        return locale.toString(static_cast<qlonglong>(value));
+    };
     QStringList lines;
     const auto line = [&lines](const QString& label, const QString& value,
                                const QString& note = QString()) {

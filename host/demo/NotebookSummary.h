@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
 #include <QString>
+#include <cstdint>
 
 namespace qvsearch::host {
 
@@ -12,9 +11,9 @@ class Database;
 struct NotebookSummary {
     int64_t users = 0;
     int64_t groups = 0;
-    int64_t collectionTypes = 0;     // rows of eln_collections that are their own type
-    int64_t collections = 0;         // real collections (persons and searches included)
-    int64_t ownerCollections = 0;    // collections of the owner type "Person"
+    int64_t collectionTypes = 0;   // rows of eln_collections that are their own type
+    int64_t collections = 0;       // real collections (persons and searches included)
+    int64_t ownerCollections = 0;  // collections of the owner type "Person"
     int64_t sections = 0;
     int64_t deletedSections = 0;
     int64_t versions = 0;
@@ -22,7 +21,7 @@ struct NotebookSummary {
     int64_t missingAnnotations = 0;  // versions that require an annotation and have none
     int64_t grants = 0;
     int64_t searches = 0;
-    int64_t searchFields = 0;        // fields served by a component class
+    int64_t searchFields = 0;  // fields served by a component class
 
     static NotebookSummary Read(Database& database);
 

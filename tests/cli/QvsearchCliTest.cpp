@@ -1,5 +1,4 @@
-#include <algorithm>
-#include <set>
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,7 +8,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
 
 #include "host/db/Database.h"
 #include "support/DatabaseParam.h"
@@ -66,7 +66,8 @@ Keys CsvKeys(const QString& csv) {
 Keys SqlKeys(host::Database& db, const QString& statement) {
     Keys keys;
     const auto rows = db.OpenRecordset(statement, 0, 1, 1);
-    for (; !rows->AtEnd(); rows->MoveNext()) keys.insert(rows->Field(rows->FieldNames().first()).toInt());
+    for (; !rows->AtEnd(); rows->MoveNext())
+        keys.insert(rows->Field(rows->FieldNames().first()).toInt());
     rows->Close();
     return keys;
 }
@@ -97,9 +98,13 @@ TEST(QvsearchCliTest, CommandLineMistakesAreExplained) {
         {{"search"}, 2, "Sorry, say what to search for"},
         {{"search", "--name", "x", "--join", "sideways"}, 2, "Sorry, --join wants one of"},
         {{"search", "--created", "soon:2024-01-01"}, 2, "Sorry, --created compares with"},
-        {{"search", "--state", "Approved", "--as-of", "2024-13-01"}, 2, "Sorry, --as-of wants a day"},
+        {{"search", "--state", "Approved", "--as-of", "2024-13-01"},
+         2,
+         "Sorry, --as-of wants a day"},
         {{"search", "--name", "x", "--tz", "Mars/Olympus"}, 2, "Sorry, --tz wants a time zone"},
-        {{"search", "--name", "x", "--format", "xml"}, 2, "Sorry, --format wants table, csv or json"},
+        {{"search", "--name", "x", "--format", "xml"},
+         2,
+         "Sorry, --format wants table, csv or json"},
         {{"history", "1", "--rerun"}, 2, "Sorry, --rerun goes with --at VERSION"},
         {{"summary", "--db", "missing.db"}, 1, "Sorry, there is no notebook \"missing.db\""},
         {{"summary", "--db", "postgresql://nobody@127.0.0.1:1/none"}, 1, "Sorry, cannot connect"},
@@ -168,7 +173,8 @@ TEST_P(QvsearchNotebookTest, InitCreatesOnceAndSummaryShowsTheEngineConfiguratio
 
     Ok({"init", "--collections", "80", "--seed", "5", "--force"});
     EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM qvv_collections WHERE "
-                                             "section_set_key IN (") + kLab + ")")
+                                             "section_set_key IN (") +
+                              kLab + ")")
                   .toInt(),
               80);
 
@@ -184,15 +190,14 @@ TEST_P(QvsearchNotebookTest, InitCreatesOnceAndSummaryShowsTheEngineConfiguratio
 
 TEST_P(QvsearchNotebookTest, SearchesCombineWithTheSessionsHitsAcrossCommands) {
     Init();
-    const Keys buffers = SqlKeys(
-        Db(), kLab + QStringLiteral(" AND lower(name) LIKE '%buffer%'"));
-    const Keys obrien = SqlKeys(
-        Db(), kLab + QStringLiteral(" AND owner_key IN (SELECT section_set_key FROM "
-                                    "eln_collections WHERE name = 'O''Brien')"));
-    const Keys assays = SqlKeys(
-        Db(), QStringLiteral("SELECT section_set_key FROM qvv_collections WHERE "
-                             "collection_type_key = (SELECT section_set_key FROM "
-                             "eln_collection_types WHERE name = 'Assay')"));
+    const Keys buffers = SqlKeys(Db(), kLab + QStringLiteral(" AND lower(name) LIKE '%buffer%'"));
+    const Keys obrien =
+        SqlKeys(Db(), kLab + QStringLiteral(" AND owner_key IN (SELECT section_set_key FROM "
+                                            "eln_collections WHERE name = 'O''Brien')"));
+    const Keys assays =
+        SqlKeys(Db(), QStringLiteral("SELECT section_set_key FROM qvv_collections WHERE "
+                                     "collection_type_key = (SELECT section_set_key FROM "
+                                     "eln_collection_types WHERE name = 'Assay')"));
     ASSERT_FALSE(buffers.empty());
     Keys both;
     std::set_intersection(buffers.begin(), buffers.end(), obrien.begin(), obrien.end(),
@@ -228,7 +233,8 @@ TEST_P(QvsearchNotebookTest, SearchesCombineWithTheSessionsHitsAcrossCommands) {
 TEST_P(QvsearchNotebookTest, ExplainShowsTheSqlThatRan) {
     Init(60);
     const CliRun run = Ok({"search", "--name", "contains:50%", "--explain", "--format", "table"});
-    EXPECT_TRUE(run.out.contains(QStringLiteral("INSERT INTO ELN_hit_lists"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("INSERT INTO ELN_hit_lists")))
+        << run.out.toStdString();
     // The user's text reached the SQL as a quoted literal.
     EXPECT_TRUE(run.out.contains(QStringLiteral("'%50%%'"))) << run.out.toStdString();
 }
@@ -241,12 +247,14 @@ TEST_P(QvsearchNotebookTest, SavedHitsBecomeASearchResultsCollection) {
     const QString key = save.out.section(QStringLiteral("collection "), 1).section(' ', 0, 0);
     EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT t.name FROM eln_collections c, "
                                              "eln_collection_types t WHERE c.collection_type_key = "
-                                             "t.section_set_key AND c.section_set_key = ") + key)
+                                             "t.section_set_key AND c.section_set_key = ") +
+                              key)
                   .toString(),
               QStringLiteral("Saved Collection Search Results"));
     EXPECT_EQ(SqlKeys(Db(), QStringLiteral("SELECT collection_key FROM eln_saved_hit_lists WHERE "
                                            "saved_section_key IN (SELECT primary_key FROM "
-                                           "eln_sections WHERE collection_key = ") + key + ")"),
+                                           "eln_sections WHERE collection_key = ") +
+                                key + ")"),
               hits);
 }
 
@@ -256,13 +264,13 @@ TEST_P(QvsearchNotebookTest, HistoryShowsAndRerunsAPastVersion) {
     const auto writeForm = [&form](const char* state) {
         QFile file(form);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral(
-                       "<searchForm title=\"Closed or approved\"><section name=\"Only\">"
-                       "<stateQuery isSearch=\"true\" nameComparison=\"is\" targetName=\"%1\" "
-                       "targetDate=\"2023-12-31 00:00:00\" timeZoneBias=\"-60\"/>"
-                       "</section></searchForm>")
-                       .arg(QLatin1String(state))
-                       .toUtf8());
+        file.write(
+            QStringLiteral("<searchForm title=\"Closed or approved\"><section name=\"Only\">"
+                           "<stateQuery isSearch=\"true\" nameComparison=\"is\" targetName=\"%1\" "
+                           "targetDate=\"2023-12-31 00:00:00\" timeZoneBias=\"-60\"/>"
+                           "</section></searchForm>")
+                .arg(QLatin1String(state))
+                .toUtf8());
     };
     writeForm("Approved");
     Ok({"define", form});
@@ -286,10 +294,12 @@ TEST_P(QvsearchNotebookTest, HistoryShowsAndRerunsAPastVersion) {
     }();
     ASSERT_EQ(saved.size(), 2);
     const CliRun list = Ok({"history", "Closed or approved"});
-    EXPECT_TRUE(list.out.contains(saved[0]) && list.out.contains(saved[1])) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(saved[0]) && list.out.contains(saved[1]))
+        << list.out.toStdString();
 
     const CliRun shown = Ok({"history", "Closed or approved", "--at", saved[0]});
-    EXPECT_TRUE(shown.out.contains(QStringLiteral("targetName=\"Approved\""))) << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("targetName=\"Approved\"")))
+        << shown.out.toStdString();
     const CliRun rerun =
         Ok({"history", "Closed or approved", "--at", saved[0], "--rerun", "--format", "csv"});
     EXPECT_EQ(CsvKeys(rerun.out), approved);

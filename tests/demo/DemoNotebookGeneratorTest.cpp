@@ -1,20 +1,20 @@
-#include <algorithm>
-#include <functional>
-#include <set>
+#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QStringList>
 #include <QTimeZone>
-#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <set>
 
 #include "host/db/Database.h"
 #include "host/demo/DemoCalendar.h"
 #include "host/demo/DemoNotebookGenerator.h"
 #include "host/demo/DemoWorkflows.h"
+#include "qvsearch/Error.h"
 #include "support/DatabaseParam.h"
 #include "support/DatabaseTest.h"
 #include "support/TestDatabase.h"
-#include "qvsearch/Error.h"
 
 namespace qvsearch::test {
 namespace {
@@ -100,12 +100,9 @@ TEST_P(DemoNotebookGeneratorTest, SameSeedGivesTheSameNotebook) {
     Notebook first = Empty();
     Notebook second = Empty();
     Notebook other = Empty();
-    const host::NotebookSummary a =
-        host::DemoNotebookGenerator::Fill(*first.connection, 150, 99);
-    const host::NotebookSummary b =
-        host::DemoNotebookGenerator::Fill(*second.connection, 150, 99);
-    const host::NotebookSummary c =
-        host::DemoNotebookGenerator::Fill(*other.connection, 150, 100);
+    const host::NotebookSummary a = host::DemoNotebookGenerator::Fill(*first.connection, 150, 99);
+    const host::NotebookSummary b = host::DemoNotebookGenerator::Fill(*second.connection, 150, 99);
+    const host::NotebookSummary c = host::DemoNotebookGenerator::Fill(*other.connection, 150, 100);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, host::NotebookSummary::Read(*first.connection));
     EXPECT_EQ(Content(*first.connection), Content(*second.connection));
@@ -132,29 +129,34 @@ TEST_P(DemoNotebookInvariantsTest, SummaryCountsWhatWasAskedFor) {
 
 TEST_P(DemoNotebookInvariantsTest, EveryCollectionStartsWithItsCreation) {
     host::Database& db = Generated();
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_collections WHERE section_set_key NOT IN "
-                        "(SELECT collection_key FROM qva_versions)"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM eln_collections WHERE section_set_key NOT IN "
+                    "(SELECT collection_key FROM qva_versions)"),
               0);
     // The first version (lowest key) is no transition and no version of the collection is
     // older; keys grow with the action date within a collection.
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM qva_versions v WHERE v.primary_key IN "
-                        "(SELECT MIN(primary_key) FROM qva_versions GROUP BY collection_key) "
-                        "AND (v.transition_type_key IS NOT NULL OR v.description <> 'Created' "
-                        "AND v.description <> 'Created collection type')"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM qva_versions v WHERE v.primary_key IN "
+                    "(SELECT MIN(primary_key) FROM qva_versions GROUP BY collection_key) "
+                    "AND (v.transition_type_key IS NOT NULL OR v.description <> 'Created' "
+                    "AND v.description <> 'Created collection type')"),
               0);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM qva_versions v, qva_versions w "
-                        "WHERE v.collection_key = w.collection_key "
-                        "AND v.primary_key < w.primary_key AND v.action_date >= w.action_date"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM qva_versions v, qva_versions w "
+                    "WHERE v.collection_key = w.collection_key "
+                    "AND v.primary_key < w.primary_key AND v.action_date >= w.action_date"),
               0);
 }
 
 TEST_P(DemoNotebookInvariantsTest, TypesAreCollectionsOfTheirOwnButNotRealCollections) {
     host::Database& db = Generated();
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM qvv_collections "
-                        "WHERE section_set_key = collection_type_key"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM qvv_collections "
+                    "WHERE section_set_key = collection_type_key"),
               0);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_collections WHERE collection_type_key NOT IN "
-                        "(SELECT section_set_key FROM eln_collection_types)"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM eln_collections WHERE collection_type_key NOT IN "
+                    "(SELECT section_set_key FROM eln_collection_types)"),
               0);
     QStringList names = Rows(db, "SELECT name FROM eln_collection_types ORDER BY name");
     for (const char* name : {"Person", "Experiment", "Synthesis", "Assay", "Protocol",
@@ -163,14 +165,16 @@ TEST_P(DemoNotebookInvariantsTest, TypesAreCollectionsOfTheirOwnButNotRealCollec
         EXPECT_TRUE(names.contains(QString::fromLatin1(name)));
     }
     // Every type has its first state, and transitions stay within their type.
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_collection_types WHERE section_set_key NOT IN "
-                        "(SELECT collection_type_key FROM eln_states WHERE position = 1)"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM eln_collection_types WHERE section_set_key NOT IN "
+                    "(SELECT collection_type_key FROM eln_states WHERE position = 1)"),
               0);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM qva_versions, eln_transition_types, "
-                        "eln_collections WHERE qva_versions.transition_type_key = "
-                        "eln_transition_types.primary_key AND qva_versions.collection_key = "
-                        "eln_collections.section_set_key AND eln_transition_types."
-                        "collection_type_key <> eln_collections.collection_type_key"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM qva_versions, eln_transition_types, "
+                    "eln_collections WHERE qva_versions.transition_type_key = "
+                    "eln_transition_types.primary_key AND qva_versions.collection_key = "
+                    "eln_collections.section_set_key AND eln_transition_types."
+                    "collection_type_key <> eln_collections.collection_type_key"),
               0);
 }
 
@@ -181,10 +185,11 @@ TEST_P(DemoNotebookInvariantsTest, OwnersArePersonCollectionsNamedByLastName) {
         "WHERE c.collection_type_key = t.section_set_key AND t.name = 'Person' "
         "AND c.section_set_key <> c.collection_type_key");
     // Every user has a person collection named by the last name, which owns itself.
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_users WHERE NOT EXISTS (SELECT 1 FROM "
-                        "eln_collections c, eln_collection_types t WHERE c.collection_type_key = "
-                        "t.section_set_key AND t.name = 'Person' AND c.section_set_key = "
-                        "c.owner_key AND c.name = eln_users.last_name)"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM eln_users WHERE NOT EXISTS (SELECT 1 FROM "
+                    "eln_collections c, eln_collection_types t WHERE c.collection_type_key = "
+                    "t.section_set_key AND t.name = 'Person' AND c.section_set_key = "
+                    "c.owner_key AND c.name = eln_users.last_name)"),
               0);
     // Every collection is owned by a person.
     EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM eln_collections WHERE owner_key "
@@ -195,9 +200,10 @@ TEST_P(DemoNotebookInvariantsTest, OwnersArePersonCollectionsNamedByLastName) {
     EXPECT_TRUE(lastNames.contains(QStringLiteral("O'Brien")));
     EXPECT_TRUE(lastNames.contains(QStringLiteral("Müller")));
     // O'Brien owns lab collections: the owner criterion of the demo search has hits.
-    EXPECT_GT(Count(db, "SELECT COUNT(*) FROM qvv_collections WHERE owner_key IN (SELECT "
-                        "owner_key FROM eln_collections WHERE name = 'O''Brien') "
-                        "AND name <> 'O''Brien'"),
+    EXPECT_GT(Count(db,
+                    "SELECT COUNT(*) FROM qvv_collections WHERE owner_key IN (SELECT "
+                    "owner_key FROM eln_collections WHERE name = 'O''Brien') "
+                    "AND name <> 'O''Brien'"),
               0);
 }
 
@@ -208,7 +214,8 @@ TEST_P(DemoNotebookInvariantsTest, NamesHoldWhatSearchesMustCopeWith) {
         {"double quote", [](const QString& n) { return n.contains(QLatin1Char('"')); }},
         {"percent", [](const QString& n) { return n.contains(QLatin1Char('%')); }},
         {"underscore", [](const QString& n) { return n.contains(QLatin1Char('_')); }},
-        {"non-ASCII", [](const QString& n) {
+        {"non-ASCII",
+         [](const QString& n) {
              return std::any_of(n.begin(), n.end(), [](QChar c) { return c.unicode() > 127; });
          }},
     };
@@ -222,17 +229,20 @@ TEST_P(DemoNotebookInvariantsTest, HistoriesHoldTheHardCases) {
     host::Database& db = Generated();
     // Deleted sections were deleted by a later version of their own collection.
     EXPECT_GT(Count(db, "SELECT COUNT(*) FROM eln_sections WHERE version_deleted IS NOT NULL"), 0);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_sections s WHERE version_deleted IS NOT NULL "
-                        "AND NOT EXISTS (SELECT 1 FROM qva_versions v WHERE v.primary_key = "
-                        "s.version_deleted AND v.collection_key = s.collection_key "
-                        "AND v.primary_key > s.version_created)"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM eln_sections s WHERE version_deleted IS NOT NULL "
+                    "AND NOT EXISTS (SELECT 1 FROM qva_versions v WHERE v.primary_key = "
+                    "s.version_deleted AND v.collection_key = s.collection_key "
+                    "AND v.primary_key > s.version_created)"),
               0);
     // Required annotations, given and left out.
-    EXPECT_GT(Count(db, "SELECT COUNT(*) FROM qva_versions "
-                        "WHERE annotation_required = 1 AND annotation IS NULL"),
+    EXPECT_GT(Count(db,
+                    "SELECT COUNT(*) FROM qva_versions "
+                    "WHERE annotation_required = 1 AND annotation IS NULL"),
               0);
-    EXPECT_GT(Count(db, "SELECT COUNT(*) FROM qva_versions "
-                        "WHERE annotation_required = 1 AND annotation IS NOT NULL"),
+    EXPECT_GT(Count(db,
+                    "SELECT COUNT(*) FROM qva_versions "
+                    "WHERE annotation_required = 1 AND annotation IS NOT NULL"),
               0);
     // Lab collections that never left their first state, and ones that moved.
     const QString lab = QStringLiteral(
@@ -274,11 +284,11 @@ TEST_P(DemoNotebookInvariantsTest, EveryUserSeesOnlyPartOfTheNotebook) {
     ASSERT_FALSE(users.isEmpty());
     for (const QString& user : users) {
         SCOPED_TRACE(user.toStdString());
-        const int64_t visible = Count(
-            db, QStringLiteral("SELECT COUNT(DISTINCT a.collection_key) FROM "
-                               "qvv_collection_access a, qvv_collections c WHERE "
-                               "a.collection_key = c.section_set_key AND a.grantee_key = %1")
-                    .arg(user));
+        const int64_t visible =
+            Count(db, QStringLiteral("SELECT COUNT(DISTINCT a.collection_key) FROM "
+                                     "qvv_collection_access a, qvv_collections c WHERE "
+                                     "a.collection_key = c.section_set_key AND a.grantee_key = %1")
+                          .arg(user));
         EXPECT_GT(visible, 0);
         EXPECT_LT(visible, all);
     }
@@ -289,21 +299,23 @@ TEST_P(DemoNotebookInvariantsTest, SearchFormsUseTheComponentFields) {
     const QStringList classes =
         Rows(db, "SELECT DISTINCT class_name FROM eln_fields WHERE class_name IS NOT NULL");
     const QStringList expected{
-        "QVSearchEngine9.JoinTypeField",        "QVSearchEngine9.CollectionQueryFactory",
-        "QVSearchEngine9.StateQueryField",      "QVSearchEngine9.CollectionTypeField",
+        "QVSearchEngine9.JoinTypeField",         "QVSearchEngine9.CollectionQueryFactory",
+        "QVSearchEngine9.StateQueryField",       "QVSearchEngine9.CollectionTypeField",
         "QVSearchEngine9.UnannotatedQueryField", "QVSearchEngine9.CTypeDomainField"};
     EXPECT_EQ(std::set<QString>(classes.begin(), classes.end()),
               std::set<QString>(expected.begin(), expected.end()));
     // The join type is the first column of every search-form section type.
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_fields f WHERE class_name IS NOT NULL AND "
-                        "position = 1 AND class_name <> 'QVSearchEngine9.JoinTypeField'"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM eln_fields f WHERE class_name IS NOT NULL AND "
+                    "position = 1 AND class_name <> 'QVSearchEngine9.JoinTypeField'"),
               0);
     EXPECT_EQ(Rows(db, "SELECT engine_class FROM eln_searches ORDER BY primary_key"),
               (QStringList{"QVSearchEngine9.CollectionSearchEngine",
                            "QVSearchEngine9.SectionSearchEngine",
                            "QVSearchEngine9.CollectionSearchEngine"}));
-    EXPECT_EQ(Rows(db, "SELECT config_xml FROM eln_fields "
-                       "WHERE class_name = 'QVSearchEngine9.CTypeDomainField'")
+    EXPECT_EQ(Rows(db,
+                   "SELECT config_xml FROM eln_fields "
+                   "WHERE class_name = 'QVSearchEngine9.CTypeDomainField'")
                   .value(0),
               QStringLiteral("<cTypeDomainField><collectionType key=\"2\"/><collectionType "
                              "key=\"3\"/><collectionType key=\"4\"/><collectionType key=\"5\"/>"
@@ -312,8 +324,9 @@ TEST_P(DemoNotebookInvariantsTest, SearchFormsUseTheComponentFields) {
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_state_queries"), 2);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_collection_queries"), 1);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM eln_collection_type_queries"), 1);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM qva_state_queries WHERE action_key IN "
-                        "(SELECT primary_key FROM qva_versions)"),
+    EXPECT_EQ(Count(db,
+                    "SELECT COUNT(*) FROM qva_state_queries WHERE action_key IN "
+                    "(SELECT primary_key FROM qva_versions)"),
               2);
     EXPECT_EQ(Rows(db, "SELECT owners_name_target FROM eln_collection_queries"),
               QStringList{QStringLiteral("O'Brien")});
