@@ -230,6 +230,40 @@ TEST_P(QvsearchNotebookTest, SearchesCombineWithTheSessionsHitsAcrossCommands) {
     EXPECT_EQ(counted.out.trimmed().toLongLong(), static_cast<qlonglong>(buffers.size()));
 }
 
+TEST_P(QvsearchNotebookTest, DaysAreLocalWithTheBiasOfThatDay) {
+    Init(40);
+    struct Case {
+        const char* asOf;
+        const char* zone;
+        const char* storedUtc;  // the start of the local day
+        int bias;               // UTC = local + bias minutes
+    };
+    const std::vector<Case> cases{
+        {"2024-03-31", "Europe/Berlin", "2024-03-30T23:00:00", -60},   // summer time from 02:00
+        {"2024-10-27", "Europe/Berlin", "2024-10-26T22:00:00", -120},  // winter time from 03:00
+        {"2024-03-10", "America/New_York", "2024-03-10T05:00:00", 300},
+        {"2024-11-03", "America/New_York", "2024-11-03T04:00:00", 240},
+        {"2024-06-30", "+05:30", "2024-06-29T18:30:00", -330},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.asOf, c.zone).toStdString());
+        Ok({"search", "--state", "is:Closed", "--as-of", c.asOf, "--tz", c.zone, "--count"});
+        const auto rows = Db().OpenRecordset(
+            QStringLiteral("SELECT target_date, time_zone_bias FROM eln_state_queries WHERE "
+                           "section_key IN (SELECT primary_key FROM eln_sections WHERE "
+                           "collection_key = (SELECT collection_key FROM eln_searches WHERE "
+                           "title LIKE 'Command-line search of %'))"),
+            0, 1, 1);
+        ASSERT_FALSE(rows->AtEnd());
+        EXPECT_EQ(rows->Field(QStringLiteral("target_date"))
+                      .toDateTime()
+                      .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")),
+                  QLatin1String(c.storedUtc));
+        EXPECT_EQ(rows->Field(QStringLiteral("time_zone_bias")).toInt(), c.bias);
+        rows->Close();
+    }
+}
+
 TEST_P(QvsearchNotebookTest, ExplainShowsTheSqlThatRan) {
     Init(60);
     const CliRun run = Ok({"search", "--name", "contains:50%", "--explain", "--format", "table"});
