@@ -89,7 +89,9 @@ OracleTest::Session OracleTest::OpenSession(const host::ConnectionSettings& sett
 void OracleTest::Report(const std::optional<QString>& problem) {
     if (!problem) return;
     ++mMismatches;
-    if (mMismatches <= kReportedMismatches) ADD_FAILURE() << problem->toStdString();
+    if (mMismatches <= EnvironmentNumber("QVSEARCH_ORACLE_REPORTS", kReportedMismatches)) {
+        ADD_FAILURE() << problem->toStdString();
+    }
 }
 
 void OracleTest::RunNotebook(host::Database& database, const host::ConnectionSettings& settings,
