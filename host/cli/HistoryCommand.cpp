@@ -1,6 +1,7 @@
 #include "host/cli/HistoryCommand.h"
 
 #include <QDateTime>
+#include <map>
 #include <pugixml.hpp>
 
 #include "host/cli/CliContext.h"
@@ -21,6 +22,7 @@
 #include "host/model/Notebook.h"
 #include "host/model/ObjectCache.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/IQVField.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSectionCell.h"
 
@@ -68,12 +70,29 @@ std::optional<QString> CriteriaAt(HostSection& section, const HostFieldDef& fiel
     return text;
 }
 
+// The section at position (1-based) of the search's form as it is now.
+std::shared_ptr<HostSection> SectionOfForm(HostSearch& search, int32_t position) {
+    const std::vector<std::shared_ptr<HostSection>> sections = search.HostFormNow()->Sections();
+    if (position < 1 || position > static_cast<int32_t>(sections.size())) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("the form of \"%1\" has %2 section(s), not %3")
+                        .arg(search.Title())
+                        .arg(sections.size())
+                        .arg(position));
+    }
+    return sections[static_cast<size_t>(position - 1)];
+}
+
 }  // namespace
 
 void HistoryCommand::AddOptions(QCommandLineParser& parser) const {
     parser.addPositionalArgument(QStringLiteral("search"),
                                  QStringLiteral("The search, by key or title."),
                                  QStringLiteral("SEARCH"));
+    parser.addOption({QStringLiteral("section"),
+                      QStringLiteral("Only the section at this position of the form (1 is the "
+                                     "first)."),
+                      QStringLiteral("N")});
     parser.addOption({QStringLiteral("at"),
                       QStringLiteral("Show the criteria as they stood at this version."),
                       QStringLiteral("VERSION")});
@@ -104,7 +123,20 @@ int HistoryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
                                     .arg(parser.value(QStringLiteral("at"))));
         }
     }
+    int32_t position = 0;
+    if (parser.isSet(QStringLiteral("section"))) {
+        bool ok = false;
+        position = parser.value(QStringLiteral("section")).toInt(&ok);
+        if (!ok || position < 1) {
+            throw CliUsageError(QStringLiteral("--section wants a position in the form (1, 2, "
+                                               "...), not \"%1\"")
+                                    .arg(parser.value(QStringLiteral("section"))));
+        }
+    }
     const bool rerun = parser.isSet(QStringLiteral("rerun"));
+    if (rerun && position != 0) {
+        throw CliUsageError(QStringLiteral("--rerun runs the whole form: leave out --section"));
+    }
     if (rerun && !version) throw CliUsageError(QStringLiteral("--rerun goes with --at VERSION"));
     const std::optional<int32_t> joinType = CriteriaOptions::JoinType(parser);
     if (joinType && !rerun) throw CliUsageError(QStringLiteral("--join goes with --rerun"));
@@ -112,7 +144,11 @@ int HistoryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     host::Notebook& notebook = context.OpenNotebook();
     const std::shared_ptr<HostSearch> search = SearchFormBuilder(notebook).Find(arguments.first());
     if (!version) {
-        ListVersions(context, *search);
+        if (position != 0) {
+            ListSectionVersions(context, *search, position);
+        } else {
+            ListVersions(context, *search);
+        }
         return 0;
     }
     Database& db = notebook.GetDatabase();
@@ -129,7 +165,7 @@ int HistoryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
                         .arg(search->Key()));
     }
     if (!rerun) {
-        ShowAt(context, *search, *version);
+        ShowAt(context, *search, *version, position);
         return 0;
     }
     if (joinType) SearchFormBuilder(notebook).SetJoinType(*search, *joinType);
@@ -166,6 +202,38 @@ void HistoryCommand::ListVersions(CliContext& context, HostSearch& search) {
     out.flush();
 }
 
+void HistoryCommand::ListSectionVersions(CliContext& context, HostSearch& search,
+                                         int32_t position) {
+    const std::shared_ptr<HostSection> section = SectionOfForm(search, position);
+    // Each field lists the versions of its own criteria row.
+    std::map<int32_t, QStringList> fieldsByVersion;
+    for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
+        if (!field->HasComponent()) continue;
+        for (const int32_t version : field->Tag()->CreateVersionKeySet(section->Key())) {
+            fieldsByVersion[version] << field->Name();
+        }
+    }
+    Database& db = context.OpenNotebook().GetDatabase();
+    QTextStream& out = context.Out();
+    out << "Versions of the criteria of section " << position << " \"" << section->Name()
+        << "\" of search " << search.Key() << " \"" << search.Title() << "\"\n"
+        << "Version  Date (UTC)           User        Criteria saved\n"
+        << "-------  -------------------  ----------  --------------\n";
+    for (const auto& [version, fields] : fieldsByVersion) {
+        const std::shared_ptr<IQVRecordset> row = db.OpenParameterRecordset(
+            QStringLiteral("SELECT v.action_date, u.login FROM qva_versions v LEFT JOIN eln_users "
+                           "u ON u.primary_key = v.user_key WHERE v.primary_key = ") +
+                db.ParameterMarker(QStringLiteral(":v")),
+            {{QStringLiteral(":v"), version}});
+        const QString date = row->AtEnd() ? QString() : UtcText(row->Field("action_date"));
+        const QString login = row->AtEnd() ? QString() : row->Field("login").toString();
+        row->Close();
+        out << QString::number(version).rightJustified(7) << "  " << date.leftJustified(19) << "  "
+            << login.leftJustified(10) << "  " << fields.join(QStringLiteral(", ")) << "\n";
+    }
+    out.flush();
+}
+
 std::vector<int32_t> HistoryCommand::SectionsAt(Notebook& notebook, HostSearch& search,
                                                 int32_t version) {
     Database& db = notebook.GetDatabase();
@@ -184,17 +252,21 @@ std::vector<int32_t> HistoryCommand::SectionsAt(Notebook& notebook, HostSearch& 
     return keys;
 }
 
-void HistoryCommand::ShowAt(CliContext& context, HostSearch& search, int32_t version) {
+void HistoryCommand::ShowAt(CliContext& context, HostSearch& search, int32_t version,
+                            int32_t position) {
     host::Notebook& notebook = context.OpenNotebook();
+    const int32_t only = position == 0 ? 0 : SectionOfForm(search, position)->Key();
     QTextStream& out = context.Out();
     out << "Search " << search.Key() << " \"" << search.Title() << "\" as of version " << version
         << "\n";
     const std::vector<int32_t> keys = SectionsAt(notebook, search, version);
     if (keys.empty()) out << "  (no sections yet)\n";
-    int position = 0;
+    int shown = 0;
     for (const int32_t key : keys) {
+        ++shown;
+        if (only != 0 && key != only) continue;
         const std::shared_ptr<HostSection> section = PastSection(notebook, key);
-        out << "\nSection " << ++position << " \"" << section->Name() << "\" ("
+        out << "\nSection " << shown << " \"" << section->Name() << "\" ("
             << section->HostType()->Name() << ", key " << key << ")\n";
         pugi::xml_document document;
         for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {

@@ -11,10 +11,11 @@ namespace qvsearch::host {
 class HostSearch;
 class Notebook;
 
-// qvsearch history SEARCH [--at VERSION [--rerun]]: the versions of a search (every action on
-// its form: sections added or deleted, criteria saved); with --at, its criteria as they stood
-// at that version, read back from the audit tables through the cells themselves; with --rerun,
-// the search run with those criteria (the stored criteria stay as they are).
+// qvsearch history SEARCH [--section N] [--at VERSION [--rerun]]: the versions of a search
+// (every action on its form: sections added or deleted, criteria saved), or of one section's
+// criteria; with --at, the criteria as they stood at that version, read back from the audit
+// tables through the cells themselves; with --rerun, the search run with those criteria (the
+// stored criteria stay as they are).
 class HistoryCommand : public CliCommand {
 public:
     QString Name() const override { return QStringLiteral("history"); }
@@ -26,9 +27,13 @@ public:
 
 private:
     static void ListVersions(CliContext& context, HostSearch& search);
+    // The versions in which the fields of one section stored its criteria, as the fields list
+    // them (IQVField::CreateVersionKeySet).
+    static void ListSectionVersions(CliContext& context, HostSearch& search, int32_t position);
     // The keys of the search's sections that were live at version, in form order.
     static std::vector<int32_t> SectionsAt(Notebook& notebook, HostSearch& search, int32_t version);
-    static void ShowAt(CliContext& context, HostSearch& search, int32_t version);
+    // position: only that section of the form as it is now; 0 for every section.
+    static void ShowAt(CliContext& context, HostSearch& search, int32_t version, int32_t position);
     static int RerunAt(CliContext& context, HostSearch& search, int32_t version,
                        const QCommandLineParser& parser);
 };

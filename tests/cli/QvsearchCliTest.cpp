@@ -331,6 +331,16 @@ TEST_P(QvsearchNotebookTest, HistoryShowsAndRerunsAPastVersion) {
     EXPECT_TRUE(list.out.contains(saved[0]) && list.out.contains(saved[1]))
         << list.out.toStdString();
 
+    // The section's own versions, as its fields list them.
+    const CliRun section = Ok({"history", "Closed or approved", "--section", "1"});
+    for (const QString& version : saved) {
+        const qsizetype line =
+            section.out.indexOf(QStringLiteral("\n") + version.rightJustified(7));
+        ASSERT_GE(line, 0) << section.out.toStdString();
+        EXPECT_TRUE(section.out.mid(line + 1).section('\n', 0, 0).endsWith(QStringLiteral("State")))
+            << section.out.toStdString();
+    }
+    EXPECT_EQ(Run({"history", "Closed or approved", "--section", "2"}).exitCode, 1);
     const CliRun shown = Ok({"history", "Closed or approved", "--at", saved[0]});
     EXPECT_TRUE(shown.out.contains(QStringLiteral("targetName=\"Approved\"")))
         << shown.out.toStdString();
