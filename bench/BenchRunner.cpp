@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,13 +12,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <set>
 
 #include "bench/BenchNotebook.h"
+#include "bench/ChildRun.h"
 #include "bench/HandSearch.h"
 #include "bench/PeakMemory.h"
 #include "host/db/Database.h"
 #include "host/model/HostSearch.h"
+#include "host/model/HostSession.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVSearchEngine.h"
@@ -31,6 +36,15 @@ constexpr int kListingPage = 1000;
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Processor time of the calling thread, in milliseconds. On a machine shared with other work it
+// varies far less than the elapsed time; it leaves out waiting for the disk and, on PostgreSQL,
+// the server's work.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> values) {
@@ -76,18 +90,24 @@ QStringList PlanOf(host::Database& database, const QString& sql, int32_t value) 
     const bool sqlite = database.GetBackend() == host::Backend::kSqlite;
     if (!sqlite && !db.transaction()) return {QStringLiteral("(cannot open a transaction)")};
     QSqlQuery query(db);
-    const QString explain = sqlite
-                                ? QStringLiteral("EXPLAIN QUERY PLAN ") + sql
-                                : QStringLiteral("EXPLAIN (ANALYZE, COSTS OFF, TIMING ON) ") + sql;
-    bool ok = query.prepare(explain);
-    if (ok) {
-        static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):(\\w+)"));
-        std::set<QString> names;
-        for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
-            names.insert(QLatin1Char(':') + it.next().captured(1));
+    static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):(\\w+)"));
+    bool ok = false;
+    if (sqlite) {
+        ok = query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        if (ok) {
+            std::set<QString> names;
+            for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
+                names.insert(QLatin1Char(':') + it.next().captured(1));
+            }
+            for (const QString& name : names) query.bindValue(name, value);
+            ok = query.exec();
         }
-        for (const QString& name : names) query.bindValue(name, value);
-        ok = query.exec();
+    } else {
+        // The driver would prepare a statement with placeholders, and EXPLAIN cannot be
+        // prepared: the value (a key) goes into the text.
+        QString text = sql;
+        text.replace(placeholder, QString::number(value));
+        ok = query.exec(QStringLiteral("EXPLAIN (ANALYZE, COSTS OFF, TIMING ON) ") + text);
     }
     if (!ok) {
         lines << QStringLiteral("(no plan: ") + query.lastError().text() + QLatin1Char(')');
@@ -177,6 +197,16 @@ void BenchRunner::Register() {
                 ->Iterations(3)
                 ->Unit(benchmark::kMillisecond);
         }
+        const std::string cli = QStringLiteral("Listing/Cli/%1/collections:%2")
+                                    .arg(QLatin1String(BackendName(config.backend)))
+                                    .arg(config.size)
+                                    .toStdString();
+        benchmark::RegisterBenchmark(
+            cli.c_str(),
+            [this, config](benchmark::State& state) { MeasureCliListing(state, config); })
+            ->Iterations(3)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -208,21 +238,29 @@ void BenchRunner::MeasureSearch(benchmark::State& state, const Config& config, S
 
         std::vector<double> engineTimes;
         std::vector<double> handTimes;
+        std::vector<double> engineCpu;
+        std::vector<double> handCpu;
         for (auto _ : state) {
             start();
+            const double handCpuStart = ThreadCpuMs();
             const Clock::time_point handStart = Clock::now();
             hand.Run();
             handTimes.push_back(Milliseconds(Clock::now() - handStart));
+            handCpu.push_back(ThreadCpuMs() - handCpuStart);
             start();
+            const double engineCpuStart = ThreadCpuMs();
             const Clock::time_point engineStart = Clock::now();
             engine->Search(nullptr);
             const Clock::duration engineTime = Clock::now() - engineStart;
+            engineCpu.push_back(ThreadCpuMs() - engineCpuStart);
             engineTimes.push_back(Milliseconds(engineTime));
             state.SetIterationTime(std::chrono::duration<double>(engineTime).count());
         }
         Figures figures;
         figures.engineMs = Median(engineTimes);
         figures.handMs = Median(handTimes);
+        figures.engineCpuMs = Median(engineCpu);
+        figures.handCpuMs = Median(handCpu);
         figures.hits = static_cast<int64_t>(engineHits.size());
         if (notebook.HitCount() != figures.hits) {
             state.SkipWithError("the last engine search left another number of hits");
@@ -232,6 +270,10 @@ void BenchRunner::MeasureSearch(benchmark::State& state, const Config& config, S
         state.counters["engine_ms"] = figures.engineMs;
         state.counters["hand_ms"] = figures.handMs;
         state.counters["ratio"] = figures.handMs > 0 ? figures.engineMs / figures.handMs : 0;
+        state.counters["engine_cpu_ms"] = figures.engineCpuMs;
+        state.counters["hand_cpu_ms"] = figures.handCpuMs;
+        state.counters["cpu_ratio"] =
+            figures.handCpuMs > 0 ? figures.engineCpuMs / figures.handCpuMs : 0;
         mResults[{static_cast<int>(config.backend), IndexOf(kind), config.kind}][config.size] =
             figures;
     } catch (const Error& error) {
@@ -319,9 +361,65 @@ void BenchRunner::MeasureListing(benchmark::State& state, const Config& config, 
     }
 }
 
+void BenchRunner::MeasureCliListing(benchmark::State& state, const Config& config) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/qvsearch");
+    if (!QFile::exists(program)) {
+        state.SkipWithError("no qvsearch program next to this one: build the target qvsearch");
+        return;
+    }
+    const QString sessionName = QStringLiteral("bench-listing");
+    try {
+        BenchNotebook& notebook = NotebookFor(config);
+        host::Database& database = notebook.GetDatabase();
+        const host::ConnectionSettings& settings = notebook.Settings();
+        const QString url =
+            settings.backend == host::Backend::kSqlite
+                ? settings.sqlitePath + QStringLiteral("?kind=%1").arg(settings.databaseKind)
+                : settings.postgresConnInfo + QStringLiteral(" schema=%1 kind=%2")
+                                                  .arg(settings.postgresSchema)
+                                                  .arg(settings.databaseKind);
+        const std::shared_ptr<host::HostSession> session =
+            host::HostSession::Resume(database, notebook.UserKey(), sessionName);
+        HandSearch(database, SearchKind::kTypeDomain, session->Key(), notebook.UserKey()).Run();
+        const int64_t hits =
+            database
+                .QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_hit_lists WHERE "
+                                           "session_key = %1")
+                                .arg(session->Key()))
+                .toLongLong();
+        const QStringList arguments{
+            QStringLiteral("--db"),      url,
+            QStringLiteral("--user"),    NotebookCache::BenchLogin(settings),
+            QStringLiteral("--session"), sessionName,
+            QStringLiteral("--log"),     QString(),
+            QStringLiteral("hits"),      QStringLiteral("--format"),
+            QStringLiteral("csv")};
+        int64_t peak = 0;
+        bool failed = false;
+        for (auto _ : state) {
+            const ChildRun::Result run = ChildRun::Run(program, arguments);
+            failed = failed || run.exitCode != 0;
+            peak = std::max(peak, run.peakKib);
+        }
+        session->End(database);
+        if (failed) {
+            state.SkipWithError("qvsearch hits failed");
+            return;
+        }
+        state.counters["rows"] = static_cast<double>(hits);
+        state.counters["child_peak_KiB"] = static_cast<double>(peak);
+    } catch (const Error& error) {
+        state.SkipWithError(error.ToString().toStdString().c_str());
+    }
+}
+
 void BenchRunner::Explain() {
     for (const Config& config : Configs()) {
         for (const SearchKindDef& def : BenchSearches::Kinds()) {
+            if (!mSettings.searches.isEmpty() &&
+                !mSettings.searches.contains(QLatin1String(def.label))) {
+                continue;
+            }
             try {
                 ExplainSearch(config, def.kind);
             } catch (const Error& error) {
@@ -335,6 +433,10 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
     BenchNotebook& notebook = NotebookFor(config);
     host::Database& database = notebook.GetDatabase();
     const std::shared_ptr<IQVSearchEngine> engine = notebook.Search(kind)->Engine();
+    // The traced search is the second: the first loads the form's sections and cells, as the
+    // first search of a session does.
+    if (kind == SearchKind::kRefine) notebook.RefineStart().Run();
+    engine->Search(nullptr);
     if (kind == SearchKind::kRefine) notebook.RefineStart().Run();
 
     struct Step {
@@ -389,20 +491,25 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
 
 void BenchRunner::PrintSummary() const {
     if (mResults.empty()) return;
-    Print(
-        QStringLiteral("\nSummary: median milliseconds per search; ratio = engine / hand-written; "
-                       "growth = engine time at the largest size / at the smallest"));
+    Print(QStringLiteral(
+              "\nSummary: medians in milliseconds per search, elapsed (wall) and processor time of "
+              "the "
+              "searching thread (cpu);\nratio = engine / hand-written; growth = engine time at the "
+              "largest size / at the smallest (sizes x%1)")
+              .arg(mSettings.sizes.size() > 1
+                       ? static_cast<double>(mSettings.sizes.back()) / mSettings.sizes.front()
+                       : 1.0));
     QString header = QStringLiteral("%1 %2 %3")
                          .arg(QStringLiteral("backend"), -10)
                          .arg(QStringLiteral("search"), -17)
                          .arg(QStringLiteral("kind"), 4);
     for (const int32_t size : mSettings.sizes) {
-        header += QStringLiteral(" | %1: engine    hand ratio    hits").arg(size, 7);
+        header += QStringLiteral(
+                      " | %1 wall: engine    hand ratio  cpu: engine    hand ratio    "
+                      "hits")
+                      .arg(size, 7);
     }
-    header += QStringLiteral(" | growth (size x%1)")
-                  .arg(mSettings.sizes.size() > 1
-                           ? static_cast<double>(mSettings.sizes.back()) / mSettings.sizes.front()
-                           : 1.0);
+    header += QStringLiteral(" | growth wall   cpu");
     Print(header);
     for (const auto& [key, bySize] : mResults) {
         const auto& [backend, index, kind] = key;
@@ -415,22 +522,26 @@ void BenchRunner::PrintSummary() const {
         for (const int32_t size : mSettings.sizes) {
             const auto found = bySize.find(size);
             if (found == bySize.end()) {
-                line += QStringLiteral(" | %1").arg(QStringLiteral("-"), 39);
+                line += QStringLiteral(" | %1").arg(QStringLiteral("-"), 70);
                 continue;
             }
             const Figures& f = found->second;
-            line += QStringLiteral(" | %1 %2 %3 %4")
-                        .arg(f.engineMs, 15, 'f', 2)
+            line += QStringLiteral(" | %1 %2 %3 %4 %5 %6 %7")
+                        .arg(f.engineMs, 20, 'f', 2)
                         .arg(f.handMs, 7, 'f', 2)
                         .arg(f.handMs > 0 ? f.engineMs / f.handMs : 0.0, 5, 'f', 2)
+                        .arg(f.engineCpuMs, 12, 'f', 2)
+                        .arg(f.handCpuMs, 7, 'f', 2)
+                        .arg(f.handCpuMs > 0 ? f.engineCpuMs / f.handCpuMs : 0.0, 5, 'f', 2)
                         .arg(f.hits, 7);
         }
         const auto first = bySize.find(mSettings.sizes.front());
         const auto last = bySize.find(mSettings.sizes.back());
         if (mSettings.sizes.size() > 1 && first != bySize.end() && last != bySize.end() &&
-            first->second.engineMs > 0) {
-            line += QStringLiteral(" | %1").arg(last->second.engineMs / first->second.engineMs, 6,
-                                                'f', 2);
+            first->second.engineMs > 0 && first->second.engineCpuMs > 0) {
+            line += QStringLiteral(" | %1 %2")
+                        .arg(last->second.engineMs / first->second.engineMs, 11, 'f', 2)
+                        .arg(last->second.engineCpuMs / first->second.engineCpuMs, 5, 'f', 2);
         }
         Print(line);
     }

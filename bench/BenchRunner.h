@@ -30,7 +30,9 @@ class BenchNotebook;
 // measuring, both are run once and must leave the same hits.
 //
 // Listing/<way>/<backend>/collections:<n>: reads a hit list of every lab collection with the
-// collection names, and reports the growth of the peak resident memory.
+// collection names, and reports the growth of the peak resident memory: through the host's
+// recordset, in keyset pages through the host database object, with a forward-only cursor, and
+// through the command line's listing (Listing/Cli, the qvsearch program next to this one).
 class BenchRunner {
 public:
     explicit BenchRunner(BenchSettings settings);
@@ -52,6 +54,8 @@ private:
     struct Figures {
         double engineMs = 0;
         double handMs = 0;
+        double engineCpuMs = 0;  // processor time of the searching thread
+        double handCpuMs = 0;
         int64_t hits = 0;
     };
     enum class Listing { kRecordset, kPaged, kCursor };
@@ -60,6 +64,9 @@ private:
     std::vector<Config> Configs() const;
     void MeasureSearch(benchmark::State& state, const Config& config, SearchKind kind);
     void MeasureListing(benchmark::State& state, const Config& config, Listing listing);
+    // The command line's own listing ("qvsearch hits --format csv") in a child process, of a
+    // named session holding the same hits; reports the child's peak resident memory.
+    void MeasureCliListing(benchmark::State& state, const Config& config);
     void ExplainSearch(const Config& config, SearchKind kind);
 
     const BenchSettings mSettings;

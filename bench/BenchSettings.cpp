@@ -38,6 +38,8 @@ BenchSettings BenchSettings::FromEnvironment() {
     bool ok = false;
     const uint64_t seed = qEnvironmentVariable("QVSEARCH_BENCH_SEED").toULongLong(&ok);
     settings.seed = ok ? seed : host::DemoNotebookOptions::kDefaultSeed;
+    settings.searches =
+        qEnvironmentVariable("QVSEARCH_BENCH_SEARCHES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     settings.postgresConnInfo = qEnvironmentVariable("QVSEARCH_BENCH_PG");
     return settings;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace qvsearch::bench {
 //   QVSEARCH_BENCH_SIZES  comma-separated numbers of lab collections (default 10000,100000)
 //   QVSEARCH_BENCH_SEED   seed of the demo generator (default the generator's own)
 //   QVSEARCH_BENCH_KINDS  comma-separated database kinds to measure (default 1,2)
+//   QVSEARCH_BENCH_SEARCHES  comma-separated search labels that --qvsearch_explain explains
+//                         (default all; the benchmarks themselves take --benchmark_filter)
 //   QVSEARCH_BENCH_PG     a libpq connection string: also measure on PostgreSQL, in schemas of
 //                         that database named after size, seed and schema
 struct BenchSettings {
@@ -19,6 +22,7 @@ struct BenchSettings {
     std::vector<int32_t> sizes;
     uint64_t seed = 0;
     std::vector<int32_t> kinds;
+    QStringList searches;      // empty: every search
     QString postgresConnInfo;  // empty: SQLite only
 
     static BenchSettings FromEnvironment();

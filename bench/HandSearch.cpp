@@ -140,7 +140,8 @@ QStringList StatementsOf(host::Database& database, SearchKind kind) {
                                                              : BenchCriteria::FirstStateIs()));
             // The state of a collection at the end of the day: the target of its latest
             // transition before then; without one, the first state of its type, provided it
-            // existed by then.
+            // existed by then. "NOT ... IS NULL" is the form of the partial index of the
+            // transitions, which SQLite matches only in that form.
             return {
                 kClear,
                 kInsert +
@@ -156,8 +157,8 @@ QStringList StatementsOf(host::Database& database, SearchKind kind) {
                     name +
                     QStringLiteral(
                         " AND v.action_date = (SELECT MAX(w.action_date) FROM qva_versions w "
-                        "WHERE w.collection_key = v.collection_key AND w.transition_type_key IS "
-                        "NOT NULL AND w.action_date < ") +
+                        "WHERE w.collection_key = v.collection_key AND NOT w.transition_type_key "
+                        "IS NULL AND w.action_date < ") +
                     end +
                     QStringLiteral(
                         ") UNION ALL SELECT f.section_set_key FROM eln_collections f, eln_states "
@@ -166,7 +167,7 @@ QStringList StatementsOf(host::Database& database, SearchKind kind) {
                     name +
                     QStringLiteral(
                         " AND NOT EXISTS (SELECT 1 FROM qva_versions w WHERE w.collection_key = "
-                        "f.section_set_key AND w.transition_type_key IS NOT NULL AND "
+                        "f.section_set_key AND NOT w.transition_type_key IS NULL AND "
                         "w.action_date < ") +
                     end +
                     QStringLiteral(
