@@ -5,6 +5,7 @@
 #include "host/model/Framework.h"
 #include "host/model/HostQVObject.h"
 #include "host/model/HostSectionType.h"
+#include "host/model/StoredConfiguration.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
 
@@ -59,7 +60,8 @@ std::shared_ptr<IQVField> HostFieldDef::Tag() {
     std::shared_ptr<IQVField> field =
         framework->Library().Create<IQVField>(mRow.className, "IQVField");
     try {
-        field->Initialize(framework, shared_from_this(), DataArg());
+        const StoredConfiguration configuration(framework->AccessMode(), ConfigXml());
+        field->Initialize(framework, shared_from_this(), configuration.Data());
     } catch (...) {
         field->Terminate();
         throw;

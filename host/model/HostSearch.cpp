@@ -8,6 +8,7 @@
 #include "host/model/HostQVObject.h"
 #include "host/model/HostSection.h"
 #include "host/model/ObjectCache.h"
+#include "host/model/StoredConfiguration.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVSearchEngine.h"
 
@@ -117,7 +118,8 @@ std::shared_ptr<IQVSearchEngine> HostSearch::Engine() {
     std::shared_ptr<IQVSearchEngine> engine =
         framework->Library().Create<IQVSearchEngine>(mRow.engineClass, "IQVSearchEngine");
     try {
-        engine->Initialize(framework, shared_from_this(), DataArg());
+        const StoredConfiguration configuration(framework->AccessMode(), ConfigXml());
+        engine->Initialize(framework, shared_from_this(), configuration.Data());
     } catch (...) {
         TerminateEngine(engine);
         throw;

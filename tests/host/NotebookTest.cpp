@@ -7,11 +7,16 @@
 #include "host/db/Database.h"
 #include "host/model/ComponentLibrary.h"
 #include "host/model/Framework.h"
+#include "host/model/HostFieldDef.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
 #include "host/model/HostSectionCell.h"
+#include "host/model/HostSectionType.h"
 #include "host/model/HostSession.h"
+#include "host/model/ObjectCache.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/IQVField.h"
+#include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "qvsearch/IQVSectionCell.h"
 
@@ -153,6 +158,48 @@ TEST_P(NotebookTest, LogLinesGoToTheLogFileVerbatim) {
     QFile log(options.logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()), QStringLiteral("search complete\n\nTitle: Ä\n"));
+}
+
+// A host that does not let the component read the database hands engines and fields their
+// stored configuration at initialisation; without it an engine would lose its target type and a
+// domain field its domain.
+TEST_P(NotebookTest, ComponentsThatMayNotReadTheDatabaseGetTheirStoredConfiguration) {
+    Db().Execute(QStringLiteral(
+        "INSERT INTO eln_section_types(primary_key, name) VALUES (2, 'Domain form')"));
+    Db().Execute(QStringLiteral(
+        "INSERT INTO eln_fields(primary_key, section_type_key, position, name, field_type,"
+        " class_name, config_xml) VALUES (201, 2, 1, 'Domain', 'Search Criterion',"
+        " 'QVSearchEngine9.CTypeDomainField',"
+        " '<cTypeDomainField><collectionType key=\"11\"/></cTypeDomainField>')"));
+    int32_t searchKey = 0;
+    {
+        const std::unique_ptr<Notebook> writer = OpenNotebook();
+        searchKey = MakeSearch(*writer)->Key();
+    }
+    Db().Execute(QStringLiteral("UPDATE eln_searches SET config_xml = "
+                                "'<collectionSearchEngine><targetCollectionType key=\"11\"/>"
+                                "</collectionSearchEngine>' WHERE primary_key = %1")
+                     .arg(searchKey));
+
+    for (const int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        const std::unique_ptr<Notebook> notebook = OpenNotebook(QStringLiteral("bob"), mode);
+        pugi::xml_document written;
+        const pugi::xml_node root = written.append_child("written");
+        notebook->SearchByKey(searchKey)->Engine()->QVObject()->XMLAppendData(
+            root, QStringLiteral("storage"));
+        const std::shared_ptr<host::HostFieldDef> field =
+            std::dynamic_pointer_cast<host::HostFieldDef>(
+                notebook->GetFramework().Objects().SectionType(2)->Field(1));
+        ASSERT_NE(field, nullptr);
+        field->Tag()->QVObject()->XMLAppendData(root, QStringLiteral("storage"));
+        EXPECT_STREQ(root.select_node("collectionSearchEngine/targetCollectionType/@key")
+                         .attribute()
+                         .value(),
+                     "11");
+        EXPECT_STREQ(root.select_node("cTypeDomainField/collectionType/@key").attribute().value(),
+                     "11");
+    }
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(NotebookTest);
