@@ -210,8 +210,11 @@ int CliApplication::RunCommand(CliCommand& command, const QStringList& arguments
     CliContext context(mOut, mErr, GlobalOptions(before, parser));
     if (parser.isSet(help)) {
         QString text = parser.helpText();
-        text.replace(0, text.indexOf(QLatin1Char('\n')),
-                     QStringLiteral("Usage: qvsearch %1 [options]").arg(command.Name()));
+        // "Usage: <program> [options] [SEARCH]" names the command instead of the program.
+        const qsizetype options = text.indexOf(QStringLiteral(" [options]"));
+        if (options > 0) {
+            text.replace(0, options, QStringLiteral("Usage: qvsearch %1").arg(command.Name()));
+        }
         context.Out() << text;
         return 0;
     }
