@@ -3,6 +3,7 @@
 #
 #   BUILD_DIR   build directory (default ./build under the repository)
 #   BUILD_TYPE  CMake build type (default RelWithDebInfo)
+#   CI          when set, warnings are errors
 #   JOBS        parallel build and test jobs (default: number of processors)
 #   QVSEARCH_TEST_PG  a libpq connection string; when unset, a private PostgreSQL cluster is
 #               started with scripts/pg-test-cluster.sh and stopped at the end
@@ -15,7 +16,12 @@ BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 JOBS=${JOBS:-$(nproc)}
 
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE"
+# Continuous integration builds with warnings as errors.
+WARNINGS_AS_ERRORS=OFF
+[ -n "${CI:-}" ] && WARNINGS_AS_ERRORS=ON
+
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="$WARNINGS_AS_ERRORS"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 if [ -z "${QVSEARCH_TEST_PG:-}" ]; then
