@@ -85,6 +85,13 @@ host::ConnectionSettings NotebookCache::Sqlite(int32_t size, int32_t kind) const
             throw Failure(QStringLiteral("cannot rename ") + partial + QStringLiteral(" to ") +
                           path);
         }
+        // Notebooks of the same size and seed made for an older schema are of no more use.
+        const QStringList stale = directory.entryList(
+            {QStringLiteral("notebook-%1-%2-*.sqlite").arg(size).arg(mSettings.seed)},
+            QDir::Files);
+        for (const QString& file : stale) {
+            if (file != name) QFile::remove(directory.filePath(file));
+        }
     }
     host::ConnectionSettings settings;
     settings.backend = host::Backend::kSqlite;

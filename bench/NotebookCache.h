@@ -14,7 +14,8 @@ namespace qvsearch::bench {
 // benchmark's own searches, so a change of either makes a new one.
 //
 // SQLite notebooks are files "notebook-<size>-<seed>-<tag>.sqlite" in the cache directory,
-// written under a temporary name and renamed when complete. PostgreSQL notebooks are schemas
+// written under a temporary name and renamed when complete; files of the same size and seed
+// with another tag are then removed. PostgreSQL notebooks are schemas
 // "qvbench_<size>_<tag>" of the QVSEARCH_BENCH_PG database, marked complete by a table
 // qvsearch_bench_ready. A generated notebook holds the demo data, the benchmark's searches
 // (BenchSearches) and fresh planner statistics (ANALYZE).
