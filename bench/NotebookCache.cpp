@@ -87,8 +87,7 @@ host::ConnectionSettings NotebookCache::Sqlite(int32_t size, int32_t kind) const
         }
         // Notebooks of the same size and seed made for an older schema are of no more use.
         const QStringList stale = directory.entryList(
-            {QStringLiteral("notebook-%1-%2-*.sqlite").arg(size).arg(mSettings.seed)},
-            QDir::Files);
+            {QStringLiteral("notebook-%1-%2-*.sqlite").arg(size).arg(mSettings.seed)}, QDir::Files);
         for (const QString& file : stale) {
             if (file != name) QFile::remove(directory.filePath(file));
         }
