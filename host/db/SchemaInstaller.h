@@ -15,10 +15,11 @@ class Database;
 // audit triggers: after every INSERT or UPDATE of a criteria row (eln_collection_queries,
 // eln_state_queries, eln_collection_type_queries) the new row goes to its qva_ table with
 // action_key = qv_current_action(); outside an action the write fails. Version 3 replaces and
-// adds indexes of the version table for the date and state searches.
+// adds indexes of the version table for the date and state searches. Version 4 rewrites the
+// access view qvv_collection_access (same rows) so that SQLite filters it by grantee.
 class SchemaInstaller {
 public:
-    static constexpr int32_t kLatestVersion = 3;
+    static constexpr int32_t kLatestVersion = 4;
 
     explicit SchemaInstaller(Database& database) : mDatabase(database) {}
 

@@ -297,3 +297,27 @@ CREATE INDEX qva_versions_state_changes ON qva_versions (collection_key, action_
 ;;
 CREATE INDEX qva_versions_unannotated ON qva_versions (collection_key, annotation, annotation_required)
     WHERE annotation IS NULL AND annotation_required = 1
+;;
+-- schema version 4
+-- The access view, rewritten so that a search's condition on the grantee reaches into it. As a
+-- UNION, SQLite (3.40) builds the whole view (every group grant times every member of the group,
+-- deduplicated) for every search that reads it; into a UNION ALL it pushes the condition down.
+-- The rows are those of the UNION, each (collection, grantee) once: direct grants are unique by
+-- their primary key; a grant through groups is listed only when there is no direct grant of the
+-- same pair, and only through the user's granted group of lowest key. The NOT EXISTS seeks use
+-- the primary keys of eln_grants (collection_key, grantee_key) and eln_group_members (group_key,
+-- user_key).
+DROP VIEW qvv_collection_access
+;;
+CREATE VIEW qvv_collection_access AS
+    SELECT collection_key, grantee_key FROM eln_grants
+    UNION ALL
+    SELECT g.collection_key, m.user_key
+    FROM eln_grants g, eln_group_members m
+    WHERE g.grantee_key = m.group_key
+      AND NOT EXISTS (SELECT 1 FROM eln_grants d
+                      WHERE d.collection_key = g.collection_key AND d.grantee_key = m.user_key)
+      AND NOT EXISTS (SELECT 1 FROM eln_grants g2, eln_group_members m2
+                      WHERE g2.collection_key = g.collection_key
+                        AND g2.grantee_key = m2.group_key
+                        AND m2.user_key = m.user_key AND m2.group_key < m.group_key)
