@@ -1,8 +1,6 @@
 #include "cells/CellValues.h"
 
 #include <QLocale>
-#include <cmath>
-#include <limits>
 
 #include "qvsearch/Types.h"
 #include "util/BooleanUtils.h"
@@ -10,49 +8,9 @@
 
 namespace qvsearch {
 
-namespace {
-
-bool IsNumberType(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-    }
-}
-
-std::optional<double> NumberOf(const QVariant& value) {
-    if (IsNumberType(value)) return value.toDouble();
-    bool ok = false;
-    const double number = QLocale::c().toDouble(value.toString().trimmed(), &ok);
-    if (!ok) return std::nullopt;
-    return number;
-}
-
-double RoundedInRange(const QVariant& value, double low, double high) {
-    if (value.isNull()) throw Error::InvalidUseOfNull();
-    const std::optional<double> number = NumberOf(value);
-    if (!number || !std::isfinite(*number)) throw Error::TypeMismatch();
-    const double rounded = std::nearbyint(*number);
-    if (rounded < low || rounded > high) throw Error::Overflow();
-    return rounded;
-}
-
-}  // namespace
-
 bool StoredBoolean(const QVariant& value) {
     if (value.isNull()) throw Error::InvalidUseOfNull();
-    if (IsNumberType(value)) return value.toDouble() != 0.0;
+    if (IsNumberValue(value)) return value.toDouble() != 0.0;
     const QString text = value.toString().trimmed();
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
@@ -77,16 +35,6 @@ std::optional<QDateTime> StoredDate(const QVariant& value) {
     const std::optional<QDateTime> parsed = ParseDateText(text);
     if (!parsed) throw Error::TypeMismatch();
     return parsed;
-}
-
-int32_t ToInt32(const QVariant& value) {
-    return static_cast<int32_t>(RoundedInRange(value, std::numeric_limits<int32_t>::min(),
-                                               std::numeric_limits<int32_t>::max()));
-}
-
-int16_t ToInt16(const QVariant& value) {
-    return static_cast<int16_t>(RoundedInRange(value, std::numeric_limits<int16_t>::min(),
-                                               std::numeric_limits<int16_t>::max()));
 }
 
 bool SameDateValue(const QDateTime& a, const QDateTime& b) {

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "qvsearch/Error.h"
+#include "util/DBUtils.h"
 
 namespace qvsearch {
 
@@ -21,11 +22,6 @@ bool StoredBoolean(const QVariant& value);
 // the empty text. The backend's own time spec is dropped, never converted, so a stored UTC
 // instant stays the same wall-clock value whatever the machine's zone.
 std::optional<QDateTime> StoredDate(const QVariant& value);
-
-// The run time's conversion of a number given as text (or any value) to a 32-bit or 16-bit
-// integer: rounded half to even; 13 when it is not a number, 6 when out of range.
-int32_t ToInt32(const QVariant& value);
-int16_t ToInt16(const QVariant& value);
 
 // Two date values are the same: equal instants, or both "no date".
 bool SameDateValue(const QDateTime& a, const QDateTime& b);

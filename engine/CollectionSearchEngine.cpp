@@ -8,10 +8,10 @@
 #include "engine/HitListWriter.h"
 #include "engine/SearchContext.h"
 #include "engine/SearchStatement.h"
-#include "engine/XmlValue.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
+#include "util/DBUtils.h"
 #include "util/ErrorUtils.h"
 
 namespace qvsearch {
@@ -267,7 +267,7 @@ pugi::xml_node CollectionSearchEngine::XMLSearch(pugi::xml_node command,
     try {
         const pugi::xml_attribute joinAttribute = command.attribute("joinType");
         const int32_t joinType =
-            joinAttribute ? XmlLong(QString::fromUtf8(joinAttribute.value())) : kJoinTypeReplace;
+            joinAttribute ? ToInt32(QString::fromUtf8(joinAttribute.value())) : kJoinTypeReplace;
         AppendQueryResults(joinType, answer);
     } catch (...) {
         RaiseWithPrefix(QStringLiteral("CollectionSearchEngine::XMLSearch/"));
@@ -284,7 +284,7 @@ pugi::xml_node CollectionSearchEngine::XMLSaveSearchResults(pugi::xml_node comma
     if (!section) throw Error::MissingObject();
     const pugi::xml_attribute keyAttribute = section.attribute("key");
     if (!keyAttribute) throw Error::InvalidUseOfNull();
-    const int32_t sectionKey = XmlLong(QString::fromUtf8(keyAttribute.value()));
+    const int32_t sectionKey = ToInt32(QString::fromUtf8(keyAttribute.value()));
 
     try {
         IQVFramework& framework = Framework();

@@ -1,7 +1,7 @@
 #include "engine/TargetTypeConfiguration.h"
 
-#include "engine/XmlValue.h"
 #include "qvsearch/IQVFramework.h"
+#include "util/DBUtils.h"
 
 namespace qvsearch {
 
@@ -43,7 +43,7 @@ void TargetTypeConfiguration::Read(pugi::xml_node element, ReadMode mode) {
     }
 
     const pugi::xpath_node keyNode = element.select_node("targetCollectionType/@key");
-    const int32_t key = keyNode ? XmlLong(QString::fromUtf8(keyNode.attribute().value())) : 0;
+    const int32_t key = keyNode ? ToInt32(QString::fromUtf8(keyNode.attribute().value())) : 0;
     if (mode == ReadMode::kInitialize) {
         if (key != mKey) mType.reset();
         mKey = key;

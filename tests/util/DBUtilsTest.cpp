@@ -1,8 +1,7 @@
-#include "util/DBUtils.h"
-
 #include <gtest/gtest.h>
 
 #include "qvsearch/Error.h"
+#include "util/DBUtils.h"
 
 namespace qvsearch {
 namespace {
@@ -33,6 +32,40 @@ TEST(DBUtilsTest, LongRefusesTextAndOverflow) {
     } catch (const Error& e) {
         EXPECT_EQ(e.Number(), Error::kOverflow);
     }
+}
+
+TEST(DBUtilsTest, IntegerConversionRoundsHalfToEvenAndRaisesRunTimeErrors) {
+    struct Case {
+        QVariant value;
+        int32_t expected;  // or the error number when error is true
+        bool error;
+    };
+    const Case cases[] = {
+        {QVariant(QStringLiteral(" 42 ")), 42, false},
+        {QVariant(QStringLiteral("2.5")), 2, false},
+        {QVariant(QStringLiteral("3.5")), 4, false},
+        {QVariant(-7.5), -8, false},
+        {QVariant(QStringLiteral("")), Error::kTypeMismatch, true},
+        {QVariant(QStringLiteral("x1")), Error::kTypeMismatch, true},
+        {QVariant(QStringLiteral("inf")), Error::kTypeMismatch, true},
+        {QVariant(QStringLiteral("2147483648")), Error::kOverflow, true},
+        {QVariant(), Error::kInvalidUseOfNull, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        if (!c.error) {
+            EXPECT_EQ(ToInt32(c.value), c.expected);
+            continue;
+        }
+        try {
+            ToInt32(c.value);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), c.expected);
+        }
+    }
+    EXPECT_EQ(ToInt16(QVariant(QStringLiteral("-60"))), -60);
+    EXPECT_THROW(ToInt16(QVariant(40000)), Error);
 }
 
 }  // namespace
