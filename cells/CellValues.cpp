@@ -67,19 +67,4 @@ pugi::xml_node AppendElement(pugi::xml_node parent, const char* name) {
     return element;
 }
 
-Error NotRecognizedError(const QString& typeName) {
-    return Error::Object(QStringLiteral("the type \"") + typeName +
-                         QStringLiteral("\" is not recognized"));
-}
-
-Error CannotResolveError(const QString& typeName, const QString& description) {
-    return Error::Object(QStringLiteral("the type \"") + typeName +
-                         QStringLiteral("\" cannot be resolved from the ") + description);
-}
-
-Error NotSupportedError(const char* operation, const QString& className) {
-    return Error::Object(QString::fromLatin1(operation) + QStringLiteral(" not supported for ") +
-                         className);
-}
-
 }  // namespace qvsearch

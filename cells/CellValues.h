@@ -9,6 +9,7 @@
 
 #include "qvsearch/Error.h"
 #include "util/DBUtils.h"
+#include "util/ErrorUtils.h"
 
 namespace qvsearch {
 
@@ -33,10 +34,5 @@ std::optional<bool> BooleanAttribute(pugi::xml_node element, const char* name);
 void SetAttribute(pugi::xml_node element, const char* name, const QString& text);
 // Appends a new element name as the last child of parent; an empty parent raises 91.
 pugi::xml_node AppendElement(pugi::xml_node parent, const char* name);
-
-// The failures of the XML operations that cells and fields do not support.
-Error NotRecognizedError(const QString& typeName);
-Error CannotResolveError(const QString& typeName, const QString& description);
-Error NotSupportedError(const char* operation, const QString& className);
 
 }  // namespace qvsearch

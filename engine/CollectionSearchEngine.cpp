@@ -209,35 +209,34 @@ pugi::xml_node CollectionSearchEngine::XMLAppendPath(pugi::xml_node parent, cons
 
 std::shared_ptr<IQVObject> CollectionSearchEngine::XMLResolve(const QString& type,
                                                               pugi::xml_node /*element*/) {
-    throw Error::Object(QStringLiteral("the type ") + Quoted(type) +
-                        QStringLiteral(" cannot be resolved from the ") + Description(QVariant(0)));
+    throw CannotResolveError(type, Description(QVariant(0)));
 }
 
 int32_t CollectionSearchEngine::XMLCount(pugi::xml_node /*element*/, const QString& type) {
-    throw Error::Object(QStringLiteral("the type ") + Quoted(type) +
-                        QStringLiteral(" cannot be resolved from the ") + Description(QVariant(0)));
+    throw CannotResolveError(type, Description(QVariant(0)));
 }
 
 std::shared_ptr<IQVObject> CollectionSearchEngine::XMLCreate(const QString& type,
                                                              pugi::xml_node /*element*/) {
-    throw Error::Object(QStringLiteral("the type ") + Quoted(type) +
-                        QStringLiteral(" is not recognized"));
+    throw NotRecognizedError(type);
 }
 
 void CollectionSearchEngine::XMLDelete(pugi::xml_node /*element*/) {
-    throw Unsupported("XMLDelete");
+    throw NotSupportedError("XMLDelete", TypeName());
 }
 
 void CollectionSearchEngine::XMLDeleteCollection(const QString& /*type*/,
                                                  pugi::xml_node /*element*/) {
-    throw Unsupported("XMLDeleteCollection");
+    throw NotSupportedError("XMLDeleteCollection", TypeName());
 }
 
 std::shared_ptr<IQVObject> CollectionSearchEngine::XMLDuplicate(pugi::xml_node /*element*/) {
-    throw Unsupported("XMLDuplicate");
+    throw NotSupportedError("XMLDuplicate", TypeName());
 }
 
-void CollectionSearchEngine::XMLMove(pugi::xml_node /*element*/) { throw Unsupported("XMLMove"); }
+void CollectionSearchEngine::XMLMove(pugi::xml_node /*element*/) {
+    throw NotSupportedError("XMLMove", TypeName());
+}
 
 pugi::xml_node CollectionSearchEngine::XMLDoCommand(pugi::xml_node command,
                                                     pugi::xml_document& result) {
@@ -375,11 +374,6 @@ void CollectionSearchEngine::StoreConfiguration() {
     database.Execute(QStringLiteral("UPDATE ELN_searches") + QStringLiteral(" SET ") + assignment +
                      QStringLiteral(" WHERE primary_key = ") +
                      QString::number(HostSearchRef().Key()));
-}
-
-Error CollectionSearchEngine::Unsupported(const char* operation) const {
-    return Error::Object(QString::fromLatin1(operation) + QStringLiteral(" not supported for ") +
-                         TypeName());
 }
 
 }  // namespace qvsearch

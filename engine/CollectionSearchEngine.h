@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <memory>
 #include <pugixml.hpp>
 
 #include "engine/TargetTypeConfiguration.h"
@@ -105,7 +104,6 @@ private:
     std::shared_ptr<IQVDatabase> Database() const;
     // Writes the configuration into ELN_searches.config_xml of the search's row.
     void StoreConfiguration();
-    Error Unsupported(const char* operation) const;
 
     // Held from Initialize to Terminate.
     std::shared_ptr<IQVFramework> mFramework;

@@ -43,6 +43,21 @@ void ReportError(const Error& error, const QString& title, IQVFramework* framewo
     framework->Log(QStringLiteral("Number: ") + QString::number(error.Number()));
 }
 
+Error NotRecognizedError(const QString& typeName) {
+    return Error::Object(QStringLiteral("the type \"") + typeName +
+                         QStringLiteral("\" is not recognized"));
+}
+
+Error CannotResolveError(const QString& typeName, const QString& description) {
+    return Error::Object(QStringLiteral("the type \"") + typeName +
+                         QStringLiteral("\" cannot be resolved from the ") + description);
+}
+
+Error NotSupportedError(const char* operation, const QString& className) {
+    return Error::Object(QString::fromLatin1(operation) + QStringLiteral(" not supported for ") +
+                         className);
+}
+
 QString EventLogLine(const QString& className, const QString& procedure,
                      const QString& description) {
     return QStringLiteral("==>> Corvane Add-ins: ") + className + QLatin1Char('.') + procedure +

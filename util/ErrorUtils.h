@@ -18,6 +18,12 @@ void ReportError(const Error& error, const QString& title, IQVFramework* framewo
 QString EventLogLine(const QString& className, const QString& procedure,
                      const QString& description);
 
+// The refusals of the object operations a component object does not support (number
+// kObjectError, no source of its own).
+Error NotRecognizedError(const QString& typeName);
+Error CannotResolveError(const QString& typeName, const QString& description);
+Error NotSupportedError(const char* operation, const QString& className);
+
 // The folder that holds the component library file.
 QString LibraryFolderPath();
 
