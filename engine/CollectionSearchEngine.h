@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QVariant>
 #include <cstdint>
 #include <memory>
+
+#include <QString>
+#include <QVariant>
 #include <pugixml.hpp>
 
 #include "engine/TargetTypeConfiguration.h"
