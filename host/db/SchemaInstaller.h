@@ -19,7 +19,7 @@ class Database;
 // access view qvv_collection_access (same rows) so that SQLite filters it by grantee.
 class SchemaInstaller {
 public:
-    static constexpr int32_t kLatestVersion = 4;
+    static constexpr int32_t kLatestVersion = 5;
 
     explicit SchemaInstaller(Database& database) : mDatabase(database) {}
 

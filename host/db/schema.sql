@@ -321,3 +321,26 @@ CREATE VIEW qvv_collection_access AS
                       WHERE g2.collection_key = g.collection_key
                         AND g2.grantee_key = m2.group_key
                         AND m2.user_key = m.user_key AND m2.group_key < m.group_key)
+;;
+-- schema version 5
+-- The access view as a question per collection and grantee. As a UNION ALL, SQLite (3.40) runs
+-- every condition a search puts on the view's collection (a name scan, say) once in each branch;
+-- here the search's conditions meet one join. The rows are the same for every grant of an
+-- existing collection to a user or a group: a grantee sees a collection when the collection is
+-- granted to it directly or to one of its groups. The grantees are a UNION, not a UNION ALL:
+-- SQLite would lift a UNION ALL out of the view and run the whole search once per branch again;
+-- a UNION of users and groups is a few hundred keys, built once per search. The grant test seeks
+-- the primary key of eln_grants and the user's groups by eln_group_members_user.
+DROP VIEW qvv_collection_access
+;;
+CREATE VIEW qvv_collection_access AS
+    SELECT c.section_set_key AS collection_key, p.grantee_key AS grantee_key
+    FROM eln_collections c,
+         (SELECT primary_key AS grantee_key FROM eln_users
+          UNION
+          SELECT primary_key FROM eln_groups) p
+    WHERE EXISTS (SELECT 1 FROM eln_grants g
+                  WHERE g.collection_key = c.section_set_key
+                    AND (g.grantee_key = p.grantee_key
+                         OR g.grantee_key IN (SELECT m.group_key FROM eln_group_members m
+                                              WHERE m.user_key = p.grantee_key)))

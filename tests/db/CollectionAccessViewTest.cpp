@@ -11,9 +11,13 @@ namespace {
 // group 12 (which has no grant), user 4 in no group.
 // Collection 100: granted to user 1 directly and to groups 10 and 11 (user 1 three ways).
 // Collection 101: granted to groups 10 and 11 only (user 1 through two groups, no direct grant).
-// Collection 102: granted to user 4 directly only.
+// Collection 102: granted to user 4 directly only. Collection 103 has no grant.
 void LoadGrants(Database& database) {
     const QStringList statements = {
+        QStringLiteral("INSERT INTO eln_collections(section_set_key, collection_type_key, name, "
+                       "owner_key) VALUES (50, 50, 'Experiment', 60), (60, 60, 'Owner', 60), "
+                       "(100, 50, 'Buffers', 60), (101, 50, 'Kinetics', 60), "
+                       "(102, 50, 'Spectra', 60), (103, 50, 'Unshared', 60)"),
         QStringLiteral("INSERT INTO eln_users(primary_key, login, first_name, last_name) VALUES "
                        "(1, 'ada', 'Ada', 'Lovelace'), (2, 'bob', 'Bob', 'Noyce'), "
                        "(3, 'cy', 'Cy', 'O''Brien'), (4, 'dee', 'Dee', 'Hopper')"),
@@ -92,8 +96,8 @@ TEST_P(CollectionAccessViewTest, ListsEveryGranteeOfACollectionOnce) {
     EXPECT_EQ(AccessRows(Db()), UnionRows(Db()));
 }
 
-TEST_P(CollectionAccessViewTest, ViewIsTheRewrittenOne) {
-    EXPECT_TRUE(ViewDefinition(Db()).contains(QStringLiteral("UNION ALL"), Qt::CaseInsensitive))
+TEST_P(CollectionAccessViewTest, ViewAsksPerCollectionAndGrantee) {
+    EXPECT_TRUE(ViewDefinition(Db()).contains(QStringLiteral("EXISTS"), Qt::CaseInsensitive))
         << ViewDefinition(Db()).toStdString();
 }
 
@@ -102,7 +106,7 @@ protected:
     bool WantsSchema() const override { return false; }
 };
 
-TEST_P(CollectionAccessUpgradeTest, VersionThreeNotebookKeepsItsAccess) {
+TEST_P(CollectionAccessUpgradeTest, OlderNotebookKeepsItsAccess) {
     SchemaInstaller(Db()).Upgrade(3);
     ASSERT_EQ(Db().SchemaVersion(), 3);
     LoadGrants(Db());
@@ -112,7 +116,7 @@ TEST_P(CollectionAccessUpgradeTest, VersionThreeNotebookKeepsItsAccess) {
 
     Db().EnsureSchema();
     EXPECT_EQ(Db().SchemaVersion(), SchemaInstaller::kLatestVersion);
-    EXPECT_TRUE(ViewDefinition(Db()).contains(QStringLiteral("UNION ALL"), Qt::CaseInsensitive));
+    EXPECT_TRUE(ViewDefinition(Db()).contains(QStringLiteral("EXISTS"), Qt::CaseInsensitive));
     EXPECT_EQ(AccessRows(Db()), before);
     EXPECT_EQ(AccessRows(Db(), QStringLiteral("grantee_key = 1")), QStringLiteral("100:1 101:1"));
 }

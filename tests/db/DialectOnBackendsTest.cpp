@@ -49,6 +49,9 @@ protected:
                      .arg(QLatin1String(deleted)));
         }
         // User 9 sees 1, 2 and 3 (3 through group 50); not 4.
+        Exec("INSERT INTO ELN_users VALUES(9, 'ann', 'Ann', 'Author')");
+        Exec("INSERT INTO ELN_groups VALUES(50, 'Lab')");
+        Exec("INSERT INTO ELN_groups VALUES(60, 'Office')");
         Exec("INSERT INTO ELN_grants VALUES(1, 9)");
         Exec("INSERT INTO ELN_grants VALUES(2, 9)");
         Exec("INSERT INTO ELN_grants VALUES(3, 50)");
