@@ -329,8 +329,10 @@ CREATE VIEW qvv_collection_access AS
 -- existing collection to a user or a group: a grantee sees a collection when the collection is
 -- granted to it directly or to one of its groups. The grantees are a UNION, not a UNION ALL:
 -- SQLite would lift a UNION ALL out of the view and run the whole search once per branch again;
--- a UNION of users and groups is a few hundred keys, built once per search. The grant test seeks
--- the primary key of eln_grants and the user's groups by eln_group_members_user.
+-- a UNION of users and groups is a few hundred keys, built once per search. The two tests are
+-- separate EXISTS so that each is a seek on both backends (the primary key of eln_grants; the
+-- user's groups by eln_group_members_user, then their grant of the collection); PostgreSQL would
+-- run an IN list of the user's groups inside the grant test as a scan per collection.
 DROP VIEW qvv_collection_access
 ;;
 CREATE VIEW qvv_collection_access AS
@@ -340,7 +342,7 @@ CREATE VIEW qvv_collection_access AS
           UNION
           SELECT primary_key FROM eln_groups) p
     WHERE EXISTS (SELECT 1 FROM eln_grants g
-                  WHERE g.collection_key = c.section_set_key
-                    AND (g.grantee_key = p.grantee_key
-                         OR g.grantee_key IN (SELECT m.group_key FROM eln_group_members m
-                                              WHERE m.user_key = p.grantee_key)))
+                  WHERE g.collection_key = c.section_set_key AND g.grantee_key = p.grantee_key)
+       OR EXISTS (SELECT 1 FROM eln_grants g, eln_group_members m
+                  WHERE g.collection_key = c.section_set_key AND g.grantee_key = m.group_key
+                    AND m.user_key = p.grantee_key)
