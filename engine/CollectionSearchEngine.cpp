@@ -148,7 +148,15 @@ void CollectionSearchEngine::Search(std::shared_ptr<IQVResultsCtl> resultsContro
         command.append_attribute("joinType").set_value(*joinType);
     }
 
-    const std::shared_ptr<pugi::xml_document> reply = framework.DoCommand(request);
+    mFormOfSearch = form;
+    std::shared_ptr<pugi::xml_document> reply;
+    try {
+        reply = framework.DoCommand(request);
+    } catch (...) {
+        mFormOfSearch.reset();
+        throw;
+    }
+    mFormOfSearch.reset();
     XmlNodeList results;
     results.document = reply;
     if (reply) {
@@ -317,7 +325,8 @@ void CollectionSearchEngine::AppendQueryResults(int32_t joinType,
         IQVDatabase& database = *held;
         const std::shared_ptr<IQVSession> session = framework.Session();
         if (!session) throw Error::MissingObject();
-        const std::shared_ptr<IQVForm> form = HostSearchRef().Form();
+        const std::shared_ptr<IQVForm> form =
+            mFormOfSearch ? mFormOfSearch : HostSearchRef().Form();
         if (!form) throw Error::MissingObject();
 
         const SearchContext context{database, database.DatabaseKind() == kDatabaseKindSetOperators,

@@ -18,6 +18,7 @@ namespace qvsearch {
 
 class IQVCollectionType;
 class IQVDatabase;
+class IQVForm;
 class IQVFramework;
 class IQVSearch;
 
@@ -112,6 +113,9 @@ private:
 
     TargetTypeConfiguration mConfiguration;
     XmlNodeList mLastResults;
+    // The form Search read for the join type, while its search command runs: the command reads
+    // the same form, unchanged in between.
+    std::shared_ptr<IQVForm> mFormOfSearch;
     bool mIsSectionSearch = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <map>
 
 #include "host/db/ConnInfo.h"
 #include "host/db/DbLogging.h"
@@ -80,6 +81,26 @@ bool HasPlaceholder(const QString& sql, const QString& marker) {
     }
 }
 
+// Queries and data changes; anything else (schema statements above all) may change what a
+// prepared statement refers to.
+bool IsQueryOrChange(const QString& sql) {
+    static const QRegularExpression query(
+        QStringLiteral("^\\s*(\\(|SELECT\\b|INSERT\\b|UPDATE\\b|DELETE\\b|WITH\\b|VALUES\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return query.match(sql).hasMatch();
+}
+
+// Whether a query or data change is kept prepared after it ran. PostgreSQL prepares only those
+// (Qt's driver prepares with the SQL PREPARE), and there a statement without parameters runs in
+// one round trip unprepared, which a first PREPARE would make three.
+bool KeepsPrepared(Backend backend, bool hasParams) {
+    return hasParams || backend == Backend::kSqlite;
+}
+
+// How many statements a connection keeps prepared; past that it forgets them all and starts
+// again (the statements of searches with new criteria are one-offs).
+constexpr std::size_t kPreparedLimit = 64;
+
 }  // namespace
 
 struct Database::Impl {
@@ -93,11 +114,31 @@ struct Database::Impl {
     // The open action was begun inside the open transaction (its version row goes with it).
     bool actionInTransaction = false;
     StatementObserver observer;
+    // Statements kept prepared, by their text as the backend gets it. A search runs the same
+    // statements every time (the form's sections, the scratch table, the session's hits), and a
+    // statement prepared afresh costs SQLite a compilation and PostgreSQL a parse, a plan and two
+    // more round trips (prepare, deallocate). A statement in use is taken out, so a statement
+    // run while the same text runs gets its own.
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+
+    std::unique_ptr<QSqlQuery> TakePrepared(const QString& sql) {
+        const auto found = prepared.find(sql);
+        if (found == prepared.end()) return nullptr;
+        std::unique_ptr<QSqlQuery> query = std::move(found->second);
+        prepared.erase(found);
+        return query;
+    }
+
+    void KeepPrepared(const QString& sql, std::unique_ptr<QSqlQuery> query) {
+        if (prepared.size() >= kPreparedLimit) prepared.clear();
+        prepared.emplace(sql, std::move(query));
+    }
 };
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
 
 Database::~Database() {
+    mImpl->prepared.clear();
     if (mImpl->db.isValid()) {
         if (mImpl->inTransaction) mImpl->db.rollback();
         mImpl->db.close();
@@ -258,31 +299,48 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
     const QString sql = mImpl->dialect.Translate(statement);
     qCDebug(lcHostDb).noquote() << source << sql;
     if (mImpl->observer) mImpl->observer(source, sql);
-    QSqlQuery query(mImpl->db);
-    query.setForwardOnly(true);
+    const bool queryOrChange = IsQueryOrChange(sql);
+    if (!queryOrChange) mImpl->prepared.clear();
+    const bool keep = queryOrChange && KeepsPrepared(GetBackend(), !params.empty());
+    std::unique_ptr<QSqlQuery> query = keep ? mImpl->TakePrepared(sql) : nullptr;
     bool ok = false;
-    if (params.empty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        if (ok) {
-            for (const auto& [name, value] : params) {
-                const QString marker = MarkerName(name);
-                if (HasPlaceholder(sql, marker)) query.bindValue(marker, BindValue(value));
-            }
-            ok = query.exec();
+    if (query) {
+        // Values of an earlier run must not stand in for a parameter this run leaves out.
+        const qsizetype count = query->boundValues().size();
+        for (qsizetype position = 0; position < count; ++position) {
+            query->bindValue(static_cast<int>(position), QVariant());
         }
+        ok = true;
+    } else {
+        query = std::make_unique<QSqlQuery>(mImpl->db);
+        query->setForwardOnly(true);
+        ok = keep || !params.empty() ? query->prepare(sql) : query->exec(sql);
+    }
+    if (ok && (keep || !params.empty())) {
+        for (const auto& [name, value] : params) {
+            const QString marker = MarkerName(name);
+            if (HasPlaceholder(sql, marker)) query->bindValue(marker, BindValue(value));
+        }
+        ok = query->exec();
     }
     if (!ok) {
-        const Error error = SqlError::FromDriver(source, query.lastError());
+        const Error error = SqlError::FromDriver(source, query->lastError());
         qCWarning(lcHostDb).noquote() << source << "failed:" << error.Description() << "in:" << sql;
         throw error;
     }
-    return SqlResult::Read(query, GetBackend(), rowLimit);
+    SqlResult result = SqlResult::Read(*query, GetBackend(), rowLimit);
+    if (keep) {
+        // Closes the statement's cursor (SQLite resets it) so that nothing stays open on the
+        // connection; the statement stays prepared.
+        query->finish();
+        mImpl->KeepPrepared(sql, std::move(query));
+    }
+    return result;
 }
 
 void Database::ExecuteNative(const QString& statement, const QString& source) {
     qCDebug(lcHostDb).noquote() << source << statement;
+    mImpl->prepared.clear();
     if (mImpl->observer) mImpl->observer(source, statement);
     QSqlQuery query(mImpl->db);
     if (!query.exec(statement)) {

@@ -101,6 +101,44 @@ TEST_P(DatabaseConnectionTest, QueryValues) {
                  Error);
 }
 
+// Statements run again are kept prepared: a rerun sees only its own values, a statement read
+// only in part leaves nothing open that would keep another connection from writing, and a
+// schema change between two runs of the same text is seen.
+TEST_P(DatabaseConnectionTest, StatementsRunAgainSeeTheirOwnValuesAndTheCurrentSchema) {
+    Db().Execute(QStringLiteral("CREATE TABLE qv_kept (a INTEGER, b INTEGER)"));
+    Db().Execute(QStringLiteral("INSERT INTO qv_kept VALUES (1, 10), (2, 20), (3, NULL)"));
+    const QString select = QStringLiteral("SELECT a FROM qv_kept WHERE a >= :from OR b = :b");
+    const auto first = [&](const Params& params) {
+        return Db().ParameterQueryValue(select, params);
+    };
+    EXPECT_EQ(first({{QStringLiteral(":from"), 2}, {QStringLiteral(":b"), 10}}).toInt(), 1);
+    // :b left out binds NULL, not the 10 of the run before.
+    EXPECT_EQ(first({{QStringLiteral(":from"), 2}}).toInt(), 2);
+    EXPECT_TRUE(first({{QStringLiteral(":from"), 9}}).isNull());
+
+    // The first row of three was read: another connection still writes and commits.
+    const std::shared_ptr<Database> other = OpenConnection();
+    EXPECT_EQ(first({{QStringLiteral(":from"), 1}}).toInt(), 1);
+    other->BeginTrans();
+    other->Execute(QStringLiteral("INSERT INTO qv_kept VALUES (4, 40)"));
+    other->CommitTrans();
+    Db().BeginTrans();
+    EXPECT_EQ(first({{QStringLiteral(":from"), 4}}).toInt(), 4);
+    Db().Execute(QStringLiteral("DELETE FROM qv_kept WHERE a = :a"), {{QStringLiteral(":a"), 4}});
+    Db().CommitTrans();
+
+    Db().Execute(QStringLiteral("DROP TABLE qv_kept"));
+    Db().Execute(QStringLiteral("CREATE TABLE qv_kept (a VARCHAR(8), b INTEGER)"));
+    Db().Execute(QStringLiteral("INSERT INTO qv_kept VALUES ('x', 10)"));
+    EXPECT_EQ(Db().ParameterQueryValue(
+                      QStringLiteral("SELECT a FROM qv_kept WHERE b = :b"),
+                      {{QStringLiteral(":b"), 10}})
+                  .toString(),
+              QStringLiteral("x"));
+    EXPECT_EQ(first({{QStringLiteral(":from"), QStringLiteral("a")}}).toString(),
+              QStringLiteral("x"));
+}
+
 TEST_P(DatabaseConnectionTest, ErrorsCarryTheNativeCode) {
     try {
         Db().Execute(QStringLiteral("SELECT * FROM no_such_table"));
