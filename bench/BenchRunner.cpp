@@ -84,7 +84,12 @@ QString Verb(const QString& sql) { return sql.trimmed().section(QLatin1Char(' ')
 // The plan of one statement as the backend gives it, one line per step. Placeholders are bound
 // to value; on PostgreSQL the statement runs (EXPLAIN ANALYZE) in a transaction that is rolled
 // back.
-QStringList PlanOf(host::Database& database, const QString& sql, int32_t value) {
+// Parameters are keys: ":u" the user's, every other one the session's.
+QStringList PlanOf(host::Database& database, const QString& sql, int32_t sessionKey,
+                   int32_t userKey) {
+    const auto valueOf = [sessionKey, userKey](const QString& name) {
+        return name == QLatin1String("u") ? userKey : sessionKey;
+    };
     QStringList lines;
     QSqlDatabase& db = database.QtDatabase();
     const bool sqlite = database.GetBackend() == host::Backend::kSqlite;
@@ -97,16 +102,25 @@ QStringList PlanOf(host::Database& database, const QString& sql, int32_t value) 
         if (ok) {
             std::set<QString> names;
             for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
-                names.insert(QLatin1Char(':') + it.next().captured(1));
+                names.insert(it.next().captured(1));
             }
-            for (const QString& name : names) query.bindValue(name, value);
+            for (const QString& name : names) {
+                query.bindValue(QLatin1Char(':') + name, valueOf(name));
+            }
             ok = query.exec();
         }
     } else {
         // The driver would prepare a statement with placeholders, and EXPLAIN cannot be
         // prepared: the value (a key) goes into the text.
-        QString text = sql;
-        text.replace(placeholder, QString::number(value));
+        QString text;
+        qsizetype done = 0;
+        for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            text += sql.mid(done, match.capturedStart() - done) +
+                    QString::number(valueOf(match.captured(1)));
+            done = match.capturedEnd();
+        }
+        text += sql.mid(done);
         ok = query.exec(QStringLiteral("EXPLAIN (ANALYZE, COSTS OFF, TIMING ON) ") + text);
     }
     if (!ok) {
@@ -469,7 +483,8 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
         const QString verb = Verb(steps[i].sql);
         if (verb == QLatin1String("SELECT") || verb == QLatin1String("INSERT") ||
             verb == QLatin1String("DELETE")) {
-            for (const QString& line : PlanOf(database, steps[i].sql, notebook.SessionKey())) {
+            for (const QString& line : PlanOf(database, steps[i].sql, notebook.SessionKey(),
+                                                notebook.UserKey())) {
                 Print(QStringLiteral("    ") + line);
             }
         }
@@ -483,7 +498,7 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
               .arg(notebook.HitCount()));
     for (const QString& sql : notebook.Hand(kind).Statements()) {
         Print(sql);
-        for (const QString& line : PlanOf(database, sql, notebook.SessionKey())) {
+        for (const QString& line : PlanOf(database, sql, notebook.SessionKey(), notebook.UserKey())) {
             Print(QStringLiteral("    ") + line);
         }
     }

@@ -226,11 +226,18 @@ void Database::Connect(const ConnectionSettings& settings) {
                               .arg(folded));
         }
     }
-    // The scratch hit list is private to the connection.
+    // The scratch hit list is private to the connection, and a search uses it only inside its
+    // own transaction. PostgreSQL never vacuums a temporary table: the rows a search deletes
+    // would stay as dead rows that every later DELETE and scan of the connection reads again
+    // (milliseconds per statement after a search that moved thousands of hits). There the
+    // table is emptied by truncation when a transaction commits.
     ExecuteNative(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS eln_hit_lists_2 ("
                                  "session_key INTEGER NOT NULL, "
                                  "collection_key INTEGER NOT NULL, "
-                                 "section_key INTEGER)"),
+                                 "section_key INTEGER)") +
+                      (settings.backend == Backend::kPostgres
+                           ? QStringLiteral(" ON COMMIT DELETE ROWS")
+                           : QString()),
                   source);
 }
 

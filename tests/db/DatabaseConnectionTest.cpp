@@ -15,6 +15,9 @@ protected:
 
 TEST_P(DatabaseConnectionTest, ScratchHitListIsPrivateToEachConnection) {
     const std::shared_ptr<Database> other = OpenConnection();
+    // A search fills the scratch table inside its transaction.
+    Db().BeginTrans();
+    other->BeginTrans();
     Db().Execute(
         QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, "
                        "section_key) VALUES(1, 10, NULL)"));
@@ -28,6 +31,15 @@ TEST_P(DatabaseConnectionTest, ScratchHitListIsPrivateToEachConnection) {
     EXPECT_EQ(Count(*other, QStringLiteral("ELN_hit_lists_2")), 2);
     Db().Execute(QStringLiteral("DELETE FROM ELN_hit_lists_2"));
     EXPECT_EQ(Count(*other, QStringLiteral("ELN_hit_lists_2")), 2);
+    Db().CommitTrans();
+    other->CommitTrans();
+    if (GetBackend() == Backend::kPostgres) {
+        // Emptied by truncation at commit: no dead rows stay behind for later statements to read
+        // (PostgreSQL never vacuums a temporary table).
+        EXPECT_EQ(other->QueryValue(QStringLiteral("SELECT pg_relation_size('eln_hit_lists_2')"))
+                      .toLongLong(),
+                  0);
+    }
     // The shared hit list is shared.
     Db().Execute(
         QStringLiteral("INSERT INTO ELN_hit_lists(session_key, collection_key, "

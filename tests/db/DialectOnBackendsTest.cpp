@@ -198,6 +198,8 @@ TEST_P(DialectOnBackendsTest, ClausesCombinedByIntersect) {
 }
 
 TEST_P(DialectOnBackendsTest, CollectionSearchJoins) {
+    // The scratch table holds rows only inside a transaction, as in a search.
+    Db().BeginTrans();
     // S: two form sections joined by UNION, NULL section keys.
     const QString s = QStringLiteral(
                           "SELECT 7, QVV_collections.section_set_key, NULL FROM QVV_collections "
@@ -260,9 +262,12 @@ TEST_P(DialectOnBackendsTest, CollectionSearchJoins) {
          s + QStringLiteral(")"));
     Exec(QStringLiteral("DELETE FROM ELN_hit_lists_2"));
     EXPECT_EQ(Hits(7), (std::vector<QString>{"4/-"}));
+    Db().CommitTrans();
 }
 
 TEST_P(DialectOnBackendsTest, SectionSearchWithAccessView) {
+    // The scratch table holds rows only inside a transaction, as in a search.
+    Db().BeginTrans();
     // S: the live sections of collections named like "a" that user 9 may see.
     const QString s = QStringLiteral(
                           "SELECT 8, QVV_search_sections.collection_key, section_key FROM "
@@ -292,6 +297,7 @@ TEST_P(DialectOnBackendsTest, SectionSearchWithAccessView) {
          QStringLiteral(" INTERSECT (") + s + QStringLiteral(")"));
     Exec(QStringLiteral("DELETE FROM ELN_hit_lists_2"));
     EXPECT_EQ(Hits(8), (std::vector<QString>{"1/11", "1/12"}));
+    Db().CommitTrans();
 }
 
 TEST_P(DialectOnBackendsTest, CreationAndModificationDateClauses) {

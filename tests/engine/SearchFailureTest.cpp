@@ -150,17 +150,24 @@ TEST_P(SearchFailureTest, ScratchRowsOfOtherSearchesNeverLeakIn) {
                               "INSERT INTO eln_hit_lists_2(session_key, collection_key, "
                               "section_key) VALUES (%1, 13, NULL)")
                               .arg(SessionA());
+    // Stale rows live until the transaction that wrote them ends (PostgreSQL empties the
+    // scratch table at every commit): the searches run inside the host's transaction.
+    other->BeginTrans();
     other->Execute(stale);
+    WriteHits(Db(), SessionA(), kPreviousCollections);
+    Db().BeginTrans();
     Db().Execute(stale);
 
-    WriteHits(Db(), SessionA(), kPreviousCollections);
     RunSearch(*engine, kJoinTypeRefineByCollection);
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({12, 14}));
+    Db().Execute(stale);
     RunSearch(*engine, kJoinTypeRemove);
     EXPECT_EQ(ReadHits(Db(), SessionA()), HitRows{});
 
     EXPECT_EQ(ScratchRowCount(Db()), 0);
     EXPECT_EQ(ScratchRowCount(*other), 1);
+    Db().CommitTrans();
+    other->RollbackTrans();
 }
 
 // A search the host runs inside its own transaction joins it; the host's rollback undoes it.
