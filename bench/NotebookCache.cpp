@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <cstdio>
 
 #include "bench/BenchSearches.h"
@@ -152,7 +153,20 @@ void NotebookCache::Generate(const host::ConnectionSettings& settings, int32_t s
     }
     {
         const std::shared_ptr<host::Database> database = host::Database::Open(settings);
-        database->ExecuteNative(QStringLiteral("ANALYZE"), QStringLiteral("NotebookCache"));
+        if (settings.backend == host::Backend::kPostgres) {
+            // As autovacuum leaves a live notebook: statistics, and the visibility map that lets
+            // index-only scans skip the table (a fresh one fetches every row from the heap).
+            QStringList tables;
+            const host::SqlResult result = database->Run(
+                QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                               "current_schema() ORDER BY tablename"),
+                {}, QStringLiteral("NotebookCache"));
+            for (const host::SqlResult::Row& row : result.Rows()) tables << row.at(0).toString();
+            database->ExecuteNative(QStringLiteral("VACUUM (ANALYZE) ") + tables.join(u", "),
+                                    QStringLiteral("NotebookCache"));
+        } else {
+            database->ExecuteNative(QStringLiteral("ANALYZE"), QStringLiteral("NotebookCache"));
+        }
         if (settings.backend == host::Backend::kPostgres) {
             database->ExecuteNative(
                 QStringLiteral("CREATE TABLE %1 (done INTEGER)").arg(kReadyTable),
