@@ -309,6 +309,8 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
     const bool queryOrChange = IsQueryOrChange(sql);
     if (!queryOrChange) mImpl->prepared.clear();
     const bool keep = queryOrChange && KeepsPrepared(GetBackend(), !params.empty());
+    // Kept statements and statements with parameters are prepared, then bound and run.
+    const bool prepares = keep || !params.empty();
     std::unique_ptr<QSqlQuery> query = keep ? mImpl->TakePrepared(sql) : nullptr;
     bool ok = false;
     if (query) {
@@ -321,9 +323,9 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
     } else {
         query = std::make_unique<QSqlQuery>(mImpl->db);
         query->setForwardOnly(true);
-        ok = keep || !params.empty() ? query->prepare(sql) : query->exec(sql);
+        ok = prepares ? query->prepare(sql) : query->exec(sql);
     }
-    if (ok && (keep || !params.empty())) {
+    if (ok && prepares) {
         for (const auto& [name, value] : params) {
             const QString marker = MarkerName(name);
             if (HasPlaceholder(sql, marker)) query->bindValue(marker, BindValue(value));
