@@ -164,13 +164,11 @@ void NotebookCache::Generate(const host::ConnectionSettings& settings, int32_t s
             for (const host::SqlResult::Row& row : result.Rows()) tables << row.at(0).toString();
             database->ExecuteNative(QStringLiteral("VACUUM (ANALYZE) ") + tables.join(u", "),
                                     QStringLiteral("NotebookCache"));
-        } else {
-            database->ExecuteNative(QStringLiteral("ANALYZE"), QStringLiteral("NotebookCache"));
-        }
-        if (settings.backend == host::Backend::kPostgres) {
             database->ExecuteNative(
                 QStringLiteral("CREATE TABLE %1 (done INTEGER)").arg(kReadyTable),
                 QStringLiteral("NotebookCache"));
+        } else {
+            database->ExecuteNative(QStringLiteral("ANALYZE"), QStringLiteral("NotebookCache"));
         }
     }
     Say(QStringLiteral("Generated in %1 s")
