@@ -9,6 +9,7 @@
 #include "host/cli/CliUsageError.h"
 #include "host/cli/ProgressBar.h"
 #include "host/db/Database.h"
+#include "host/db/WriteTransaction.h"
 
 namespace qvsearch::host {
 
@@ -17,7 +18,7 @@ namespace {
 constexpr int32_t kMaxCollections = 10'000'000;
 
 void RemoveSqliteFiles(const QString& path) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm", "-locks"}) {
         QFile::remove(path + QLatin1String(suffix));
     }
 }
@@ -99,6 +100,8 @@ NotebookSummary InitCommand::Create(CliContext& context, const DemoNotebookOptio
     if (settings.backend == Backend::kPostgres) {
         std::shared_ptr<Database> db = Database::Open(settings);
         db->EnsureSchema();
+        // Replacing a notebook is one change: the old one stays whole until the new one is.
+        WriteTransaction transaction(*db);
         if (db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_collections")).toLongLong() >
             0) {
             if (!force) {
@@ -109,7 +112,9 @@ NotebookSummary InitCommand::Create(CliContext& context, const DemoNotebookOptio
             }
             DemoNotebookGenerator::Clear(*db);
         }
-        return Fill(*db, context, options);
+        NotebookSummary summary = Fill(*db, context, options);
+        transaction.Commit();
+        return summary;
     }
 
     const QString path = settings.sqlitePath;

@@ -16,6 +16,9 @@ struct ConnectionSettings {
     QString postgresSchema;    // PostgreSQL: schema to use (created if missing); "" = public
     int32_t databaseKind = kDatabaseKindSetOperators;  // 1 or 2; anything else is refused
     bool mustExist = false;  // SQLite: refuse a missing file instead of creating it
+    // SQLite: how long a connection waits for another connection's write lock before it
+    // reports the notebook busy.
+    int32_t busyTimeoutMs = 30000;
 
     // "path/to/file.db" or "sqlite:path" for SQLite; "postgresql://user@host:port/db?..." or
     // "postgres://..." (a URI) or "host=... dbname=..." (libpq key=value) for PostgreSQL. The

@@ -10,11 +10,13 @@
 
 #include "host/db/ConnInfo.h"
 #include "host/db/DbLogging.h"
+#include "host/db/KeySpaces.h"
 #include "host/db/SchemaInstaller.h"
 #include "host/db/SqlCommand.h"
 #include "host/db/SqlError.h"
 #include "host/db/SqlRecordset.h"
 #include "host/db/SqliteFunctions.h"
+#include "host/db/WriteTransaction.h"
 
 namespace qvsearch::host {
 
@@ -120,6 +122,11 @@ struct Database::Impl {
     // more round trips (prepare, deallocate). A statement in use is taken out, so a statement
     // run while the same text runs gets its own.
     std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+    std::unique_ptr<ConnectionLocks> locks;
+    std::function<void()> transactionStart;
+    // Statements run since FailStatement was last called, and the one to fail (0: none).
+    int64_t statementsRun = 0;
+    int64_t failAt = 0;
 
     std::unique_ptr<QSqlQuery> TakePrepared(const QString& sql) {
         const auto found = prepared.find(sql);
@@ -138,6 +145,7 @@ struct Database::Impl {
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
 
 Database::~Database() {
+    mImpl->locks.reset();
     mImpl->prepared.clear();
     if (mImpl->db.isValid()) {
         if (mImpl->inTransaction) mImpl->db.rollback();
@@ -165,80 +173,98 @@ void Database::Connect(const ConnectionSettings& settings) {
     mImpl->dialect = SqlDialect(settings.backend);
     mImpl->connectionName =
         QStringLiteral("qvsearch.db.%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
-
     if (settings.backend == Backend::kSqlite) {
-        if (settings.sqlitePath.isEmpty())
-            throw Failure(source, QStringLiteral("no SQLite file given"));
-        if (settings.mustExist && !QFileInfo::exists(settings.sqlitePath)) {
-            throw Failure(source,
-                          QStringLiteral("notebook file not found: %1").arg(settings.sqlitePath));
-        }
-        mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mImpl->connectionName);
-        mImpl->db.setDatabaseName(settings.sqlitePath);
-        mImpl->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!mImpl->db.open()) {
-            const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
-            throw Failure(source, QStringLiteral("cannot open the notebook file %1: %2")
-                                      .arg(settings.sqlitePath, cause.Description()));
-        }
-        SqliteFunctions::Register(mImpl->db, &mImpl->currentAction);
+        ConnectSqlite(settings, source);
     } else {
-        ConnInfo info = ConnInfo::Parse(settings.postgresConnInfo);
-        mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), mImpl->connectionName);
-        mImpl->db.setHostName(info.Take(QStringLiteral("host")));
-        const QString port = info.Take(QStringLiteral("port"));
-        if (!port.isEmpty()) mImpl->db.setPort(port.toInt());
-        mImpl->db.setDatabaseName(info.Take(QStringLiteral("dbname")));
-        mImpl->db.setUserName(info.Take(QStringLiteral("user")));
-        mImpl->db.setPassword(info.Take(QStringLiteral("password")));
-        // QPSQL joins its options with blanks; the values are quoted as libpq wants them.
-        QStringList options;
-        for (const auto& [key, value] : info.GetItems()) {
-            ConnInfo one;
-            one.Set(key, value);
-            options << one.ToString();
-        }
-        mImpl->db.setConnectOptions(options.join(QLatin1Char(';')));
-        if (!mImpl->db.open()) {
-            const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
-            throw Failure(source, QStringLiteral("cannot connect to %1: %2")
-                                      .arg(settings.Describe(), cause.Description()));
-        }
-        // Dates are stored in UTC; string literals take backslashes as they are.
-        ExecuteNative(QStringLiteral("SET TIME ZONE 'UTC'"), source);
-        ExecuteNative(QStringLiteral("SET standard_conforming_strings = on"), source);
-        ExecuteNative(QStringLiteral("SET client_min_messages = warning"), source);
-        if (!settings.postgresSchema.isEmpty()) {
-            RequireIdentifier(source, settings.postgresSchema);
-            ExecuteNative(
-                QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(settings.postgresSchema),
-                source);
-            ExecuteNative(QStringLiteral("SET search_path TO %1").arg(settings.postgresSchema),
-                          source);
-        }
-        const QString folded =
-            Run(QStringLiteral("SELECT lower('ÄÖÜ')"), {}, source, 1).Rows().at(0).at(0).toString();
-        if (folded != QStringLiteral("äöü")) {
-            throw Failure(source,
-                          QStringLiteral("the PostgreSQL database does not fold Unicode case "
-                                         "(lower('ÄÖÜ') gives '%1'): create it with ENCODING "
-                                         "'UTF8' and LC_CTYPE 'C.UTF-8'")
-                              .arg(folded));
-        }
+        ConnectPostgres(settings, source);
     }
     // The scratch hit list is private to the connection, and a search uses it only inside its
     // own transaction. PostgreSQL never vacuums a temporary table: the rows a search deletes
     // would stay as dead rows that every later DELETE and scan of the connection reads again
     // (milliseconds per statement after a search that moved thousands of hits). There the
     // table is emptied by truncation when a transaction commits.
-    ExecuteNative(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS eln_hit_lists_2 ("
-                                 "session_key INTEGER NOT NULL, "
-                                 "collection_key INTEGER NOT NULL, "
-                                 "section_key INTEGER)") +
-                      (settings.backend == Backend::kPostgres
-                           ? QStringLiteral(" ON COMMIT DELETE ROWS")
-                           : QString()),
-                  source);
+    ExecuteNative(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS eln_hit_lists_2 ("
+                       "session_key INTEGER NOT NULL, "
+                       "collection_key INTEGER NOT NULL, "
+                       "section_key INTEGER)") +
+            (settings.backend == Backend::kPostgres ? QStringLiteral(" ON COMMIT DELETE ROWS")
+                                                    : QString()),
+        source);
+}
+
+void Database::ConnectSqlite(const ConnectionSettings& settings, const QString& source) {
+    if (settings.sqlitePath.isEmpty())
+        throw Failure(source, QStringLiteral("no SQLite file given"));
+    if (settings.mustExist && !QFileInfo::exists(settings.sqlitePath)) {
+        throw Failure(source,
+                      QStringLiteral("notebook file not found: %1").arg(settings.sqlitePath));
+    }
+    mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mImpl->connectionName);
+    mImpl->db.setDatabaseName(settings.sqlitePath);
+    // A connection that finds the notebook locked by another writer waits for it this long.
+    mImpl->db.setConnectOptions(
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, settings.busyTimeoutMs)));
+    if (!mImpl->db.open()) {
+        const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
+        throw Failure(source, QStringLiteral("cannot open the notebook file %1: %2")
+                                  .arg(settings.sqlitePath, cause.Description()));
+    }
+    SqliteFunctions::Register(mImpl->db, &mImpl->currentAction);
+    // Readers run beside one writer in WAL mode, which the file keeps once it is set; a file
+    // in memory has no journal to change. Changing the mode waits for other connections.
+    if (settings.sqlitePath != QLatin1String(":memory:")) {
+        const QString mode =
+            Run(QStringLiteral("PRAGMA journal_mode"), {}, source, 1).Rows().at(0).at(0).toString();
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            ExecuteNative(QStringLiteral("PRAGMA journal_mode=WAL"), source);
+        }
+    }
+    // In WAL mode a commit is durable at the next checkpoint rather than at once; the file
+    // cannot be corrupted by a crash either way.
+    ExecuteNative(QStringLiteral("PRAGMA synchronous=NORMAL"), source);
+}
+
+void Database::ConnectPostgres(const ConnectionSettings& settings, const QString& source) {
+    ConnInfo info = ConnInfo::Parse(settings.postgresConnInfo);
+    mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), mImpl->connectionName);
+    mImpl->db.setHostName(info.Take(QStringLiteral("host")));
+    const QString port = info.Take(QStringLiteral("port"));
+    if (!port.isEmpty()) mImpl->db.setPort(port.toInt());
+    mImpl->db.setDatabaseName(info.Take(QStringLiteral("dbname")));
+    mImpl->db.setUserName(info.Take(QStringLiteral("user")));
+    mImpl->db.setPassword(info.Take(QStringLiteral("password")));
+    // QPSQL joins its options with blanks; the values are quoted as libpq wants them.
+    QStringList options;
+    for (const auto& [key, value] : info.GetItems()) {
+        ConnInfo one;
+        one.Set(key, value);
+        options << one.ToString();
+    }
+    mImpl->db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!mImpl->db.open()) {
+        const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
+        throw Failure(source, QStringLiteral("cannot connect to %1: %2")
+                                  .arg(settings.Describe(), cause.Description()));
+    }
+    // Dates are stored in UTC; string literals take backslashes as they are.
+    ExecuteNative(QStringLiteral("SET TIME ZONE 'UTC'"), source);
+    ExecuteNative(QStringLiteral("SET standard_conforming_strings = on"), source);
+    ExecuteNative(QStringLiteral("SET client_min_messages = warning"), source);
+    if (!settings.postgresSchema.isEmpty()) {
+        RequireIdentifier(source, settings.postgresSchema);
+        ExecuteNative(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(settings.postgresSchema),
+                      source);
+        ExecuteNative(QStringLiteral("SET search_path TO %1").arg(settings.postgresSchema), source);
+    }
+    const QString folded =
+        Run(QStringLiteral("SELECT lower('ÄÖÜ')"), {}, source, 1).Rows().at(0).at(0).toString();
+    if (folded != QStringLiteral("äöü")) {
+        throw Failure(source, QStringLiteral("the PostgreSQL database does not fold Unicode case "
+                                             "(lower('ÄÖÜ') gives '%1'): create it with ENCODING "
+                                             "'UTF8' and LC_CTYPE 'C.UTF-8'")
+                                  .arg(folded));
+    }
 }
 
 const ConnectionSettings& Database::Settings() const { return mImpl->settings; }
@@ -256,6 +282,9 @@ int32_t Database::BeginAction(int32_t collectionKey, int32_t userKey, const QStr
         throw Failure(source, QStringLiteral("action %1 is still open: actions do not nest")
                                   .arg(*mImpl->currentAction));
     }
+    // Outside a transaction the version row is a write of its own (a host writes it inside the
+    // transaction of the action's changes).
+    WriteTransaction transaction(*this);
     const int32_t key = NextKey(QStringLiteral("qva_versions"), QStringLiteral("primary_key"));
     Run(QStringLiteral("INSERT INTO qva_versions(primary_key, collection_key, action_date, "
                        "user_key, description, annotation_required) "
@@ -266,6 +295,7 @@ int32_t Database::BeginAction(int32_t collectionKey, int32_t userKey, const QStr
          {QStringLiteral(":userKey"), userKey},
          {QStringLiteral(":description"), description}},
         source);
+    transaction.Commit();
     if (GetBackend() == Backend::kPostgres) {
         Run(QStringLiteral("SELECT set_config('qvsearch.action_key', :key, false)"),
             {{QStringLiteral(":key"), QString::number(key)}}, source);
@@ -295,16 +325,56 @@ int32_t Database::NextKey(const QString& table, const QString& keyColumn) {
     const QString source = QStringLiteral("Database.NextKey");
     RequireIdentifier(source, table);
     RequireIdentifier(source, keyColumn);
-    const SqlResult result =
-        Run(QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyColumn, table), {}, source, 1);
-    const QVariant largest = result.Rows().empty() ? QVariant() : result.Rows()[0][0];
-    return largest.isNull() ? 1 : static_cast<int32_t>(largest.toLongLong() + 1);
+    return KeySpaces::Next(*this, table);
+}
+
+void Database::AdvanceKeys() { KeySpaces::Advance(*this); }
+
+ConnectionLocks& Database::Locks() {
+    if (!mImpl->locks) mImpl->locks = std::make_unique<ConnectionLocks>(*this);
+    return *mImpl->locks;
+}
+
+void Database::SetTransactionStart(std::function<void()> start) {
+    mImpl->transactionStart = std::move(start);
+}
+
+int64_t Database::FailStatement(int64_t count) {
+    const int64_t ran = mImpl->statementsRun;
+    mImpl->statementsRun = 0;
+    mImpl->failAt = count;
+    return ran;
+}
+
+void Database::CountStatement(const QString& source, const QString& sql) {
+    ++mImpl->statementsRun;
+    if (mImpl->failAt > 0 && mImpl->statementsRun == mImpl->failAt) {
+        mImpl->failAt = 0;
+        qCWarning(lcHostDb).noquote() << source << "made to fail:" << sql;
+        throw Error(
+            Error::kObjectError, source,
+            QStringLiteral("[qv-fault] statement %1 was made to fail").arg(mImpl->statementsRun));
+    }
+}
+
+Error Database::DriverError(const QString& source, const QSqlError& error) const {
+    Error failure = SqlError::FromDriver(source, error);
+    // SQLITE_BUSY after the busy timeout: say what it means and what to do.
+    if (GetBackend() == Backend::kSqlite && error.nativeErrorCode() == QLatin1String("5")) {
+        failure = Error(failure.Number(), source,
+                        QStringLiteral("[5] the notebook is busy: another program has been "
+                                       "writing to it for more than %1 seconds (database is "
+                                       "locked); try again when it has finished")
+                            .arg(std::max(0, mImpl->settings.busyTimeoutMs) / 1000));
+    }
+    return failure;
 }
 
 SqlResult Database::Run(const QString& statement, const Params& params, const QString& source,
                         std::optional<std::size_t> rowLimit) {
     const QString sql = mImpl->dialect.Translate(statement);
     qCDebug(lcHostDb).noquote() << source << sql;
+    CountStatement(source, sql);
     if (mImpl->observer) mImpl->observer(source, sql);
     const bool queryOrChange = IsQueryOrChange(sql);
     if (!queryOrChange) mImpl->prepared.clear();
@@ -333,7 +403,7 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
         ok = query->exec();
     }
     if (!ok) {
-        const Error error = SqlError::FromDriver(source, query->lastError());
+        const Error error = DriverError(source, query->lastError());
         qCWarning(lcHostDb).noquote() << source << "failed:" << error.Description() << "in:" << sql;
         throw error;
     }
@@ -349,11 +419,12 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
 
 void Database::ExecuteNative(const QString& statement, const QString& source) {
     qCDebug(lcHostDb).noquote() << source << statement;
+    CountStatement(source, statement);
     mImpl->prepared.clear();
     if (mImpl->observer) mImpl->observer(source, statement);
     QSqlQuery query(mImpl->db);
     if (!query.exec(statement)) {
-        const Error error = SqlError::FromDriver(source, query.lastError());
+        const Error error = DriverError(source, query.lastError());
         qCWarning(lcHostDb).noquote()
             << source << "failed:" << error.Description() << "in:" << statement;
         throw error;
@@ -493,13 +564,41 @@ QVariant Database::ParameterQueryValue(const QString& statement, const Params& p
     return result.Rows()[0][0];
 }
 
+void Database::RunTransactionStatement(const QString& statement, const QString& source) {
+    // Not ExecuteNative: beginning and ending a transaction keeps the prepared statements.
+    qCDebug(lcHostDb).noquote() << source << statement;
+    if (mImpl->observer) mImpl->observer(source, statement);
+    QSqlQuery query(mImpl->db);
+    if (!query.exec(statement)) throw DriverError(source, query.lastError());
+}
+
 void Database::BeginTrans() {
     const QString source = QStringLiteral("Database.BeginTrans");
     if (mImpl->inTransaction) {
         throw Failure(source, QStringLiteral("a transaction is already open on this connection"));
     }
-    if (!mImpl->db.transaction()) throw SqlError::FromDriver(source, mImpl->db.lastError());
+    if (GetBackend() == Backend::kSqlite) {
+        CountStatement(source, QStringLiteral("BEGIN IMMEDIATE"));
+        // Qt's transaction() begins a deferred transaction, whose first write may find another
+        // writer and fail at once whatever the timeout; this one waits for the write lock first.
+        RunTransactionStatement(QStringLiteral("BEGIN IMMEDIATE"), source);
+    } else {
+        CountStatement(source, QStringLiteral("BEGIN"));
+        if (!mImpl->db.transaction()) throw DriverError(source, mImpl->db.lastError());
+    }
     mImpl->inTransaction = true;
+    if (mImpl->transactionStart) {
+        try {
+            mImpl->transactionStart();
+        } catch (...) {
+            try {
+                RollbackTrans();
+            } catch (const Error&) {
+                // The first error is the one to report.
+            }
+            throw;
+        }
+    }
 }
 
 void Database::CommitTrans() {
@@ -507,7 +606,12 @@ void Database::CommitTrans() {
     if (!mImpl->inTransaction) {
         throw Failure(source, QStringLiteral("no transaction is open on this connection"));
     }
-    if (!mImpl->db.commit()) throw SqlError::FromDriver(source, mImpl->db.lastError());
+    CountStatement(source, QStringLiteral("COMMIT"));
+    if (GetBackend() == Backend::kSqlite) {
+        RunTransactionStatement(QStringLiteral("COMMIT"), source);
+    } else if (!mImpl->db.commit()) {
+        throw DriverError(source, mImpl->db.lastError());
+    }
     mImpl->inTransaction = false;
     mImpl->actionInTransaction = false;
 }
@@ -518,17 +622,25 @@ void Database::RollbackTrans() {
         throw Failure(source, QStringLiteral("no transaction is open on this connection"));
     }
     mImpl->inTransaction = false;
-    if (!mImpl->db.rollback()) throw SqlError::FromDriver(source, mImpl->db.lastError());
     // An action begun in the transaction lost its version row: it ends with it.
     if (mImpl->actionInTransaction) mImpl->currentAction.reset();
     mImpl->actionInTransaction = false;
-    // PostgreSQL undid the settings made in the transaction: set the action key again.
-    if (GetBackend() == Backend::kPostgres) {
-        Run(QStringLiteral("SELECT set_config('qvsearch.action_key', :key, false)"),
-            {{QStringLiteral(":key"), mImpl->currentAction ? QString::number(*mImpl->currentAction)
-                                                           : QString(QLatin1String(""))}},
-            source);
+    if (GetBackend() == Backend::kSqlite) {
+        // SQLite may have rolled back already (a full disk, an interrupted statement); then
+        // there is nothing left to undo.
+        QSqlQuery query(mImpl->db);
+        if (!query.exec(QStringLiteral("ROLLBACK")) &&
+            !query.lastError().databaseText().contains(QLatin1String("no transaction"))) {
+            throw DriverError(source, query.lastError());
+        }
+        return;
     }
+    if (!mImpl->db.rollback()) throw DriverError(source, mImpl->db.lastError());
+    // PostgreSQL undid the settings made in the transaction: set the action key again.
+    Run(QStringLiteral("SELECT set_config('qvsearch.action_key', :key, false)"),
+        {{QStringLiteral(":key"), mImpl->currentAction ? QString::number(*mImpl->currentAction)
+                                                       : QString(QLatin1String(""))}},
+        source);
 }
 
 bool Database::InTransaction() const { return mImpl->inTransaction; }

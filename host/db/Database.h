@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -9,9 +10,11 @@
 #include <memory>
 #include <optional>
 
+#include "host/db/ConnectionLocks.h"
 #include "host/db/ConnectionSettings.h"
 #include "host/db/SqlDialect.h"
 #include "host/db/SqlResult.h"
+#include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 
 namespace qvsearch::host {
@@ -61,9 +64,26 @@ public:
     void EndAction();
     std::optional<int32_t> CurrentAction() const;
 
-    // The next free key of a table's integer primary key column (largest key + 1, 1 for an
-    // empty table). Names must be plain identifiers.
+    // A new key of a table's integer primary key column, unique among all connections (see
+    // KeySpaces). On SQLite only inside a transaction, which holds the write lock. Names must be
+    // plain identifiers.
     int32_t NextKey(const QString& table, const QString& keyColumn);
+    // After rows were written with keys of their own (a bulk load): new keys continue above them.
+    void AdvanceKeys();
+
+    // The locks that belong to this connection and die with it.
+    ConnectionLocks& Locks();
+
+    // Run first in every transaction this connection begins, by whoever begins it (the host
+    // serialises the transactions of one session with it). An empty function stops it.
+    void SetTransactionStart(std::function<void()> start);
+
+    // For tests of failure paths: the statement count-th from now (1 = the next) fails with a
+    // database error before it reaches the database, as if the database had refused it;
+    // statements are those run by Run and ExecuteNative and the begin and commit of
+    // transactions (never a rollback). 0 stops it. Returns how many statements ran since the
+    // last call.
+    int64_t FailStatement(int64_t count);
 
     // Runs one canonical statement with named parameters. Returns the rows it yields, at most
     // rowLimit of them when given. source names the operation in errors ("Database.Execute").
@@ -105,7 +125,9 @@ public:
     QVariant QueryValue(const QString& statement) override;
     QVariant ParameterQueryValue(const QString& statement, const Params& params) override;
 
-    // IQVConnection. Transactions do not nest: BeginTrans inside one raises Error.
+    // IQVConnection. Transactions do not nest: BeginTrans inside one raises Error. On SQLite a
+    // transaction takes the write lock when it begins (BEGIN IMMEDIATE), waiting up to the busy
+    // timeout for another connection's: two writers never deadlock on a lock upgrade.
     void BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -114,6 +136,12 @@ public:
 private:
     Database();
     void Connect(const ConnectionSettings& settings);
+    void ConnectSqlite(const ConnectionSettings& settings, const QString& source);
+    void ConnectPostgres(const ConnectionSettings& settings, const QString& source);
+    // Counts a statement about to run; raises the injected failure when it is the one.
+    void CountStatement(const QString& source, const QString& sql);
+    Error DriverError(const QString& source, const QSqlError& error) const;
+    void RunTransactionStatement(const QString& statement, const QString& source);
     struct Impl;
     std::unique_ptr<Impl> mImpl;
 };

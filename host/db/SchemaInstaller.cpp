@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "host/db/Database.h"
+#include "host/db/KeySpaces.h"
 #include "host/db/SchemaText.h"
 #include "qvsearch/Error.h"
 
@@ -127,6 +128,9 @@ QStringList SchemaInstaller::Statements(int32_t version) {
         statements << FillTypes(statement, mDatabase.GetBackend());
     }
     if (version == 2) statements << AuditTriggers();
+    if (version == 6 && mDatabase.GetBackend() == Backend::kPostgres) {
+        statements << KeySpaces::CreateSequences();
+    }
     return statements;
 }
 

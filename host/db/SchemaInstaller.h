@@ -16,10 +16,12 @@ class Database;
 // eln_state_queries, eln_collection_type_queries) the new row goes to its qva_ table with
 // action_key = qv_current_action(); outside an action the write fails. Version 3 replaces and
 // adds indexes of the version table for the date and state searches. Version 4 rewrites the
-// access view qvv_collection_access (same rows) so that SQLite filters it by grantee.
+// access view qvv_collection_access (same rows) so that SQLite filters it by grantee; version 5
+// asks it per collection and grantee. Version 6 makes an open session name unique per user and
+// gives PostgreSQL a key sequence per table (KeySpaces), for many programs at once.
 class SchemaInstaller {
 public:
-    static constexpr int32_t kLatestVersion = 5;
+    static constexpr int32_t kLatestVersion = 6;
 
     explicit SchemaInstaller(Database& database) : mDatabase(database) {}
 

@@ -346,3 +346,16 @@ CREATE VIEW qvv_collection_access AS
        OR EXISTS (SELECT 1 FROM eln_grants g, eln_group_members m
                   WHERE g.collection_key = c.section_set_key AND g.grantee_key = m.group_key
                     AND m.user_key = p.grantee_key)
+;;
+-- schema version 6
+-- Several programs use one notebook at a time. A user's open session of a name is one row, so
+-- that two programs resuming it at once share it rather than each starting one: of open
+-- sessions that share a user and a name, all but the newest are ended first. Keys come from a
+-- sequence per table on PostgreSQL (the host adds them; host/db/KeySpaces).
+UPDATE eln_sessions SET ended = started
+WHERE ended IS NULL AND name IS NOT NULL
+  AND primary_key < (SELECT MAX(s.primary_key) FROM eln_sessions s
+                     WHERE s.user_key = eln_sessions.user_key AND s.name = eln_sessions.name
+                       AND s.ended IS NULL)
+;;
+CREATE UNIQUE INDEX eln_sessions_open_name ON eln_sessions (user_key, name) WHERE ended IS NULL

@@ -1,8 +1,6 @@
 #include "host/demo/DemoNotebookGenerator.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -10,6 +8,7 @@
 
 #include "host/db/Database.h"
 #include "host/db/SchemaText.h"
+#include "host/db/WriteTransaction.h"
 #include "host/demo/BulkInserter.h"
 #include "host/demo/DemoCalendar.h"
 #include "host/demo/DemoCollectionHistory.h"
@@ -32,11 +31,6 @@ enum Stream : uint64_t { kPeopleStream = 1, kTimesStream = 2, kLabStream = 3 };
 
 DemoRandom StreamOf(uint64_t seed, Stream stream) {
     return DemoRandom(seed * 0x9E3779B97F4A7C15ull + stream);
-}
-
-Error Failure(const QString& what, const QSqlError& error) {
-    return Error(Error::kObjectError, QStringLiteral("DemoNotebookGenerator::Generate"),
-                 QStringLiteral("%1 (%2): %3").arg(what, error.nativeErrorCode(), error.text()));
 }
 
 QVariant OrNull(const std::optional<int32_t>& value) {
@@ -441,38 +435,6 @@ private:
     int32_t mLastSection = 0;
 };
 
-// Moves the PostgreSQL key sequences past the keys given explicitly. Users and groups share the
-// grantee key space, so both continue after the larger of the two.
-void ResetKeySequences(QSqlDatabase& db) {
-    const std::vector<std::pair<QString, QString>> keys{
-        {"eln_collections", "section_set_key"},  {"eln_states", "primary_key"},
-        {"eln_transition_types", "primary_key"}, {"qva_versions", "primary_key"},
-        {"eln_section_types", "primary_key"},    {"eln_fields", "primary_key"},
-        {"eln_sections", "primary_key"},         {"eln_searches", "primary_key"}};
-    const QString grantees = QStringLiteral(
-        "GREATEST((SELECT COALESCE(MAX(primary_key), 0) FROM eln_users), "
-        "(SELECT COALESCE(MAX(primary_key), 0) FROM eln_groups))");
-    QStringList statements;
-    for (const auto& [table, column] : keys) {
-        statements << QStringLiteral(
-                          "SELECT setval(pg_get_serial_sequence('%1', '%2'), "
-                          "(SELECT COALESCE(MAX(%2), 0) FROM %1) + 1, false)")
-                          .arg(table, column);
-    }
-    for (const char* table : {"eln_users", "eln_groups"}) {
-        statements << QStringLiteral(
-                          "SELECT setval(pg_get_serial_sequence('%1', 'primary_key'), %2 + 1, "
-                          "false)")
-                          .arg(QLatin1String(table), grantees);
-    }
-    for (const QString& statement : statements) {
-        QSqlQuery query(db);
-        if (!query.exec(statement)) {
-            throw Failure(QStringLiteral("cannot move the key sequences"), query.lastError());
-        }
-    }
-}
-
 }  // namespace
 
 DemoNotebookGenerator::DemoNotebookGenerator(Database& database) : mDatabase(database) {}
@@ -500,33 +462,23 @@ NotebookSummary DemoNotebookGenerator::Generate(const DemoNotebookOptions& optio
     if (options.collections < 0) {
         throw Error::Object(QStringLiteral("the number of collections cannot be negative"));
     }
+    // One transaction: a notebook is made whole or not at all, and two programs filling one
+    // notebook at once do not both find it empty.
+    WriteTransaction transaction(mDatabase);
     if (mDatabase.QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_collections")).toLongLong() >
         0) {
         throw Error(Error::kObjectError, QStringLiteral("DemoNotebookGenerator::Generate"),
                     QStringLiteral("the notebook is not empty"));
     }
-    QSqlDatabase& db = mDatabase.QtDatabase();
-    if (!db.transaction()) {
-        throw Failure(QStringLiteral("cannot start a transaction"), db.lastError());
-    }
-    DemoSearchKeys searchKeys;
-    try {
-        Tables tables(db);
-        NotebookWriter writer(options, tables);
-        searchKeys = writer.Write();
-        tables.Flush();
-        if (mDatabase.GetBackend() == Backend::kPostgres) {
-            ResetKeySequences(db);
-        }
-        if (!db.commit()) {
-            throw Failure(QStringLiteral("cannot commit the demo notebook"), db.lastError());
-        }
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Tables tables(mDatabase.QtDatabase());
+    NotebookWriter writer(options, tables);
+    const DemoSearchKeys searchKeys = writer.Write();
+    tables.Flush();
+    // The rows were written with keys of their own.
+    mDatabase.AdvanceKeys();
     if (options.progress) options.progress(QStringLiteral("Demo searches"), 0, 1);
     DemoSearchCriteria::Write(mDatabase, searchKeys);
+    transaction.Commit();
     if (options.progress) options.progress(QStringLiteral("Demo searches"), 1, 1);
     return NotebookSummary::Read(mDatabase);
 }
@@ -540,32 +492,18 @@ void DemoNotebookGenerator::Clear(Database& database) {
         const QString table = it.next().captured(1).toLower();
         if (table != QLatin1String("qv_schema_version")) tables << table;
     }
-    QSqlDatabase& db = database.QtDatabase();
-    if (!db.transaction()) {
-        throw Failure(QStringLiteral("cannot start a transaction"), db.lastError());
+    WriteTransaction transaction(database);
+    QStringList statements;
+    if (database.GetBackend() == Backend::kPostgres) {
+        // TRUNCATE fires no row triggers: clearing is not an audited change.
+        statements << QStringLiteral("TRUNCATE ") + tables.join(QStringLiteral(", "));
+    } else {
+        for (const QString& table : tables) statements << QStringLiteral("DELETE FROM ") + table;
     }
-    try {
-        QStringList statements;
-        if (database.GetBackend() == Backend::kPostgres) {
-            // TRUNCATE fires no row triggers: clearing is not an audited change.
-            statements << QStringLiteral("TRUNCATE ") + tables.join(QStringLiteral(", "));
-        } else {
-            for (const QString& table : tables)
-                statements << QStringLiteral("DELETE FROM ") + table;
-        }
-        for (const QString& statement : statements) {
-            QSqlQuery query(db);
-            if (!query.exec(statement)) {
-                throw Failure(QStringLiteral("cannot clear the notebook"), query.lastError());
-            }
-        }
-        if (!db.commit()) {
-            throw Failure(QStringLiteral("cannot clear the notebook"), db.lastError());
-        }
-    } catch (...) {
-        db.rollback();
-        throw;
+    for (const QString& statement : statements) {
+        database.ExecuteNative(statement, QStringLiteral("DemoNotebookGenerator::Clear"));
     }
+    transaction.Commit();
 }
 
 }  // namespace qvsearch::host

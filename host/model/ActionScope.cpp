@@ -4,11 +4,7 @@
 
 namespace qvsearch::host {
 
-ActionScope::ActionScope(Database& database) : mDatabase(database) {
-    if (mDatabase.InTransaction()) return;
-    mDatabase.BeginTrans();
-    mOwnsTransaction = true;
-}
+ActionScope::ActionScope(Database& database) : mDatabase(database), mTransaction(database) {}
 
 ActionScope::~ActionScope() {
     if (!mDone) Abandon();
@@ -17,7 +13,7 @@ ActionScope::~ActionScope() {
 int32_t ActionScope::BeginAction(int32_t collectionKey, int32_t userKey,
                                  const QString& description) {
     if (const std::optional<int32_t> current = mDatabase.CurrentAction()) {
-        if (!mOwnsTransaction) return *current;
+        if (!mTransaction.Owns()) return *current;
     }
     const int32_t key = mDatabase.BeginAction(collectionKey, userKey, description);
     mOwnsAction = true;
@@ -29,23 +25,17 @@ void ActionScope::Commit() {
         mDatabase.EndAction();
         mOwnsAction = false;
     }
-    if (mOwnsTransaction) {
-        mDatabase.CommitTrans();
-        mOwnsTransaction = false;
-    }
+    mTransaction.Commit();
     mDone = true;
 }
 
 void ActionScope::Abandon() noexcept {
     mDone = true;
-    try {
-        if (mOwnsTransaction) mDatabase.RollbackTrans();
-    } catch (...) {
-        // The error that made the caller give up is the one to report.
-    }
+    mTransaction.Abandon();
     try {
         if (mOwnsAction) mDatabase.EndAction();
     } catch (...) {
+        // The error that made the caller give up is the one to report.
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "host/db/WriteTransaction.h"
+
 namespace qvsearch::host {
 
 class Database;
@@ -32,7 +34,7 @@ private:
     void Abandon() noexcept;
 
     Database& mDatabase;
-    bool mOwnsTransaction = false;
+    WriteTransaction mTransaction;
     bool mOwnsAction = false;
     bool mDone = false;
 };

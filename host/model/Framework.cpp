@@ -25,6 +25,20 @@ std::shared_ptr<Framework> Framework::Create(Parts parts) {
                     QStringLiteral("a framework needs a database, a component library and a "
                                    "session"));
     }
+    if (parts.database->GetBackend() == Backend::kPostgres) {
+        // The writes of one session wait for each other, so that two programs in one session
+        // cannot interleave the statements that replace its hit list: every transaction of the
+        // connection begins by locking the session's row. Other sessions are not held up. (On
+        // SQLite every write transaction holds the notebook's write lock already.)
+        host::Database* const database = parts.database.get();
+        const int32_t sessionKey = parts.session->Key();
+        database->SetTransactionStart([database, sessionKey]() {
+            database->Run(QStringLiteral("SELECT primary_key FROM eln_sessions"
+                                         " WHERE primary_key = :sesKey FOR UPDATE"),
+                          {{QStringLiteral(":sesKey"), sessionKey}},
+                          QStringLiteral("Framework.LockSession"));
+        });
+    }
     std::shared_ptr<Framework> framework(new Framework(std::move(parts)));
     framework->Load();
     return framework;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "qvsearch/IQVFramework.h"
 
@@ -16,11 +17,12 @@ class Database;
 // one is ended when its notebook closes.
 class HostSession : public IQVSession {
 public:
-    // A new session of userKey; name "" for an unnamed one.
+    // A new session of userKey; name "" for an unnamed one. Raises Error when the user has an
+    // open session of that name.
     static std::shared_ptr<HostSession> Start(Database& database, int32_t userKey,
                                               const QString& name);
-    // The open session of userKey called name (the newest, should there be several), or a new
-    // one with that name. name must not be empty.
+    // The open session of userKey called name, or a new one with that name; two programs that
+    // resume a name at once get one session. name must not be empty.
     static std::shared_ptr<HostSession> Resume(Database& database, int32_t userKey,
                                                const QString& name);
     // Whether the session with sessionKey has ended (a missing session counts as ended).
@@ -39,6 +41,10 @@ public:
 
 private:
     HostSession(int32_t key, int32_t userKey, QString name, bool resumed);
+    // Inserts an open session; 0 when the user has an open session of that name already.
+    static int32_t Insert(Database& database, int32_t userKey, const QString& name);
+    static std::optional<int32_t> OpenSession(Database& database, int32_t userKey,
+                                              const QString& name);
 
     // Constant after construction.
     const int32_t mKey;

@@ -2,78 +2,94 @@
 
 #include <QDateTime>
 
+#include "host/db/ConnectionLocks.h"
 #include "host/db/Database.h"
+#include "host/db/WriteTransaction.h"
 #include "host/model/HostSession.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
 
-std::optional<int32_t> SectionLocks::Holder(int32_t sectionKey) {
+std::optional<int32_t> SectionLocks::RecordedHolder(int32_t sectionKey) {
     const QVariant holder = mDatabase.ParameterQueryValue(
-        QStringLiteral("SELECT session_key FROM eln_section_locks WHERE section_key = ") +
-            mDatabase.ParameterMarker(QStringLiteral(":secKey")),
+        QStringLiteral("SELECT session_key FROM eln_section_locks WHERE section_key = :secKey"),
         {{QStringLiteral(":secKey"), sectionKey}});
     if (holder.isNull()) return std::nullopt;
     return holder.toInt();
 }
 
+std::optional<int32_t> SectionLocks::Holder(int32_t sectionKey) {
+    ConnectionLocks& locks = mDatabase.Locks();
+    if (const std::optional<int32_t> here = locks.HeldHere(sectionKey)) return here;
+    if (!locks.IsHeldElsewhere(sectionKey)) return std::nullopt;
+    return RecordedHolder(sectionKey);
+}
+
+bool SectionLocks::IsHeld(int32_t sectionKey) {
+    return mDatabase.Locks().HeldHere(sectionKey) == mSessionKey;
+}
+
 void SectionLocks::Acquire(int32_t sectionKey) {
-    const QString now = mDatabase.SqlLiteral(QDateTime::currentDateTimeUtc(), false);
-    const std::optional<int32_t> holder = Holder(sectionKey);
-    if (holder == mSessionKey) return;
-    if (!holder) {
-        try {
-            mDatabase.Execute(
-                QStringLiteral("INSERT INTO eln_section_locks(section_key, session_key, acquired)"
-                               " VALUES(%1, %2, %3)")
-                    .arg(sectionKey)
-                    .arg(mSessionKey)
-                    .arg(now));
-            return;
-        } catch (const Error& insertError) {
-            // Another session inserted the lock first (primary key): report who holds it. On
-            // PostgreSQL the failed insert may have aborted an enclosing transaction; then the
-            // insert's own error is the one to report.
-            std::optional<int32_t> winner;
-            try {
-                winner = Holder(sectionKey);
-            } catch (const Error&) {
-                throw insertError;
-            }
-            if (winner && *winner != mSessionKey) ThrowLocked(sectionKey, *winner);
-            throw;
-        }
+    ConnectionLocks& locks = mDatabase.Locks();
+    if (const std::optional<int32_t> here = locks.HeldHere(sectionKey)) {
+        if (*here == mSessionKey) return;
+        // Another session on this connection: refused while that session is open.
+        if (!HostSession::IsEnded(mDatabase, *here)) ThrowLocked(sectionKey, *here);
     }
-    if (!HostSession::IsEnded(mDatabase, *holder)) ThrowLocked(sectionKey, *holder);
-    // Stale: its session has ended. The condition on the old holder makes the takeover safe
-    // against a second session taking it over at the same moment.
-    mDatabase.Execute(QStringLiteral("UPDATE eln_section_locks SET session_key = %1, acquired = %2"
-                                     " WHERE section_key = %3 AND session_key = %4")
-                          .arg(mSessionKey)
-                          .arg(now)
-                          .arg(sectionKey)
-                          .arg(*holder));
-    const std::optional<int32_t> newHolder = Holder(sectionKey);
-    if (newHolder != mSessionKey) ThrowLocked(sectionKey, newHolder.value_or(0));
+    if (!locks.TryLock(sectionKey, mSessionKey))
+        ThrowLocked(sectionKey, RecordedHolder(sectionKey));
+    try {
+        Record(sectionKey);
+    } catch (...) {
+        locks.Unlock(sectionKey);
+        throw;
+    }
+}
+
+void SectionLocks::Record(int32_t sectionKey) {
+    // The row of a holder that is gone is replaced.
+    WriteTransaction transaction(mDatabase);
+    mDatabase.Execute(
+        QStringLiteral("INSERT INTO eln_section_locks(section_key, session_key, acquired)"
+                       " VALUES(:secKey, :sesKey, :now) ON CONFLICT (section_key) DO UPDATE"
+                       " SET session_key = excluded.session_key, acquired = excluded.acquired"),
+        {{QStringLiteral(":secKey"), sectionKey},
+         {QStringLiteral(":sesKey"), mSessionKey},
+         {QStringLiteral(":now"), QDateTime::currentDateTimeUtc()}});
+    transaction.Commit();
 }
 
 void SectionLocks::Release(int32_t sectionKey) {
+    ConnectionLocks& locks = mDatabase.Locks();
+    if (locks.HeldHere(sectionKey) != mSessionKey) return;
     mDatabase.Execute(
-        QStringLiteral("DELETE FROM eln_section_locks WHERE section_key = %1 AND session_key = %2")
-            .arg(sectionKey)
-            .arg(mSessionKey));
+        QStringLiteral("DELETE FROM eln_section_locks WHERE section_key = :secKey"
+                       " AND session_key = :sesKey"),
+        {{QStringLiteral(":secKey"), sectionKey}, {QStringLiteral(":sesKey"), mSessionKey}});
+    locks.Unlock(sectionKey);
 }
 
 void SectionLocks::ReleaseAll() {
-    mDatabase.Execute(
-        QStringLiteral("DELETE FROM eln_section_locks WHERE session_key = %1").arg(mSessionKey));
+    ConnectionLocks& locks = mDatabase.Locks();
+    for (const int32_t sectionKey : locks.KeysOf(mSessionKey)) Release(sectionKey);
 }
 
-void SectionLocks::ThrowLocked(int32_t sectionKey, int32_t holder) {
-    throw Error(Error::kObjectError, QStringLiteral("SectionLocks::Acquire"),
-                QStringLiteral("section %1 is locked by another session (session %2)")
-                    .arg(sectionKey)
-                    .arg(holder));
+void SectionLocks::ThrowLocked(int32_t sectionKey, std::optional<int32_t> holder) {
+    QString description;
+    if (!holder) {
+        description = QStringLiteral("section %1 is locked by another session").arg(sectionKey);
+    } else if (*holder == mSessionKey) {
+        description = QStringLiteral(
+                          "section %1 is being edited by another program of this "
+                          "session (session %2)")
+                          .arg(sectionKey)
+                          .arg(*holder);
+    } else {
+        description = QStringLiteral("section %1 is locked by another session (session %2)")
+                          .arg(sectionKey)
+                          .arg(*holder);
+    }
+    throw Error(Error::kObjectError, QStringLiteral("SectionLocks::Acquire"), description);
 }
 
 }  // namespace qvsearch::host

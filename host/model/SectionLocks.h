@@ -7,10 +7,16 @@ namespace qvsearch::host {
 
 class Database;
 
-// The write locks of sections (eln_section_locks), seen from one session. At most one session
-// holds a section; the lock row is shared by every connection to the notebook, so a session on
-// another connection is refused. A lock held by a session that has ended is stale and is taken
-// over. Locks are released explicitly or when their session ends.
+// The write locks of sections, seen from one session on one connection. At most one holder
+// edits a section: a holder is a connection (ConnectionLocks) acting for a session, so a second
+// program, or a second connection of the same program, is refused while the first holds it.
+// A lock dies with its holder: a program that ends, crashes or is killed, or a PostgreSQL
+// connection that is gone, holds nothing a moment later, whatever rows it left behind.
+//
+// eln_section_locks names the session of each live lock, for messages and for anyone who asks;
+// a row whose holder is gone is stale and means nothing. A lock held on this connection for a
+// session that has ended is stale too and is taken over. Locks are released explicitly, when
+// their session ends or when their connection closes.
 class SectionLocks {
 public:
     // database is borrowed and must outlive this object.
@@ -18,18 +24,21 @@ public:
         : mDatabase(database), mSessionKey(sessionKey) {}
 
     // Acquires the lock of sectionKey for this session (holding it already is fine). Raises Error
-    // when another session that has not ended holds it.
+    // when another holder that is alive has it.
     void Acquire(int32_t sectionKey);
-    // The session holding sectionKey, if any.
+    // The session whose live holder has sectionKey, if any.
     std::optional<int32_t> Holder(int32_t sectionKey);
-    bool IsHeld(int32_t sectionKey) { return Holder(sectionKey) == mSessionKey; }
-    // Releases this session's lock of sectionKey (a lock of another session stays).
+    bool IsHeld(int32_t sectionKey);
+    // Releases this session's lock of sectionKey on this connection (a lock of another session
+    // or connection stays).
     void Release(int32_t sectionKey);
-    // Releases every lock of this session.
+    // Releases every lock this connection holds for the session.
     void ReleaseAll();
 
 private:
-    [[noreturn]] void ThrowLocked(int32_t sectionKey, int32_t holder);
+    std::optional<int32_t> RecordedHolder(int32_t sectionKey);
+    void Record(int32_t sectionKey);
+    [[noreturn]] void ThrowLocked(int32_t sectionKey, std::optional<int32_t> holder);
 
     Database& mDatabase;
     const int32_t mSessionKey;

@@ -15,9 +15,11 @@ protected:
 
 TEST_P(DatabaseConnectionTest, ScratchHitListIsPrivateToEachConnection) {
     const std::shared_ptr<Database> other = OpenConnection();
-    // A search fills the scratch table inside its transaction.
+    // A search fills the scratch table inside its transaction. SQLite has one write transaction
+    // at a time; there the other connection writes its own table outside one.
+    const bool bothInTransactions = GetBackend() == Backend::kPostgres;
     Db().BeginTrans();
-    other->BeginTrans();
+    if (bothInTransactions) other->BeginTrans();
     Db().Execute(
         QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, "
                        "section_key) VALUES(1, 10, NULL)"));
@@ -32,7 +34,7 @@ TEST_P(DatabaseConnectionTest, ScratchHitListIsPrivateToEachConnection) {
     Db().Execute(QStringLiteral("DELETE FROM ELN_hit_lists_2"));
     EXPECT_EQ(Count(*other, QStringLiteral("ELN_hit_lists_2")), 2);
     Db().CommitTrans();
-    other->CommitTrans();
+    if (bothInTransactions) other->CommitTrans();
     if (GetBackend() == Backend::kPostgres) {
         // Emptied by truncation at commit: no dead rows stay behind for later statements to read
         // (PostgreSQL never vacuums a temporary table).
@@ -107,8 +109,14 @@ TEST_P(DatabaseConnectionTest, QueryValues) {
                       {{QStringLiteral(":k"), QStringLiteral("3")}})
                   .toString(),
               QStringLiteral("x"));
-    EXPECT_EQ(Db().NextKey(QStringLiteral("eln_users"), QStringLiteral("primary_key")), 4);
-    EXPECT_EQ(Db().NextKey(QStringLiteral("eln_groups"), QStringLiteral("primary_key")), 1);
+    // Keys are taken inside the transaction that inserts them; users and groups share theirs.
+    EXPECT_THROW(Db().NextKey(QStringLiteral("eln_users"), QStringLiteral("primary_key")), Error)
+        << "outside a transaction";
+    Db().BeginTrans();
+    const int32_t user = Db().NextKey(QStringLiteral("eln_users"), QStringLiteral("primary_key"));
+    EXPECT_EQ(user, 4);
+    EXPECT_GT(Db().NextKey(QStringLiteral("eln_groups"), QStringLiteral("primary_key")), 3);
+    Db().RollbackTrans();
     EXPECT_THROW(Db().NextKey(QStringLiteral("eln_users; DROP TABLE x"), QStringLiteral("k")),
                  Error);
 }
@@ -142,9 +150,8 @@ TEST_P(DatabaseConnectionTest, StatementsRunAgainSeeTheirOwnValuesAndTheCurrentS
     Db().Execute(QStringLiteral("DROP TABLE qv_kept"));
     Db().Execute(QStringLiteral("CREATE TABLE qv_kept (a VARCHAR(8), b INTEGER)"));
     Db().Execute(QStringLiteral("INSERT INTO qv_kept VALUES ('x', 10)"));
-    EXPECT_EQ(Db().ParameterQueryValue(
-                      QStringLiteral("SELECT a FROM qv_kept WHERE b = :b"),
-                      {{QStringLiteral(":b"), 10}})
+    EXPECT_EQ(Db().ParameterQueryValue(QStringLiteral("SELECT a FROM qv_kept WHERE b = :b"),
+                                       {{QStringLiteral(":b"), 10}})
                   .toString(),
               QStringLiteral("x"));
     EXPECT_EQ(first({{QStringLiteral(":from"), QStringLiteral("a")}}).toString(),

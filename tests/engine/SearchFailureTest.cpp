@@ -151,8 +151,10 @@ TEST_P(SearchFailureTest, ScratchRowsOfOtherSearchesNeverLeakIn) {
                               "section_key) VALUES (%1, 13, NULL)")
                               .arg(SessionA());
     // Stale rows live until the transaction that wrote them ends (PostgreSQL empties the
-    // scratch table at every commit): the searches run inside the host's transaction.
-    other->BeginTrans();
+    // scratch table at every commit): the searches run inside the host's transaction. SQLite has
+    // one write transaction at a time; there the other connection's rows stay without one.
+    const bool otherInTransaction = GetBackend() == host::Backend::kPostgres;
+    if (otherInTransaction) other->BeginTrans();
     other->Execute(stale);
     WriteHits(Db(), SessionA(), kPreviousCollections);
     Db().BeginTrans();
@@ -167,7 +169,7 @@ TEST_P(SearchFailureTest, ScratchRowsOfOtherSearchesNeverLeakIn) {
     EXPECT_EQ(ScratchRowCount(Db()), 0);
     EXPECT_EQ(ScratchRowCount(*other), 1);
     Db().CommitTrans();
-    other->RollbackTrans();
+    if (otherInTransaction) other->RollbackTrans();
 }
 
 // A search the host runs inside its own transaction joins it; the host's rollback undoes it.

@@ -1,6 +1,7 @@
 #include "TestCollectionCreator.h"
 
 #include "host/db/Database.h"
+#include "host/db/WriteTransaction.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVFramework.h"
 
@@ -51,6 +52,7 @@ std::shared_ptr<IQVCollection> TestCollectionCreator::CreateCollection(
     const QString& name, int32_t position, bool select, const QVariant& creationValue,
     const QVariant& /*element*/) {
     if (!type) throw Error::MissingObject(QStringLiteral("TestCollectionCreator"));
+    host::WriteTransaction transaction(*mDatabase);
     const int32_t collectionKey =
         mDatabase->NextKey(QStringLiteral("eln_collections"), QStringLiteral("section_set_key"));
     mDatabase->Execute(
@@ -66,6 +68,7 @@ std::shared_ptr<IQVCollection> TestCollectionCreator::CreateCollection(
                                       "version_deleted) VALUES (%1, %2, 1, 1, 'Results', 1, NULL)")
                            .arg(sectionKey)
                            .arg(collectionKey));
+    transaction.Commit();
     created.push_back({collectionKey, sectionKey, type->Name(), name, position, select,
                        creationValue, std::move(target)});
     return std::make_shared<CreatedCollection>(collectionKey, name, sectionKey);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdio>
+
 #include "HostModelTest.h"
 #include "host/db/Database.h"
 #include "host/model/Framework.h"
@@ -10,6 +14,7 @@
 #include "host/model/SearchFormEditor.h"
 #include "host/model/SectionLocks.h"
 #include "qvsearch/Error.h"
+#include "support/ChildTest.h"
 
 namespace qvsearch::hosttest {
 namespace {
@@ -62,25 +67,91 @@ TEST_P(SectionLocksTest, ASecondSessionIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(bob->GetFramework().Locks().IsHeld(sectionKey));
 }
 
-TEST_P(SectionLocksTest, ALockOfAnEndedSessionIsTakenOver) {
+TEST_P(SectionLocksTest, ALockBelongsToOneConnectionAndOneOpenSession) {
     const std::shared_ptr<host::HostSession> gone = host::HostSession::Start(Db(), kAda, QString());
     const std::shared_ptr<host::HostSession> live = host::HostSession::Start(Db(), kBob, QString());
     host::SectionLocks(Db(), gone->Key()).Acquire(7);
     EXPECT_THROW(host::SectionLocks(Db(), live->Key()).Acquire(7), Error);
 
-    // The session ended without releasing its locks (a host that stopped short).
+    // The session ended without releasing its locks (a host that stopped short): another
+    // session of the same connection takes the lock over.
     Db().Execute(QStringLiteral("UPDATE eln_sessions SET ended = started WHERE primary_key = %1")
                      .arg(gone->Key()));
-    const std::shared_ptr<host::Database> second = OpenConnection();
-    host::SectionLocks locks(*second, live->Key());
+    host::SectionLocks locks(Db(), live->Key());
     locks.Acquire(7);
+    locks.Acquire(7);  // again is fine
     EXPECT_EQ(locks.Holder(7), live->Key());
-    // Acquiring again, and from the holder's other connection, is fine.
-    locks.Acquire(7);
-    host::SectionLocks(Db(), live->Key()).Acquire(7);
 
+    // Another connection is another holder, even in the same session; it sees who holds it.
+    std::shared_ptr<host::Database> second = OpenConnection();
+    host::SectionLocks there(*second, live->Key());
+    EXPECT_EQ(there.Holder(7), live->Key());
+    EXPECT_FALSE(there.IsHeld(7));
+    try {
+        there.Acquire(7);
+        FAIL() << "two connections held one section";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Description(),
+                  QStringLiteral("section 7 is being edited by another program of this session "
+                                 "(session %1)")
+                      .arg(live->Key()));
+    }
     locks.Release(7);
+    EXPECT_EQ(there.Holder(7), std::nullopt);
+    there.Acquire(7);
+    EXPECT_TRUE(there.IsHeld(7));
+
+    // A closed connection holds nothing, whatever rows it leaves.
+    second.reset();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_section_locks WHERE section_key = 7")),
+              1);
     EXPECT_EQ(locks.Holder(7), std::nullopt);
+    host::SectionLocks(Db(), live->Key()).Acquire(7);
+}
+
+// Run by ALockDiesWithItsHolder in a child process: takes a section lock, says so, and waits
+// to be killed.
+TEST(SectionLockHolder, DISABLED_HoldsALockUntilKilled) {
+    if (!test::ChildTest::IsChild()) GTEST_SKIP();
+    const std::shared_ptr<host::Database> database =
+        host::Database::Open(test::ChildTest::ChildSettings());
+    host::SectionLocks(*database, test::ChildTest::ChildArgument(1).toInt())
+        .Acquire(test::ChildTest::ChildArgument(0).toInt());
+    std::printf("held\n");
+    std::fflush(stdout);
+    QThread::sleep(120);
+}
+
+TEST_P(SectionLocksTest, ALockDiesWithItsHolder) {
+    const std::shared_ptr<host::HostSession> holder =
+        host::HostSession::Start(Db(), kAda, QString());
+    const std::shared_ptr<host::HostSession> other =
+        host::HostSession::Start(Db(), kBob, QString());
+    test::ChildTest child(QStringLiteral("SectionLockHolder.DISABLED_HoldsALockUntilKilled"),
+                          Settings(), {QStringLiteral("9"), QString::number(holder->Key())});
+    ASSERT_TRUE(child.WaitForLine(QStringLiteral("held"), 30000));
+
+    // A live holder refuses, with the clear message.
+    host::SectionLocks locks(Db(), other->Key());
+    try {
+        locks.Acquire(9);
+        FAIL() << "a live holder's lock was taken";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Description(),
+                  QStringLiteral("section 9 is locked by another session (session %1)")
+                      .arg(holder->Key()));
+    }
+
+    child.Process().kill();  // SIGKILL: nothing of the holder's runs any more
+    ASSERT_TRUE(child.Process().waitForFinished(10000));
+    // PostgreSQL drops the connection's locks when its server process sees the client gone, a
+    // moment after the kill; the file lock is gone with the process.
+    QElapsedTimer waited;
+    waited.start();
+    while (locks.Holder(9) && waited.elapsed() < 20000) QThread::msleep(50);
+    locks.Acquire(9);
+    EXPECT_TRUE(locks.IsHeld(9));
+    EXPECT_EQ(locks.Holder(9), other->Key());
 }
 
 TEST_P(SectionLocksTest, ReleasingTouchesOnlyTheSessionsOwnLocks) {

@@ -1,0 +1,76 @@
+#include "support/ChildTest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+
+namespace qvsearch::test {
+
+namespace {
+constexpr const char* kChild = "QVSEARCH_CHILD";
+constexpr const char* kBackend = "QVSEARCH_CHILD_BACKEND";
+constexpr const char* kSqlitePath = "QVSEARCH_CHILD_SQLITE";
+constexpr const char* kConnInfo = "QVSEARCH_CHILD_CONNINFO";
+constexpr const char* kSchema = "QVSEARCH_CHILD_SCHEMA";
+constexpr const char* kKind = "QVSEARCH_CHILD_KIND";
+constexpr const char* kArguments = "QVSEARCH_CHILD_ARGS";
+}  // namespace
+
+ChildTest::ChildTest(const QString& childTest, const host::ConnectionSettings& settings,
+                     const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kChild), QStringLiteral("1"));
+    environment.insert(QLatin1String(kBackend), settings.backend == host::Backend::kSqlite
+                                                    ? QStringLiteral("sqlite")
+                                                    : QStringLiteral("postgres"));
+    environment.insert(QLatin1String(kSqlitePath), settings.sqlitePath);
+    environment.insert(QLatin1String(kConnInfo), settings.postgresConnInfo);
+    environment.insert(QLatin1String(kSchema), settings.postgresSchema);
+    environment.insert(QLatin1String(kKind), QString::number(settings.databaseKind));
+    environment.insert(QLatin1String(kArguments), arguments.join(QLatin1Char('\x1f')));
+    mProcess.setProcessEnvironment(environment);
+    mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mProcess.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_also_run_disabled_tests"),
+                    QStringLiteral("--gtest_filter=") + childTest});
+    mProcess.waitForStarted(10000);
+}
+
+ChildTest::~ChildTest() {
+    if (mProcess.state() == QProcess::NotRunning) return;
+    mProcess.kill();
+    mProcess.waitForFinished(10000);
+}
+
+bool ChildTest::WaitForLine(const QString& line, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (true) {
+        while (mProcess.canReadLine()) {
+            if (QString::fromUtf8(mProcess.readLine()).trimmed() == line) return true;
+        }
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || mProcess.state() == QProcess::NotRunning) return false;
+        mProcess.waitForReadyRead(static_cast<int>(left));
+    }
+}
+
+bool ChildTest::IsChild() { return qEnvironmentVariableIsSet(kChild); }
+
+host::ConnectionSettings ChildTest::ChildSettings() {
+    host::ConnectionSettings settings;
+    settings.backend = qEnvironmentVariable(kBackend) == QLatin1String("sqlite")
+                           ? host::Backend::kSqlite
+                           : host::Backend::kPostgres;
+    settings.sqlitePath = qEnvironmentVariable(kSqlitePath);
+    settings.postgresConnInfo = qEnvironmentVariable(kConnInfo);
+    settings.postgresSchema = qEnvironmentVariable(kSchema);
+    settings.databaseKind = qEnvironmentVariable(kKind).toInt();
+    return settings;
+}
+
+QString ChildTest::ChildArgument(int index) {
+    return qEnvironmentVariable(kArguments).split(QLatin1Char('\x1f')).value(index);
+}
+
+}  // namespace qvsearch::test
