@@ -7,6 +7,7 @@
 #include "host/cli/HitPrinter.h"
 #include "host/cli/SearchFormBuilder.h"
 #include "host/db/Database.h"
+#include "host/db/WriteTransaction.h"
 #include "host/model/HostCollectionCreator.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSession.h"
@@ -31,19 +32,16 @@ int SaveCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const bool sections = counts.sectionHits > 0;
     const std::shared_ptr<HostSearch> search = SearchFormBuilder(notebook).CommandLineSearch(
         sections ? SearchFormBuilder::Level::kSections : SearchFormBuilder::Level::kCollections);
-    const QVariant before =
-        db.QueryValue(QStringLiteral("SELECT MAX(section_set_key) FROM eln_collections"));
-    search->Engine()->SaveResults(
-        nullptr, std::make_shared<HostCollectionCreator>(notebook.SharedFramework()));
-    const QVariant key = db.ParameterQueryValue(
-        QStringLiteral(
-            "SELECT MIN(section_set_key) FROM eln_collections WHERE section_set_key > ") +
-            db.ParameterMarker(QStringLiteral(":before")),
-        {{QStringLiteral(":before"), before.isNull() ? 0 : before.toInt()}});
+    // The new collection and the copy of the hits are one change: a failure leaves neither.
+    const auto creator = std::make_shared<HostCollectionCreator>(notebook.SharedFramework());
+    WriteTransaction transaction(db);
+    search->Engine()->SaveResults(nullptr, creator);
+    transaction.Commit();
+    const int32_t key = creator->LastCreatedKey();
     const QLocale locale(QLocale::English);
     context.Out() << "Saved " << locale.toString(static_cast<qlonglong>(counts.hits))
                   << (sections ? " section" : " collection") << (counts.hits == 1 ? "" : "s")
-                  << " as the collection " << key.toString() << " \"Search Results\"." << Qt::endl;
+                  << " as the collection " << key << " \"Search Results\"." << Qt::endl;
     return 0;
 }
 

@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "host/cli/CliContext.h"
 #include "host/db/Database.h"
+#include "host/db/WriteTransaction.h"
 #include "host/model/Framework.h"
 #include "host/model/HostFieldDef.h"
 #include "host/model/HostForm.h"
@@ -10,6 +12,7 @@
 #include "host/model/HostSection.h"
 #include "host/model/HostSectionCell.h"
 #include "host/model/HostSectionType.h"
+#include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
 #include "host/model/SearchFormEditor.h"
 #include "qvsearch/Error.h"
@@ -143,17 +146,41 @@ std::shared_ptr<HostSearch> SearchFormBuilder::CommandLineSearch(Level level) {
             sectionType = QStringLiteral("Unannotated Search");
             break;
     }
-    Database& db = mNotebook.GetDatabase();
-    const QVariant key = db.ParameterQueryValue(
-        QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = ") +
-            db.ParameterMarker(QStringLiteral(":title")),
-        {{QStringLiteral(":title"), title}});
-    if (!key.isNull()) return mNotebook.SearchByKey(key.toInt());
+    // Each session has searches of its own, so that sessions running at once neither see each
+    // other's criteria nor wait for each other's section locks. The default session keeps the
+    // titles searches had before there were several.
+    const QString session = mNotebook.Session().Name();
+    if (!session.isEmpty() && session != CliGlobalOptions::DefaultSession()) {
+        title += QStringLiteral(", session %1").arg(session);
+    }
+    const auto existing = [this, &title]() {
+        return mNotebook.GetDatabase().ParameterQueryValue(
+            QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = :title"),
+            {{QStringLiteral(":title"), title}});
+    };
+    QVariant key = existing();
+    if (!key.isNull()) {
+        const std::shared_ptr<HostSearch> search = mNotebook.SearchByKey(key.toInt());
+        if (!search->HostFormNow()->Sections().empty()) return search;
+    }
 
+    // Made, or mended, in one transaction: a search is never left without its section. The
+    // transaction holds the session's writes (and on SQLite every write), so a second program
+    // of this session finds what the first made.
     SearchFormEditor editor = mNotebook.Editor();
-    const std::shared_ptr<HostSearch> search =
-        editor.CreateSearch(title, engine, CollectionTypeKey(QStringLiteral("Search")));
-    editor.AddSection(*search, SectionTypeKey(sectionType), QStringLiteral("Criteria"));
+    WriteTransaction transaction(mNotebook.GetDatabase());
+    key = existing();
+    std::shared_ptr<HostSearch> search;
+    if (key.isNull()) {
+        search = editor.CreateSearch(title, engine, CollectionTypeKey(QStringLiteral("Search")));
+    } else {
+        // A search made before its making was one transaction may have lost its section.
+        search = mNotebook.SearchByKey(key.toInt());
+    }
+    if (search->HostFormNow()->Sections().empty()) {
+        editor.AddSection(*search, SectionTypeKey(sectionType), QStringLiteral("Criteria"));
+    }
+    transaction.Commit();
     return search;
 }
 
@@ -184,7 +211,10 @@ std::shared_ptr<HostSearch> SearchFormBuilder::Define(const pugi::xml_node& form
                     QStringLiteral("the search form \"%1\" has no <section>").arg(title));
     }
 
+    // The search, its sections and their criteria are written in one transaction: a form file
+    // that fails part way leaves the notebook as it was.
     Database& db = mNotebook.GetDatabase();
+    WriteTransaction transaction(db);
     const QVariant key = db.ParameterQueryValue(
         QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = ") +
             db.ParameterMarker(QStringLiteral(":title")),
@@ -231,6 +261,7 @@ std::shared_ptr<HostSearch> SearchFormBuilder::Define(const pugi::xml_node& form
         }
         SetCriteria(*section, all);
     }
+    transaction.Commit();
     return search;
 }
 

@@ -34,6 +34,7 @@ std::shared_ptr<IQVCollection> HostCollectionCreator::CreateCollection(
         writer.InsertSection(key, sectionType.key, name, action, !sectionType.created);
         scope.Commit();
     }
+    mLastCreatedKey = key;
     return HostCollection::Load(*framework, key);
 }
 

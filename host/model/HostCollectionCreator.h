@@ -28,8 +28,12 @@ public:
                                                     bool select, const QVariant& creationValue,
                                                     const QVariant& element) override;
 
+    // The key of the collection created last; 0 before the first.
+    int32_t LastCreatedKey() const { return mLastCreatedKey; }
+
 private:
     const std::weak_ptr<Framework> mFramework;
+    int32_t mLastCreatedKey = 0;
 };
 
 }  // namespace qvsearch::host
