@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/db/ConnectionSettings.h"
+#include "host/model/SearchFormBuilder.h"
 
 namespace qvsearch {
 class Error;
@@ -21,7 +22,7 @@ class Notebook;
 struct CliGlobalOptions {
     static QString DefaultDatabase() { return QStringLiteral("notebook.db"); }
     static QString DefaultLog() { return QStringLiteral("qvsearch.log"); }
-    static QString DefaultSession() { return QStringLiteral("qvsearch"); }
+    static QString DefaultSession() { return SearchFormBuilder::DefaultSessionName(); }
 
     QString database = DefaultDatabase();  // a SQLite file or a PostgreSQL URI / conninfo
     QString logPath = DefaultLog();        // "" for no log file

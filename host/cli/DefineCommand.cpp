@@ -5,11 +5,11 @@
 #include "host/cli/CliContext.h"
 #include "host/cli/CliUsageError.h"
 #include "host/cli/CliXml.h"
-#include "host/cli/SearchFormBuilder.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
 #include "host/model/Notebook.h"
+#include "host/model/SearchFormBuilder.h"
 
 namespace qvsearch::host {
 

@@ -4,11 +4,11 @@
 #include "host/cli/CliUsageError.h"
 #include "host/cli/InitCommand.h"
 #include "host/cli/SearchCommand.h"
-#include "host/cli/SearchFormBuilder.h"
 #include "host/cli/SummaryCommand.h"
 #include "host/db/Database.h"
 #include "host/model/HostSearch.h"
 #include "host/model/Notebook.h"
+#include "host/model/SearchFormBuilder.h"
 
 namespace qvsearch::host {
 

@@ -6,7 +6,6 @@
 #include "host/cli/CliUsageError.h"
 #include "host/cli/CliXml.h"
 #include "host/db/Database.h"
-#include "host/db/WriteTransaction.h"
 #include "host/model/Framework.h"
 #include "host/model/HostFieldDef.h"
 #include "host/model/HostSectionType.h"
@@ -123,9 +122,7 @@ int DomainCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         const DomainField& field = fields.front();
         const std::shared_ptr<HostFieldDef> definition =
             framework.Objects().SectionType(field.sectionTypeKey)->FieldByKey(field.key);
-        WriteTransaction transaction(notebook.GetDatabase());
-        definition->Tag()->QVObject()->Save(domain, QVariant());
-        transaction.Commit();
+        notebook.Editor().SetFieldConfiguration(*definition, domain);
     }
 
     QTextStream& out = context.Out();

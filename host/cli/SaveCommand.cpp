@@ -5,13 +5,11 @@
 #include "host/cli/CliContext.h"
 #include "host/cli/CliUsageError.h"
 #include "host/cli/HitPrinter.h"
-#include "host/cli/SearchFormBuilder.h"
 #include "host/db/Database.h"
-#include "host/db/WriteTransaction.h"
-#include "host/model/HostCollectionCreator.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
+#include "host/model/SearchFormBuilder.h"
 #include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::host {
@@ -32,12 +30,7 @@ int SaveCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const bool sections = counts.sectionHits > 0;
     const std::shared_ptr<HostSearch> search = SearchFormBuilder(notebook).CommandLineSearch(
         sections ? SearchFormBuilder::Level::kSections : SearchFormBuilder::Level::kCollections);
-    // The new collection and the copy of the hits are one change: a failure leaves neither.
-    const auto creator = std::make_shared<HostCollectionCreator>(notebook.SharedFramework());
-    WriteTransaction transaction(db);
-    search->Engine()->SaveResults(nullptr, creator);
-    transaction.Commit();
-    const int32_t key = creator->LastCreatedKey();
+    const int32_t key = notebook.SaveResults(*search);
     const QLocale locale(QLocale::English);
     context.Out() << "Saved " << locale.toString(static_cast<qlonglong>(counts.hits))
                   << (sections ? " section" : " collection") << (counts.hits == 1 ? "" : "s")

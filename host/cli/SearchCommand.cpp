@@ -9,13 +9,13 @@
 #include "host/cli/CliXml.h"
 #include "host/cli/CriteriaOptions.h"
 #include "host/cli/HitPrinter.h"
-#include "host/cli/SearchFormBuilder.h"
 #include "host/db/Database.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
+#include "host/model/SearchFormBuilder.h"
 #include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::host {

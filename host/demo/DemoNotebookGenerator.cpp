@@ -478,9 +478,10 @@ NotebookSummary DemoNotebookGenerator::Generate(const DemoNotebookOptions& optio
     mDatabase.AdvanceKeys();
     if (options.progress) options.progress(QStringLiteral("Demo searches"), 0, 1);
     DemoSearchCriteria::Write(mDatabase, searchKeys);
+    NotebookSummary summary = NotebookSummary::Read(mDatabase);
     transaction.Commit();
     if (options.progress) options.progress(QStringLiteral("Demo searches"), 1, 1);
-    return NotebookSummary::Read(mDatabase);
+    return summary;
 }
 
 void DemoNotebookGenerator::Clear(Database& database) {

@@ -1,15 +1,18 @@
 #include "host/model/Notebook.h"
 
 #include "host/db/Database.h"
+#include "host/db/WriteTransaction.h"
 #include "host/model/ComponentLibrary.h"
 #include "host/model/FileLog.h"
 #include "host/model/Framework.h"
+#include "host/model/HostCollectionCreator.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSession.h"
 #include "host/model/ObjectCache.h"
 #include "host/model/SearchFormEditor.h"
 #include "host/model/SectionLocks.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::host {
 
@@ -97,6 +100,15 @@ std::shared_ptr<HostSearch> Notebook::SearchByTitle(const QString& title) {
 }
 
 SearchFormEditor Notebook::Editor() { return SearchFormEditor(*mFramework); }
+
+int32_t Notebook::SaveResults(HostSearch& search) {
+    // The new collection and the copy of the hits are one change: a failure leaves neither.
+    const auto creator = std::make_shared<HostCollectionCreator>(mFramework);
+    WriteTransaction transaction(*mDatabase);
+    search.Engine()->SaveResults(nullptr, creator);
+    transaction.Commit();
+    return creator->LastCreatedKey();
+}
 
 void Notebook::EndSession() {
     if (mClosed) return;

@@ -63,6 +63,9 @@ public:
     std::shared_ptr<HostSearch> SearchByKey(int32_t key);
     std::shared_ptr<HostSearch> SearchByTitle(const QString& title);
     SearchFormEditor Editor();
+    // Saves the session's hits as a new collection through the engine of search (its type
+    // chosen by the engine), in one transaction. Returns the new collection's key.
+    int32_t SaveResults(HostSearch& search);
 
     // Ends the session even when it is named (its locks and hit list go), then closes.
     void EndSession();

@@ -1,6 +1,7 @@
 #include "host/model/SearchFormEditor.h"
 
 #include "host/db/Database.h"
+#include "host/db/WriteTransaction.h"
 #include "host/model/ActionScope.h"
 #include "host/model/CollectionWriter.h"
 #include "host/model/ComponentLibrary.h"
@@ -13,12 +14,22 @@
 #include "host/model/ObjectCache.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
+#include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSectionCell.h"
 
 namespace qvsearch::host {
 
 namespace {
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+void ReleaseQuietly(SectionLocks& locks, int32_t sectionKey) noexcept {
+    try {
+        locks.Release(sectionKey);
+    } catch (const Error&) {
+        // The error that undid the change is the one to report; the lock goes with the
+        // connection at the latest.
+    }
+}
 }  // namespace
 
 std::shared_ptr<HostSearch> SearchFormEditor::CreateSearch(const QString& title,
@@ -103,19 +114,40 @@ void SearchFormEditor::SetCellCriteria(HostSection& section, int32_t fieldKey,
             Error::kObjectError, QStringLiteral("SearchFormEditor::SetCellCriteria"),
             QStringLiteral("the ") + cell->Describe() + QStringLiteral(" holds no criteria"));
     }
-    // The lock comes before the change, as an editing control asks for it.
-    mFramework.Locks().Acquire(section.Key());
-    component->SetData(QStringLiteral("xml"), DataArg(element));
-    pugi::xml_document commands;
-    component->AppendSaveCommand(commands);
-    if (commands.document_element()) mFramework.DoCommand(commands);
+    // The lock comes before the change, as an editing control asks for it; a lock taken for a
+    // change that fails is given back, so a failed change leaves nothing behind.
+    SectionLocks locks = mFramework.Locks();
+    const bool heldBefore = locks.IsHeld(section.Key());
+    locks.Acquire(section.Key());
+    try {
+        component->SetData(QStringLiteral("xml"), DataArg(element));
+        pugi::xml_document commands;
+        component->AppendSaveCommand(commands);
+        if (commands.document_element()) mFramework.DoCommand(commands);
+    } catch (...) {
+        if (!heldBefore) ReleaseQuietly(locks, section.Key());
+        throw;
+    }
+}
+
+void SearchFormEditor::SetFieldConfiguration(HostFieldDef& field, pugi::xml_node configuration) {
+    const std::shared_ptr<IQVField> component = field.Tag();
+    if (!component || !component->QVObject()) {
+        throw Error(Error::kObjectError, QStringLiteral("SearchFormEditor::SetFieldConfiguration"),
+                    QStringLiteral("the column ") + Quoted(field.Name()) +
+                        QStringLiteral(" has no component field to configure"));
+    }
+    WriteTransaction transaction(mFramework.HostDatabase());
+    component->QVObject()->Save(configuration, QVariant());
+    transaction.Commit();
 }
 
 void SearchFormEditor::DeleteSection(HostSection& section) {
     SectionLocks locks = mFramework.Locks();
+    const bool heldBefore = locks.IsHeld(section.Key());
     locks.Acquire(section.Key());
     Database& database = mFramework.HostDatabase();
-    {
+    try {
         ActionScope scope(database);
         const int32_t action =
             scope.BeginAction(section.CollectionKey(), mFramework.UserKey(),
@@ -129,8 +161,11 @@ void SearchFormEditor::DeleteSection(HostSection& section) {
                 component->DeleteSectionCellData(section.Key());
             }
         }
-        locks.Release(section.Key());
+        locks.DropDeleted(section.Key());
         scope.Commit();
+    } catch (...) {
+        if (!heldBefore) ReleaseQuietly(locks, section.Key());
+        throw;
     }
     mFramework.Objects().ForgetSection(section.Key());
 }

@@ -8,6 +8,7 @@
 namespace qvsearch::host {
 
 class Framework;
+class HostFieldDef;
 class HostSearch;
 class HostSection;
 
@@ -38,6 +39,10 @@ public:
     // Sets the criteria of one cell from element (the cell's XML form) and saves the cell if
     // that changed it. Raises Error for a field without a component cell.
     void SetCellCriteria(HostSection& section, int32_t fieldKey, pugi::xml_node element);
+
+    // Saves the configuration of a column's component field (the collection types of a type
+    // domain column) from its XML form, in one transaction.
+    void SetFieldConfiguration(HostFieldDef& field, pugi::xml_node configuration);
 
     // Deletes the section (version_deleted = the action) and lets every field drop its data
     // (IQVField::DeleteSectionCellData). The section's lock goes with it.

@@ -69,6 +69,11 @@ void SectionLocks::Release(int32_t sectionKey) {
     locks.Unlock(sectionKey);
 }
 
+void SectionLocks::DropDeleted(int32_t sectionKey) {
+    mDatabase.Execute(QStringLiteral("DELETE FROM eln_section_locks WHERE section_key = :secKey"),
+                      {{QStringLiteral(":secKey"), sectionKey}});
+}
+
 void SectionLocks::ReleaseAll() {
     ConnectionLocks& locks = mDatabase.Locks();
     for (const int32_t sectionKey : locks.KeysOf(mSessionKey)) Release(sectionKey);

@@ -32,6 +32,10 @@ public:
     // Releases this session's lock of sectionKey on this connection (a lock of another session
     // or connection stays).
     void Release(int32_t sectionKey);
+    // For a section deleted in the caller's transaction: drops its lock row in that
+    // transaction, so that the row goes only if the deletion commits. This connection keeps
+    // the lock of the key, which no section has any more, until it closes.
+    void DropDeleted(int32_t sectionKey);
     // Releases every lock this connection holds for the session.
     void ReleaseAll();
 

@@ -1,8 +1,7 @@
-#include "host/cli/SearchFormBuilder.h"
+#include "host/model/SearchFormBuilder.h"
 
 #include <map>
 
-#include "host/cli/CliContext.h"
 #include "host/db/Database.h"
 #include "host/db/WriteTransaction.h"
 #include "host/model/Framework.h"
@@ -150,7 +149,7 @@ std::shared_ptr<HostSearch> SearchFormBuilder::CommandLineSearch(Level level) {
     // other's criteria nor wait for each other's section locks. The default session keeps the
     // titles searches had before there were several.
     const QString session = mNotebook.Session().Name();
-    if (!session.isEmpty() && session != CliGlobalOptions::DefaultSession()) {
+    if (!session.isEmpty() && session != DefaultSessionName()) {
         title += QStringLiteral(", session %1").arg(session);
     }
     const auto existing = [this, &title]() {

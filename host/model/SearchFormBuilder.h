@@ -30,15 +30,20 @@ class SearchFormBuilder {
 public:
     enum class Level { kCollections, kSections, kUnannotated };
 
+    // The session whose command-line searches carry no session name in their titles: the
+    // command line's default session. Every other session has searches of its own.
+    static QString DefaultSessionName() { return QStringLiteral("qvsearch"); }
+
     // notebook is borrowed and must outlive the builder.
     explicit SearchFormBuilder(Notebook& notebook) : mNotebook(notebook) {}
 
     // A stored search by key or title; raises Error when there is none.
     std::shared_ptr<HostSearch> Find(const QString& keyOrTitle);
-    // The user's own command-line search of a level, made on first use.
+    // The command-line search of a level of this user and session, made on first use (and
+    // mended when it has lost its section), in one transaction.
     std::shared_ptr<HostSearch> CommandLineSearch(Level level);
     // Creates the search of a form document, or brings the search of that title in line with
-    // it. Returns the search.
+    // it, in one transaction. Returns the search.
     std::shared_ptr<HostSearch> Define(const pugi::xml_node& form);
 
     // Sets the criteria of a section from the cell elements below cells and saves the cells

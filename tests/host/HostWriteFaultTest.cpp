@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "HostModelTest.h"
+#include "host/db/Database.h"
+#include "host/demo/DemoNotebookGenerator.h"
+#include "host/model/Framework.h"
+#include "host/model/HostFieldDef.h"
+#include "host/model/HostForm.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
+#include "host/model/HostSectionType.h"
+#include "host/model/HostSession.h"
+#include "host/model/ObjectCache.h"
+#include "host/model/SearchFormBuilder.h"
+#include "host/model/SearchFormEditor.h"
+#include "qvsearch/Error.h"
+#include "support/TableSnapshot.h"
+
+namespace qvsearch::hosttest {
+namespace {
+
+using host::Notebook;
+
+constexpr int32_t kDomainSectionType = 2;
+constexpr int32_t kDomainField = 104;
+const QString kSession = QStringLiteral("faults");
+
+// Every write of the host is one transaction: made to fail at any of its statements, it leaves
+// every table of the notebook exactly as it was, and the failure reaches the caller.
+class HostWriteFaultTest : public HostModelTest {
+protected:
+    void SetUp() override {
+        HostModelTest::SetUp();
+        if (HasFatalFailure()) return;
+        const char* const statements[] = {
+            "INSERT INTO eln_collections(section_set_key, collection_type_key, name, owner_key)"
+            " VALUES (15, 15, 'Search', 10)",
+            "INSERT INTO eln_section_types(primary_key, name) VALUES (2, 'Domain Form')",
+            "INSERT INTO eln_fields(primary_key, section_type_key, position, name, field_type,"
+            " class_name, config_xml) VALUES (104, 2, 1, 'Types', 'Search Criterion',"
+            " 'QVSearchEngine9.CTypeDomainField', NULL)",
+        };
+        for (const char* statement : statements) Db().Execute(QString::fromUtf8(statement));
+    }
+
+    std::unique_ptr<Notebook> Open() { return OpenNotebook(QStringLiteral("ada"), 2, kSession); }
+
+    // Runs write on a notebook of its own, first with its first statement made to fail, then
+    // its second, and so on, until it runs through; every failure must leave the tables as
+    // they were. write gets the attempt's number, to vary what it writes.
+    void FailEveryStatement(const std::function<void(Notebook&, int)>& write) {
+        std::unique_ptr<Notebook> notebook;
+        FailEveryStatement(
+            Db(),
+            [&](int) -> host::Database& {
+                notebook = Open();
+                return notebook->GetDatabase();
+            },
+            [&](int attempt) { write(*notebook, attempt); });
+    }
+
+public:
+    // The same with a connection of the caller's: open gives the connection whose statements
+    // fail (before the snapshot is taken on observer), write writes through it.
+    static void FailEveryStatement(host::Database& observer,
+                                   const std::function<host::Database&(int)>& open,
+                                   const std::function<void(int)>& write) {
+        int failures = 0;
+        for (int attempt = 1; attempt < 500; ++attempt) {
+            host::Database& database = open(attempt);
+            const test::TableSnapshot before = test::TableSnapshot::Take(observer);
+            database.FailStatement(attempt);
+            bool failed = false;
+            try {
+                write(attempt);
+            } catch (const Error& error) {
+                failed = true;
+                EXPECT_TRUE(error.Description().contains(QLatin1String("[qv-fault]")))
+                    << "statement " << attempt
+                    << " gave another error: " << error.ToString().toStdString();
+            }
+            const int64_t ran = database.FailStatement(0);
+            if (!failed) {
+                // A write that reports success must not have met the failure.
+                EXPECT_LT(ran, attempt) << "statement " << attempt << " failed unreported";
+                EXPECT_GT(failures, 0) << "the write ran no statement";
+                return;
+            }
+            ++failures;
+            const test::TableSnapshot after = test::TableSnapshot::Take(observer);
+            ASSERT_TRUE(after == before) << "failing statement " << attempt << " left:\n"
+                                         << after.DifferencesFrom(before).toStdString();
+        }
+        FAIL() << "the write never ran through";
+    }
+
+protected:
+    std::shared_ptr<host::HostSection> SectionOf(Notebook& notebook, const QString& title,
+                                                 size_t index = 0) {
+        return notebook.SearchByTitle(title)->HostFormNow()->Sections().at(index);
+    }
+};
+
+TEST_P(HostWriteFaultTest, StartingSessions) {
+    FailEveryStatement([](Notebook& notebook, int) {
+        host::HostSession::Start(notebook.GetDatabase(), kBob, QString());
+    });
+    FailEveryStatement([](Notebook& notebook, int) {
+        host::HostSession::Resume(notebook.GetDatabase(), kBob, QStringLiteral("bob's"));
+    });
+}
+
+TEST_P(HostWriteFaultTest, CreatingAndMendingACommandLineSearch) {
+    FailEveryStatement([](Notebook& notebook, int) {
+        host::SearchFormBuilder(notebook).CommandLineSearch(
+            host::SearchFormBuilder::Level::kCollections);
+    });
+    // A search that lost its section (made before its making was one transaction).
+    {
+        const std::unique_ptr<Notebook> notebook = Open();
+        notebook->Editor().CreateSearch(
+            QStringLiteral("Command-line search of ada, session faults"),
+            QStringLiteral("QVSearchEngine9.CollectionSearchEngine"), 15);
+    }
+    // Its first section is missing, so the first search with the deleted one would fail.
+    FailEveryStatement([](Notebook& notebook, int) {
+        const auto search = host::SearchFormBuilder(notebook).CommandLineSearch(
+            host::SearchFormBuilder::Level::kCollections);
+        if (search->HostFormNow()->Sections().size() != 1) {
+            throw Error(Error::kObjectError, QStringLiteral("test"),
+                        QStringLiteral("the command-line search was not mended"));
+        }
+    });
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_searches WHERE title LIKE "
+                                   "'Command-line search of ada%'")),
+              2);
+}
+
+TEST_P(HostWriteFaultTest, DefiningASearchFromAForm) {
+    FailEveryStatement([this](Notebook& notebook, int attempt) {
+        pugi::xml_document form;
+        Parse(form, QStringLiteral(
+                        "<searchForm title=\"Faults %1\" engine=\"CollectionSearchEngine\">"
+                        "<section name=\"A\" type=\"Search Form\"><collectionQuery"
+                        " isNameSearch=\"true\" nameComparison=\"contains\" nameTarget=\"a\"/>"
+                        "</section><section name=\"B\" type=\"Search Form\"><joinType value=\"1\"/>"
+                        "<collectionQuery isOwnersNameSearch=\"true\" ownersNameComparison=\"is\""
+                        " ownersNameTarget=\"Lovelace\"/></section></searchForm>")
+                        .arg(attempt));
+        host::SearchFormBuilder(notebook).Define(form.document_element());
+    });
+}
+
+TEST_P(HostWriteFaultTest, SavingCriteriaAndDeletingASection) {
+    {
+        const std::unique_ptr<Notebook> notebook = Open();
+        const auto search = MakeSearch(*notebook);
+        notebook->Editor().AddSection(*search, kFormSectionType, QStringLiteral("Second"));
+    }
+    FailEveryStatement([this](Notebook& notebook, int attempt) {
+        pugi::xml_document criteria;
+        notebook.Editor().SetCellCriteria(
+            *SectionOf(notebook, QStringLiteral("Experiments by name")), kCollectionField,
+            Parse(criteria, NameCriteria(QStringLiteral("is"), QString::number(attempt))));
+    });
+    FailEveryStatement([this](Notebook& notebook, int) {
+        notebook.Editor().DeleteSection(
+            *SectionOf(notebook, QStringLiteral("Experiments by name"), 1));
+    });
+}
+
+TEST_P(HostWriteFaultTest, SavingResults) {
+    {
+        const std::unique_ptr<Notebook> notebook = Open();
+        MakeSearch(*notebook);
+        Db().Execute(QStringLiteral("INSERT INTO eln_hit_lists(session_key, collection_key, "
+                                    "section_key) VALUES (%1, 30, NULL), (%1, 31, NULL)")
+                         .arg(notebook->Session().Key()));
+    }
+    FailEveryStatement([](Notebook& notebook, int) {
+        notebook.SaveResults(*notebook.SearchByTitle(QStringLiteral("Experiments by name")));
+    });
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_saved_hit_lists")), 2);
+}
+
+TEST_P(HostWriteFaultTest, ChangingATypeDomain) {
+    FailEveryStatement([this](Notebook& notebook, int attempt) {
+        pugi::xml_document domain;
+        Parse(domain, QStringLiteral("<cTypeDomainField><collectionType key=\"%1\"/>"
+                                     "</cTypeDomainField>")
+                          .arg(attempt % 2 == 0 ? kExperimentType : kPersonType));
+        const auto field = notebook.GetFramework()
+                               .Objects()
+                               .SectionType(kDomainSectionType)
+                               ->FieldByKey(kDomainField);
+        notebook.Editor().SetFieldConfiguration(*field, domain.document_element());
+    });
+}
+
+QVSEARCH_INSTANTIATE_DATABASE_TEST(HostWriteFaultTest);
+
+}  // namespace
+}  // namespace qvsearch::hosttest
+
+namespace qvsearch::hosttest {
+namespace {
+
+// A new notebook (init) is one transaction too.
+class InitFaultTest : public test::DatabaseTest {};
+
+TEST_P(InitFaultTest, FillingANotebook) {
+    std::shared_ptr<host::Database> writer;
+    HostWriteFaultTest::FailEveryStatement(
+        Db(),
+        [&](int) -> host::Database& {
+            writer = OpenConnection();
+            return *writer;
+        },
+        [&](int) { host::DemoNotebookGenerator::Fill(*writer, 4, 7); });
+    EXPECT_GT(Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_collections")).toInt(), 4);
+}
+
+QVSEARCH_INSTANTIATE_DATABASE_TEST(InitFaultTest);
+
+}  // namespace
+}  // namespace qvsearch::hosttest
