@@ -9,6 +9,7 @@
 #include "host/cli/CliUsageError.h"
 #include "host/cli/ProgressBar.h"
 #include "host/db/Database.h"
+#include "host/model/NotebookUser.h"
 
 namespace qvsearch::host {
 
@@ -109,7 +110,15 @@ NotebookSummary InitCommand::Create(CliContext& context, const DemoNotebookOptio
             }
             DemoNotebookGenerator::Clear(*db);
         }
-        return Fill(*db, context, options);
+        NotebookSummary summary = Fill(*db, context, options);
+        AddConnectingRole(context, *db);
+        if (!NotebookUser::EnsureAdministratorRole(*db)) {
+            context.Err() << "The administrator role " << NotebookUser::kAdministratorRole
+                          << " does not exist and this role may not create it: only superusers "
+                             "may act as another notebook user (--user)."
+                          << Qt::endl;
+        }
+        return summary;
     }
 
     const QString path = settings.sqlitePath;
@@ -142,6 +151,13 @@ NotebookSummary InitCommand::Create(CliContext& context, const DemoNotebookOptio
             QStringLiteral("the new notebook \"%1\" cannot be moved to \"%2\"").arg(partial, path));
     }
     return summary;
+}
+
+void InitCommand::AddConnectingRole(CliContext& context, Database& db) {
+    const QString login = NotebookUser::AddConnectingRole(db);
+    if (login.isEmpty()) return;
+    context.Err() << "Added the notebook user \"" << login
+                  << "\" for the database role that connected (it has no grants yet)." << Qt::endl;
 }
 
 }  // namespace qvsearch::host
