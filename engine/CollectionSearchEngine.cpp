@@ -329,14 +329,17 @@ void CollectionSearchEngine::AppendQueryResults(int32_t joinType,
             mFormOfSearch ? mFormOfSearch : HostSearchRef().Form();
         if (!form) throw Error::MissingObject();
 
-        const SearchContext context{database, database.DatabaseKind() == kDatabaseKindSetOperators,
-                                    mIsSectionSearch, joinType, session->Key()};
+        const SearchContext context{database,
+                                    database.DatabaseKind() == kDatabaseKindSetOperators,
+                                    mIsSectionSearch,
+                                    joinType,
+                                    session->Key(),
+                                    framework.UserKey(),
+                                    framework.AccessViewName()};
         const std::shared_ptr<IQVCommand> command = database.NewCommand();
         if (!command) throw Error::MissingObject();
 
-        const QString statement =
-            SearchStatement(context, framework.UserKey(), framework.AccessViewName())
-                .Build(*form, *command, status);
+        const QString statement = SearchStatement(context).Build(*form, *command, status);
         if (statement.isEmpty()) {
             throw Error(Error::kSubscriptOutOfRange, QString(),
                         QStringLiteral("the specified query has no content"));

@@ -14,12 +14,14 @@ const QString kInsertScratch =
     QStringLiteral("INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key)");
 const QString kScratchRows =
     QStringLiteral(" SELECT session_key, collection_key, section_key FROM ELN_hit_lists_2");
-// The sections of the collections in the scratch table.
-const QString kScratchSections =
-    QStringLiteral(
-        " SELECT session_key, ELN_hit_lists_2.collection_key, ELN_sections.primary_key") +
-    QStringLiteral(" FROM ELN_hit_lists_2, ELN_sections") +
+const QString kScratchSectionColumns =
+    QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, ELN_sections.primary_key");
+const QString kScratchSectionJoin =
     QStringLiteral(" WHERE ELN_hit_lists_2.collection_key = ELN_sections.collection_key");
+// The sections of the collections in the scratch table.
+const QString kScratchSections = kScratchSectionColumns +
+                                 QStringLiteral(" FROM ELN_hit_lists_2, ELN_sections") +
+                                 kScratchSectionJoin;
 const QString kScratchCollections =
     QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, NULL") +
     QStringLiteral(" FROM ELN_hit_lists_2");
@@ -72,10 +74,7 @@ void HitListWriter::ConvertLevel() const {
             CopyPrevious(true);
             ClearSession();
             if (mContext.sectionSearch) {
-                // Collection hits become every live section of their collections.
-                database.Execute(
-                    kInsertHits + kScratchSections + QStringLiteral(" AND ") +
-                    database.IsNullTest(QStringLiteral("ELN_sections.version_deleted")));
+                database.Execute(kInsertHits + VisibleScratchSections());
                 ClearScratch();
             } else {
                 // Section hits become one hit per collection.
@@ -84,6 +83,16 @@ void HitListWriter::ConvertLevel() const {
         }
     }
     if (!mContext.sectionSearch) ClearScratch();
+}
+
+QString HitListWriter::VisibleScratchSections() const {
+    IQVDatabase& database = mContext.database;
+    return kScratchSectionColumns + QStringLiteral(" FROM ELN_hit_lists_2, ELN_sections, ") +
+           mContext.accessViewName + QLatin1Char(' ') + database.TableAlias(QStringLiteral("v1")) +
+           kScratchSectionJoin + QStringLiteral(" AND ") +
+           database.IsNullTest(QStringLiteral("ELN_sections.version_deleted")) +
+           QStringLiteral(" AND ELN_hit_lists_2.collection_key = v1.collection_key") +
+           QStringLiteral(" AND v1.grantee_key = ") + QString::number(mContext.userKey);
 }
 
 QString HitListWriter::PrepareJoin(const QString& statement) const {

@@ -27,6 +27,13 @@ public:
 
 private:
     void ConvertLevel() const;
+    // The live sections of the scratch table's collections that the access view grants to the
+    // user: collection hits expanded for a section-level join. A section search finds only
+    // sections the user may see, and the expansion keeps to the same rule, so that a section
+    // hit list never holds a section of a collection the user has no grant for. Like the
+    // section search's own statement, it joins the view and so relies on the view listing a
+    // collection once per grantee.
+    QString VisibleScratchSections() const;
     // The final INSERT, after running the copy and clear the join needs first.
     QString PrepareJoin(const QString& statement) const;
     void CopyPrevious(bool grouped) const;

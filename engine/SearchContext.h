@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
 #include <QString>
+#include <cstdint>
 
 namespace qvsearch {
 
@@ -17,6 +16,11 @@ struct SearchContext {
     bool sectionSearch;
     int32_t joinType;
     int32_t sessionKey;
+    // The grantee key of the current user and the host's collection-access view
+    // (collection_key, grantee_key): what a section search may show. Unused by collection
+    // searches, which do not apply the access view.
+    int32_t userKey;
+    QString accessViewName;
 };
 
 }  // namespace qvsearch

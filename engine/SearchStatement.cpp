@@ -46,9 +46,7 @@ void AskCell(const std::shared_ptr<IQVUnknown>& object, bool sectionSearch, IQVC
 
 }  // namespace
 
-SearchStatement::SearchStatement(const SearchContext& context, int32_t userKey,
-                                 QString accessViewName)
-    : mContext(context), mUserKey(userKey), mAccessViewName(std::move(accessViewName)) {}
+SearchStatement::SearchStatement(const SearchContext& context) : mContext(context) {}
 
 QString SearchStatement::Build(IQVForm& form, IQVCommand& command, QString& status) const {
     QString statement;
@@ -120,10 +118,10 @@ QString SearchStatement::SectionSelect(IQVSection& section, IQVCommand& command,
                 ? QStringLiteral("section_key")
                 : session + QStringLiteral(", QVV_search_sections.collection_key, section_key");
         select = QStringLiteral("SELECT ") + columns +
-                 QStringLiteral(" FROM QVV_search_sections, ") + mAccessViewName +
+                 QStringLiteral(" FROM QVV_search_sections, ") + mContext.accessViewName +
                  QLatin1Char(' ') + mContext.database.TableAlias(QStringLiteral("v1")) +
                  QStringLiteral(" WHERE QVV_search_sections.collection_key = v1.collection_key") +
-                 QStringLiteral(" AND v1.grantee_key = ") + QString::number(mUserKey);
+                 QStringLiteral(" AND v1.grantee_key = ") + QString::number(mContext.userKey);
         if (!sectionCondition.isEmpty()) {
             select += setOperators ? QStringLiteral(" AND section_key IN (") + sectionCondition +
                                          QLatin1Char(')')

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
 #include <QString>
+#include <cstdint>
 
 #include "engine/SearchContext.h"
 
@@ -20,8 +19,7 @@ class IQVSection;
 // IN or NOT IN (kind 2, join types 1, 2 and 6) it yields only the key column.
 class SearchStatement {
 public:
-    // userKey and accessViewName are used by section searches only.
-    SearchStatement(const SearchContext& context, int32_t userKey, QString accessViewName);
+    explicit SearchStatement(const SearchContext& context);
 
     // The statement, empty when no section sets a condition. Cells may add parameters to
     // command. status names the cell being asked, for error sources. A failing SetClause is
@@ -36,8 +34,6 @@ private:
     bool KeyOnly() const;
 
     const SearchContext& mContext;
-    const int32_t mUserKey;
-    const QString mAccessViewName;
 };
 
 }  // namespace qvsearch

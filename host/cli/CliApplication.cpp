@@ -41,7 +41,9 @@ void AddGlobalOptions(QCommandLineParser& parser) {
                       QStringLiteral("URL")});
     parser.addOption({kUserOption,
                       QStringLiteral("Act as the user with this login (default: the notebook's "
-                                     "first user)."),
+                                     "first user; on PostgreSQL the user whose login is the "
+                                     "connecting role, and only an administrator may act as "
+                                     "another user)."),
                       QStringLiteral("LOGIN")});
     parser.addOption({kSessionOption,
                       QStringLiteral("The named session that keeps the hits from one command to "

@@ -59,27 +59,13 @@ host::Notebook& CliContext::OpenNotebook() {
         }
         settings.mustExist = true;
     }
-    QString login = mOptions.user;
-    {
-        const std::shared_ptr<Database> db = Database::Open(settings);
-        if (db->SchemaVersion() == 0) {
-            throw Error(Error::kObjectError, source,
-                        QStringLiteral("%1 holds no notebook: create one with \"qvsearch init\"")
-                            .arg(NotebookName()));
-        }
-        if (login.isEmpty()) {
-            db->EnsureSchema();
-            login = db->QueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key "
-                                                  "= (SELECT MIN(primary_key) FROM eln_users)"))
-                        .toString();
-            if (login.isEmpty()) {
-                throw Error(Error::kObjectError, source,
-                            QStringLiteral("%1 has no users").arg(NotebookName()));
-            }
-        }
+    if (Database::Open(settings)->SchemaVersion() == 0) {
+        throw Error(Error::kObjectError, source,
+                    QStringLiteral("%1 holds no notebook: create one with \"qvsearch init\"")
+                        .arg(NotebookName()));
     }
     host::Notebook::Options options;
-    options.login = login;
+    options.login = mOptions.user;
     options.sessionName = mOptions.session;
     options.logPath = mOptions.logPath;
     mNotebook = host::Notebook::Open(settings, options);

@@ -26,7 +26,7 @@ struct CliGlobalOptions {
 
     QString database = DefaultDatabase();  // a SQLite file or a PostgreSQL URI / conninfo
     QString logPath = DefaultLog();        // "" for no log file
-    QString user;                          // login to act as; "" for the notebook's first user
+    QString user;                          // login to act as; "" for the default user
     QString session = DefaultSession();    // the user's named session; it keeps the hits
 };
 
@@ -57,7 +57,8 @@ public:
 
     // The open notebook, for the user of --user in the session of --session (resumed, so the
     // hits of the previous command are there). Raises Error when it does not exist ("qvsearch
-    // init" makes one), cannot be opened, has no schema or no such user.
+    // init" makes one), cannot be opened, has no schema, or has no such user or none the
+    // connecting role may act as (NotebookUser).
     host::Notebook& OpenNotebook();
     Database& Db();
     // Closes the notebook (before its file is replaced); its named session stays open.

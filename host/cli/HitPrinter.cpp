@@ -9,6 +9,9 @@
 
 #include "host/cli/CliUsageError.h"
 #include "host/db/Database.h"
+#include "host/model/Framework.h"
+#include "host/model/HostSession.h"
+#include "host/model/Notebook.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -16,7 +19,8 @@ namespace qvsearch::host {
 namespace {
 
 // The state of a collection now: the target of its latest transition, else its type's first
-// state. Plain SQL that both backends run as it is.
+// state. Plain SQL that both backends run as it is; %1 is the visibility condition of a section
+// hit.
 const char* const kHitsQuery =
     "SELECT h.collection_key, c.name, t.name, o.name, "
     " (SELECT MIN(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key),"
@@ -32,7 +36,7 @@ const char* const kHitsQuery =
     " JOIN eln_collections t ON t.section_set_key = c.collection_type_key"
     " LEFT JOIN eln_collections o ON o.section_set_key = c.owner_key"
     " LEFT JOIN eln_sections s ON s.primary_key = h.section_key"
-    " WHERE h.session_key = ?"
+    " WHERE h.session_key = ? AND (h.section_key IS NULL OR %1)"
     " ORDER BY h.collection_key, h.section_key";
 
 struct Column {
@@ -122,29 +126,40 @@ HitPrinter::Format HitPrinter::ParseFormat(const QString& word) {
     throw CliUsageError(QStringLiteral("--format wants table, csv or json, not \"%1\"").arg(word));
 }
 
+QString HitPrinter::VisibleCondition() const {
+    return QStringLiteral(
+               "EXISTS (SELECT 1 FROM %1 a WHERE a.collection_key = h.collection_key"
+               " AND a.grantee_key = ?)")
+        .arg(mNotebook.GetFramework().AccessViewName());
+}
+
 HitPrinter::Counts HitPrinter::Count(int32_t sessionKey) {
-    QSqlQuery query(mDatabase.QtDatabase());
-    query.prepare(QStringLiteral(
-        "SELECT COUNT(*), COUNT(section_key) FROM eln_hit_lists WHERE session_key = ?"));
+    QSqlQuery query(mNotebook.GetDatabase().QtDatabase());
+    query.prepare(QStringLiteral("SELECT COUNT(*), COUNT(h.section_key),"
+                                 " COUNT(CASE WHEN h.section_key IS NOT NULL AND NOT %1 THEN 1 END)"
+                                 " FROM eln_hit_lists h WHERE h.session_key = ?")
+                      .arg(VisibleCondition()));
+    query.addBindValue(mNotebook.Session().UserKey());
     query.addBindValue(sessionKey);
     if (!query.exec() || !query.next()) {
         throw Error(Error::kObjectError, QStringLiteral("HitPrinter::Count"),
                     QStringLiteral("cannot count the hits: ") + query.lastError().text());
     }
-    return {query.value(0).toLongLong(), query.value(1).toLongLong()};
+    return {query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toLongLong()};
 }
 
 int64_t HitPrinter::Print(int32_t sessionKey, std::optional<int64_t> limit) {
     const bool sections = Count(sessionKey).sectionHits > 0;
     const int columns = sections ? static_cast<int>(std::size(kColumns)) : kCollectionColumns;
 
-    QSqlQuery query(mDatabase.QtDatabase());
+    QSqlQuery query(mNotebook.GetDatabase().QtDatabase());
     query.setForwardOnly(true);  // rows stream from the database one at a time
-    if (!query.prepare(QString::fromLatin1(kHitsQuery))) {
+    if (!query.prepare(QString::fromLatin1(kHitsQuery).arg(VisibleCondition()))) {
         throw Error(Error::kObjectError, QStringLiteral("HitPrinter::Print"),
                     QStringLiteral("cannot read the hits: ") + query.lastError().text());
     }
     query.addBindValue(sessionKey);
+    query.addBindValue(mNotebook.Session().UserKey());
     if (!query.exec()) {
         throw Error(Error::kObjectError, QStringLiteral("HitPrinter::Print"),
                     QStringLiteral("cannot read the hits: ") + query.lastError().text());

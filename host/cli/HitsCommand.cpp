@@ -19,9 +19,9 @@ int HitsCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const HitPrinter::Format format = HitPrinter::FormatOf(parser, context.OutIsTerminal());
     const std::optional<int64_t> limit = HitPrinter::LimitOf(parser);
     host::Notebook& notebook = context.OpenNotebook();
-    HitPrinter printer(notebook.GetDatabase(), context.Out(), format);
+    HitPrinter printer(notebook, context.Out(), format);
     const int32_t session = notebook.Session().Key();
-    const int64_t total = printer.Count(session).hits;
+    const int64_t total = printer.Count(session).Listed();
     const int64_t shown = printer.Print(session, limit);
     const QLocale locale(QLocale::English);
     context.Err() << locale.toString(static_cast<qlonglong>(total)) << " hit"

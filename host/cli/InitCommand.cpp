@@ -10,6 +10,7 @@
 #include "host/cli/ProgressBar.h"
 #include "host/db/Database.h"
 #include "host/db/WriteTransaction.h"
+#include "host/model/NotebookUser.h"
 
 namespace qvsearch::host {
 
@@ -113,7 +114,15 @@ NotebookSummary InitCommand::Create(CliContext& context, const DemoNotebookOptio
             DemoNotebookGenerator::Clear(*db);
         }
         NotebookSummary summary = Fill(*db, context, options);
+        AddConnectingRole(context, *db);
+        const bool administrators = NotebookUser::EnsureAdministratorRole(*db);
         transaction.Commit();
+        if (!administrators) {
+            context.Err() << "The administrator role " << NotebookUser::kAdministratorRole
+                          << " does not exist and this role may not create it: only superusers "
+                             "may act as another notebook user (--user)."
+                          << Qt::endl;
+        }
         return summary;
     }
 
@@ -147,6 +156,13 @@ NotebookSummary InitCommand::Create(CliContext& context, const DemoNotebookOptio
             QStringLiteral("the new notebook \"%1\" cannot be moved to \"%2\"").arg(partial, path));
     }
     return summary;
+}
+
+void InitCommand::AddConnectingRole(CliContext& context, Database& db) {
+    const QString login = NotebookUser::AddConnectingRole(db);
+    if (login.isEmpty()) return;
+    context.Err() << "Added the notebook user \"" << login
+                  << "\" for the database role that connected (it has no grants yet)." << Qt::endl;
 }
 
 }  // namespace qvsearch::host

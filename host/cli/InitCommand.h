@@ -18,9 +18,13 @@ public:
     void AddOptions(QCommandLineParser& parser) const override;
     int Run(CliContext& context, const QCommandLineParser& parser) override;
 
-    // Creates the notebook of the context; the sizes are checked by the caller.
+    // Creates the notebook of the context; the sizes are checked by the caller. On PostgreSQL
+    // also creates the administrator role when the connecting role may, and adds a notebook
+    // user for the connecting role.
     static NotebookSummary Create(CliContext& context, const DemoNotebookOptions& options,
                                   bool force);
+    // PostgreSQL: adds a notebook user for the connecting role when it has none, and says so.
+    static void AddConnectingRole(CliContext& context, Database& db);
 };
 
 }  // namespace qvsearch::host

@@ -21,10 +21,9 @@ int SaveCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         throw CliUsageError(QStringLiteral("save takes no arguments"));
     }
     host::Notebook& notebook = context.OpenNotebook();
-    Database& db = notebook.GetDatabase();
     const int32_t session = notebook.Session().Key();
     const HitPrinter::Counts counts =
-        HitPrinter(db, context.Out(), HitPrinter::Format::kCsv).Count(session);
+        HitPrinter(notebook, context.Out(), HitPrinter::Format::kCsv).Count(session);
     // Section hits are saved by a section engine, collection hits by a collection engine: the
     // engine chooses the type of the new collection.
     const bool sections = counts.sectionHits > 0;

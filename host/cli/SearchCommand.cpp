@@ -145,23 +145,26 @@ int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Lis
     }
 
     const int32_t session = notebook.Session().Key();
-    HitPrinter printer(db, context.Out(), format);
-    const HitPrinter::Counts counts = printer.Count(session);
+    HitPrinter printer(notebook, context.Out(), format);
+    const int64_t hits = printer.Count(session).Listed();
     const QLocale locale(QLocale::English);
-    const QString what = QLatin1String(counts.sectionHits > 0 ? "section" : "collection") +
-                         QLatin1String(counts.hits == 1 ? "" : "s");
+    // The level is the engine's: a section search that finds nothing found no sections.
+    const bool sections =
+        search.EngineClass() == QStringLiteral("QVSearchEngine9.SectionSearchEngine");
+    const QString what =
+        QLatin1String(sections ? "section" : "collection") + QLatin1String(hits == 1 ? "" : "s");
     if (listing.countOnly) {
-        context.Out() << counts.hits << Qt::endl;
+        context.Out() << hits << Qt::endl;
     } else {
         const int64_t shown = printer.Print(session, listing.limit);
-        if (shown < counts.hits) {
+        if (shown < hits) {
             context.Err() << "(" << locale.toString(static_cast<qlonglong>(shown)) << " of "
-                          << locale.toString(static_cast<qlonglong>(counts.hits)) << " shown)\n";
+                          << locale.toString(static_cast<qlonglong>(hits)) << " shown)\n";
         }
     }
-    context.Err() << locale.toString(static_cast<qlonglong>(counts.hits)) << " " << what
-                  << " found by \"" << search.Title() << "\" (session \""
-                  << notebook.Session().Name() << "\")." << Qt::endl;
+    context.Err() << locale.toString(static_cast<qlonglong>(hits)) << " " << what << " found by \""
+                  << search.Title() << "\" (session \"" << notebook.Session().Name() << "\")."
+                  << Qt::endl;
     return 0;
 }
 

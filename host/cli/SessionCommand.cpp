@@ -25,7 +25,7 @@ int SessionCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const HostSession& session = notebook.Session();
     Database& db = notebook.GetDatabase();
     const HitPrinter::Counts counts =
-        HitPrinter(db, context.Out(), HitPrinter::Format::kCsv).Count(session.Key());
+        HitPrinter(notebook, context.Out(), HitPrinter::Format::kCsv).Count(session.Key());
     const QVariant login =
         db.ParameterQueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
                                    db.ParameterMarker(QStringLiteral(":uKey")),
@@ -34,9 +34,9 @@ int SessionCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     QTextStream& out = context.Out();
     out << "Session \"" << session.Name() << "\" (key " << session.Key() << ") of "
         << login.toString() << (session.WasResumed() ? "" : ", started now") << "\n"
-        << "  " << locale.toString(static_cast<qlonglong>(counts.hits)) << " hit"
-        << (counts.hits == 1 ? "" : "s")
-        << (counts.hits == 0         ? ""
+        << "  " << locale.toString(static_cast<qlonglong>(counts.Listed())) << " hit"
+        << (counts.Listed() == 1 ? "" : "s")
+        << (counts.Listed() == 0     ? ""
             : counts.sectionHits > 0 ? " (sections)"
                                      : " (collections)")
         << "\n";

@@ -253,8 +253,20 @@ void Database::ConnectPostgres(const ConnectionSettings& settings, const QString
     ExecuteNative(QStringLiteral("SET client_min_messages = warning"), source);
     if (!settings.postgresSchema.isEmpty()) {
         RequireIdentifier(source, settings.postgresSchema);
-        ExecuteNative(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(settings.postgresSchema),
-                      source);
+        // A role without CREATE on the database may still use a schema that exists (PostgreSQL
+        // checks that right before it looks whether the schema is there).
+        const bool exists = Run(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname"
+                                               " = :schema"),
+                                {{QStringLiteral(":schema"), settings.postgresSchema}}, source, 1)
+                                .Rows()
+                                .at(0)
+                                .at(0)
+                                .toInt() > 0;
+        if (!exists) {
+            ExecuteNative(
+                QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(settings.postgresSchema),
+                source);
+        }
         ExecuteNative(QStringLiteral("SET search_path TO %1").arg(settings.postgresSchema), source);
     }
     const QString folded =

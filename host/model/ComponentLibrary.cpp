@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <map>
+#include <mutex>
 
 #include "qvsearch/Error.h"
 
@@ -23,6 +25,13 @@ QString ComponentLibrary::DefaultPath() {
 
 std::shared_ptr<ComponentLibrary> ComponentLibrary::Load(const QString& path) {
     const QString file = path.isEmpty() ? DefaultPath() : QFileInfo(path).absoluteFilePath();
+    // One object per library in the program: every notebook open at a time shares it, so the
+    // library is unloaded only when the last of them has let it go (two QLibrary objects of one
+    // file would unload it under the other's objects).
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<ComponentLibrary>> loaded;
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (const std::shared_ptr<ComponentLibrary> shared = loaded[file].lock()) return shared;
     std::shared_ptr<ComponentLibrary> library(new ComponentLibrary(file));
     if (!library->mLibrary.load()) {
         throw LibraryError(QStringLiteral("Load"),
@@ -45,6 +54,7 @@ std::shared_ptr<ComponentLibrary> ComponentLibrary::Load(const QString& path) {
             QStringLiteral("Load"),
             QStringLiteral("the component library \"%1\" gave no class factory").arg(file));
     }
+    loaded[file] = library;
     return library;
 }
 

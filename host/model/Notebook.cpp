@@ -8,6 +8,7 @@
 #include "host/model/HostCollectionCreator.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSession.h"
+#include "host/model/NotebookUser.h"
 #include "host/model/ObjectCache.h"
 #include "host/model/SearchFormEditor.h"
 #include "host/model/SectionLocks.h"
@@ -18,19 +19,6 @@ namespace qvsearch::host {
 
 namespace {
 const QString kSource = QStringLiteral("Notebook");
-
-int32_t UserKeyOf(Database& database, const QString& login) {
-    const QVariant key = database.ParameterQueryValue(
-        QStringLiteral("SELECT primary_key FROM eln_users WHERE login = ") +
-            database.ParameterMarker(QStringLiteral(":login")),
-        {{QStringLiteral(":login"), login}});
-    if (key.isNull()) {
-        throw Error(
-            Error::kObjectError, kSource + QStringLiteral("::Open"),
-            QStringLiteral("there is no user with the login \"") + login + QLatin1Char('"'));
-    }
-    return key.toInt();
-}
 }  // namespace
 
 std::unique_ptr<Notebook> Notebook::Open(const QString& url, const Options& options) {
@@ -45,7 +33,7 @@ std::unique_ptr<Notebook> Notebook::Open(const ConnectionSettings& settings,
     notebook->mLibrary = ComponentLibrary::Load(options.libraryPath);
     notebook->mLog =
         std::make_shared<FileLog>(options.logPath, options.logToConsole ? stderr : nullptr);
-    const int32_t userKey = UserKeyOf(*notebook->mDatabase, options.login);
+    const int32_t userKey = NotebookUser::Resolve(*notebook->mDatabase, options.login).key;
     notebook->mSession =
         options.sessionName.isEmpty()
             ? HostSession::Start(*notebook->mDatabase, userKey, QString())

@@ -23,7 +23,9 @@ class HostUi;
 class Notebook {
 public:
     struct Options {
-        QString login;  // required: a login of eln_users
+        // A login of eln_users, or "" for the default user; who may act as whom is
+        // NotebookUser's rule.
+        QString login;
         // "" starts a session that ends when the notebook closes; a name resumes the user's
         // open session of that name (or starts it), which stays open for the next run.
         QString sessionName;
@@ -42,7 +44,7 @@ public:
     };
 
     // Raises Error when the database cannot be opened, the library cannot be loaded or the
-    // login is unknown.
+    // login is unknown or not allowed to the connecting role (NotebookUser::Resolve).
     static std::unique_ptr<Notebook> Open(const ConnectionSettings& settings,
                                           const Options& options);
     static std::unique_ptr<Notebook> Open(const QString& url, const Options& options);

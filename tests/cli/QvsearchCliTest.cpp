@@ -230,6 +230,55 @@ TEST_P(QvsearchNotebookTest, SearchesCombineWithTheSessionsHitsAcrossCommands) {
     EXPECT_EQ(counted.out.trimmed().toLongLong(), static_cast<qlonglong>(buffers.size()));
 }
 
+// A collection granted to nobody: a collection search finds it (collection names are visible
+// notebook-wide), but no section search shows its sections, not even by adding to the
+// collection hit, and a grant withdrawn after a search hides the sections it gave at once.
+TEST_P(QvsearchNotebookTest, SectionHitsKeepToTheUsersGrants) {
+    Init(60);
+    const QString key =
+        Db().QueryValue(QStringLiteral("SELECT MIN(collection_key) FROM qvv_search_sections "
+                                       "WHERE collection_key IN (") +
+                        kLab + QLatin1Char(')'))
+            .toString();
+    ASSERT_FALSE(key.isEmpty());
+    Db().Execute(QStringLiteral("UPDATE eln_collections SET name = 'Stock back\\slash' WHERE "
+                                "section_set_key = ") +
+                 key);
+    Db().Execute(QStringLiteral("DELETE FROM eln_grants WHERE collection_key = ") + key);
+    const QString hitRows = QStringLiteral("SELECT COUNT(*) FROM eln_hit_lists");
+    const QString sections =
+        Db().QueryValue(
+                QStringLiteral("SELECT COUNT(*) FROM eln_sections WHERE collection_key = ") + key +
+                QStringLiteral(" AND version_deleted IS NULL"))
+            .toString();
+
+    const CliRun collections = Ok({"search", "--name", "contains:back\\slash", "--format", "csv"});
+    EXPECT_EQ(CsvKeys(collections.out), Keys{key.toInt()});
+    EXPECT_TRUE(collections.err.contains(QStringLiteral("1 collection found")))
+        << Describe(collections);
+    for (const QStringList& arguments :
+         {QStringList{"search", "--sections", "--name", "contains:zzzz", "--join", "add"},
+          QStringList{"search", "--sections", "--name", "contains:back\\slash"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const CliRun run = Ok(arguments + QStringList{"--format", "csv"});
+        EXPECT_EQ(CsvKeys(run.out), Keys{});
+        EXPECT_TRUE(run.err.contains(QStringLiteral("0 sections found"))) << Describe(run);
+        EXPECT_EQ(Db().QueryValue(hitRows).toInt(), 0);
+    }
+
+    Db().Execute(QStringLiteral("INSERT INTO eln_grants(collection_key, grantee_key) SELECT ") +
+                 key + QStringLiteral(", MIN(primary_key) FROM eln_users"));
+    const CliRun granted =
+        Ok({"search", "--sections", "--name", "contains:back\\slash", "--format", "csv"});
+    EXPECT_EQ(CsvKeys(granted.out), Keys{key.toInt()});
+    EXPECT_TRUE(granted.err.contains(sections + QStringLiteral(" section"))) << Describe(granted);
+    Db().Execute(QStringLiteral("DELETE FROM eln_grants WHERE collection_key = ") + key);
+    const CliRun withdrawn = Ok({"hits", "--format", "csv"});
+    EXPECT_EQ(CsvKeys(withdrawn.out), Keys{});
+    EXPECT_TRUE(withdrawn.err.contains(QStringLiteral("0 hits"))) << Describe(withdrawn);
+    EXPECT_EQ(Db().QueryValue(hitRows).toString(), sections);  // hidden, not dropped
+}
+
 TEST_P(QvsearchNotebookTest, DaysAreLocalWithTheBiasOfThatDay) {
     Init(40);
     struct Case {

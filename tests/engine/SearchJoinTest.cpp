@@ -12,7 +12,7 @@ namespace {
 // the host with the component's cells. The new hits of the standard form are {11, 12, 13, 14}
 // (collection search) and 11/110, 11/111, 12/120 (section search: 14 is not granted to user 5,
 // 13 has no live section). Previous collection hits {10, 12, 14} expand to the live sections
-// 10/100, 10/101, 12/120, 14/140, 14/141 (whoever may see them).
+// user 5 may see: 10/100, 10/101, 12/120 (not 14/140, 14/141).
 struct JoinCase {
     const char* name;
     bool sectionSearch;
@@ -62,10 +62,8 @@ std::vector<JoinCase> JoinCases() {
         {"section after collections: exclude by section", true, false, 4,
          SectionHits({{11, 110}, {11, 111}})},
         {"section after collections: add", true, false, 5,
-         SectionHits(
-             {{10, 100}, {10, 101}, {11, 110}, {11, 111}, {12, 120}, {14, 140}, {14, 141}})},
-        {"section after collections: remove", true, false, 6,
-         SectionHits({{10, 100}, {10, 101}, {14, 140}, {14, 141}})},
+         SectionHits({{10, 100}, {10, 101}, {11, 110}, {11, 111}, {12, 120}})},
+        {"section after collections: remove", true, false, 6, SectionHits({{10, 100}, {10, 101}})},
 
         {"section after sections: replace", true, true, 0,
          SectionHits({{11, 110}, {11, 111}, {12, 120}})},
@@ -115,8 +113,7 @@ TEST_P(SearchJoinTest, AddingTwiceKeepsEveryHitOnce) {
     Search(*sectionSearch);
     Search(*sectionSearch);
     EXPECT_EQ(Format(ReadHits(Db(), SessionA())),
-              Format(SectionHits(
-                  {{10, 100}, {10, 101}, {11, 110}, {11, 111}, {12, 120}, {14, 140}, {14, 141}})));
+              Format(SectionHits({{10, 100}, {10, 101}, {11, 110}, {11, 111}, {12, 120}})));
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(SearchJoinTest);

@@ -95,7 +95,8 @@ TEST_P(SearchStatementTextTest, CollectionSearchRefiningSectionHits) {
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11}));
 }
 
-// Exclude by section after collection hits: the previous hits are expanded to live sections.
+// Exclude by section after collection hits: the previous hits are expanded to the live sections
+// the user may see.
 // A database of another kind than 1 and 2 is searched as kind 2.
 TEST_P(SearchStatementTextTest, SectionSearchExcludingCollectionHits) {
     for (const std::optional<int32_t> reported :
@@ -142,11 +143,15 @@ TEST_P(SearchStatementTextTest, SectionSearchExcludingCollectionHits) {
             copyGrouped,
             clear,
             insertHits +
+                QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, "
+                               "ELN_sections.primary_key FROM ELN_hit_lists_2, ELN_sections, "
+                               "QVV_collection_access ") +
+                Db().TableAlias(QStringLiteral("v1")) +
                 QStringLiteral(
-                    " SELECT session_key, ELN_hit_lists_2.collection_key, "
-                    "ELN_sections.primary_key FROM ELN_hit_lists_2, ELN_sections WHERE "
-                    "ELN_hit_lists_2.collection_key = ELN_sections.collection_key AND ") +
-                Db().IsNullTest(QStringLiteral("ELN_sections.version_deleted")),
+                    " WHERE ELN_hit_lists_2.collection_key = ELN_sections.collection_key AND ") +
+                Db().IsNullTest(QStringLiteral("ELN_sections.version_deleted")) +
+                QStringLiteral(" AND ELN_hit_lists_2.collection_key = v1.collection_key"
+                               " AND v1.grantee_key = 5"),
             emptyScratch,
             QStringLiteral(
                 "INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key) "

@@ -12,7 +12,7 @@ namespace {
 // component is one, so the form is the tests' own). The new hits are {11, 12, 13, 14}
 // (collection search: section-level cells do not count) and 11/111, 12/120 (section search,
 // only what user 5 may see). Previous collection hits {10, 12, 14} expand to the live sections
-// 10/100, 10/101, 12/120, 14/140, 14/141 (whoever may see them).
+// user 5 may see: 10/100, 10/101, 12/120 (not 14/140, 14/141).
 struct JoinCase {
     const char* name;
     bool sectionSearch;
@@ -60,9 +60,8 @@ std::vector<JoinCase> JoinCases() {
          SectionHits({{11, 111}})},
         {"section after collections: exclude by section", true, false, 4, SectionHits({{11, 111}})},
         {"section after collections: add", true, false, 5,
-         SectionHits({{10, 100}, {10, 101}, {11, 111}, {12, 120}, {14, 140}, {14, 141}})},
-        {"section after collections: remove", true, false, 6,
-         SectionHits({{10, 100}, {10, 101}, {14, 140}, {14, 141}})},
+         SectionHits({{10, 100}, {10, 101}, {11, 111}, {12, 120}})},
+        {"section after collections: remove", true, false, 6, SectionHits({{10, 100}, {10, 101}})},
 
         {"section after sections: replace", true, true, 0, SectionHits({{11, 111}, {12, 120}})},
         {"section after sections: refine by collection", true, true, 1,

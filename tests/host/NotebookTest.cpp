@@ -206,3 +206,23 @@ QVSEARCH_INSTANTIATE_DATABASE_TEST(NotebookTest);
 
 }  // namespace
 }  // namespace qvsearch::hosttest
+
+namespace qvsearch::hosttest {
+namespace {
+
+// Several notebooks in one program (a window beside a command, several workers): closing one
+// leaves the component library of the others loaded.
+class NotebooksInOneProgramTest : public HostModelTest {};
+
+TEST_P(NotebooksInOneProgramTest, ClosingOneLeavesTheOthersWorking) {
+    std::unique_ptr<host::Notebook> first = OpenNotebook();
+    const std::unique_ptr<host::Notebook> second = OpenNotebook(QStringLiteral("bob"));
+    first.reset();
+    const std::shared_ptr<host::HostSearch> search = MakeSearch(*second);
+    EXPECT_EQ(FirstSection(*search)->Name(), QStringLiteral("Criteria"));
+}
+
+QVSEARCH_INSTANTIATE_DATABASE_TEST(NotebooksInOneProgramTest);
+
+}  // namespace
+}  // namespace qvsearch::hosttest

@@ -71,11 +71,11 @@ HitListModel::Outcome HitListModel::Search(const Notebook& notebook,
             }
         }
     }
-    outcome.hits = Join(notebook, previous, found, step.sectionSearch, step.joinType);
+    outcome.hits = Join(notebook, userKey, previous, found, step.sectionSearch, step.joinType);
     return outcome;
 }
 
-HitList HitListModel::Join(const Notebook& notebook, const HitList& previousHits,
+HitList HitListModel::Join(const Notebook& notebook, int32_t userKey, const HitList& previousHits,
                            const HitList& foundHits, bool sectionSearch, int32_t joinType) {
     HitList previous = Unique(previousHits);
     const HitList found = Unique(foundHits);
@@ -83,6 +83,7 @@ HitList HitListModel::Join(const Notebook& notebook, const HitList& previousHits
     if (converts && sectionSearch && HasCollectionLevel(previous)) {
         HitList expanded;
         for (const int32_t collectionKey : Collections(previous)) {
+            if (!notebook.CanSee(userKey, collectionKey)) continue;
             for (const int32_t sectionKey : notebook.LiveSectionKeys(collectionKey)) {
                 expanded.push_back(Hit{collectionKey, sectionKey});
             }

@@ -34,8 +34,9 @@ using HitList = std::vector<Hit>;
 // Levels: a collection search finds collections (the access view does not apply); a section
 // search finds the live sections of found collections that the user can see. Before joins 2,
 // 4, 5 and 6, previous hits of the other level are converted: collapsed to their collections,
-// or expanded to all live sections of their collections (whoever may see them). Joins 1 and 3
-// compare by collection and need no conversion.
+// or expanded to the live sections of their collections that the user can see. Joins 1 and 3
+// compare by collection and need no conversion. So after any sequence of searches in which no
+// grant is withdrawn, a section-level hit list holds only sections the user can see.
 class HitListModel {
 public:
     struct Outcome {
@@ -47,9 +48,10 @@ public:
                           int32_t userKey, const HitList& previous, const SearchStep& step,
                           const FormLayout& layout);
 
-    // The join alone, given the new hits at the level of the step.
-    static HitList Join(const Notebook& notebook, const HitList& previous, const HitList& found,
-                        bool sectionSearch, int32_t joinType);
+    // The join alone, given the new hits at the level of the step; userKey is the user whose
+    // grants an expansion to sections keeps to.
+    static HitList Join(const Notebook& notebook, int32_t userKey, const HitList& previous,
+                        const HitList& found, bool sectionSearch, int32_t joinType);
 
     static HitList Sorted(HitList hits);
     static QString Format(const Hit& hit);

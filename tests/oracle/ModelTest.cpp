@@ -238,13 +238,19 @@ TEST_F(OracleModelTest, JoinTypesAtBothLevels) {
          3,
          {s(21, 402)}},
         {"exclude by section expands", {c(21)}, {s(20, 400), s(21, 402)}, true, 4, {s(20, 400)}},
-        {"add expands",
+        // User 50 may see 20 directly and 21 through group 60, not 22.
+        {"add expands to what the user may see",
          {c(20), c(22)},
          {s(21, 402)},
          true,
          5,
-         {s(20, 400), s(21, 402), s(22, 403)}},
-        {"remove expands", {c(20), c(22)}, {s(20, 400)}, true, 6, {s(22, 403)}},
+         {s(20, 400), s(21, 402)}},
+        {"remove expands to what the user may see",
+         {c(20), c(21), c(22)},
+         {s(20, 400)},
+         true,
+         6,
+         {s(21, 402)}},
         // Section search after a section search.
         {"refine by collection keeps other sections",
          {s(20, 401)},
@@ -280,7 +286,7 @@ TEST_F(OracleModelTest, JoinTypesAtBothLevels) {
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
-        EXPECT_EQ(HitListModel::Join(nb, cs.previous, cs.found, cs.sectionSearch, cs.joinType),
+        EXPECT_EQ(HitListModel::Join(nb, 50, cs.previous, cs.found, cs.sectionSearch, cs.joinType),
                   HitListModel::Sorted(cs.expected));
     }
 }

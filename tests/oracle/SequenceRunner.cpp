@@ -86,6 +86,18 @@ std::optional<QString> SequenceRunner::Run(const SearchStep& step) {
                        .arg(previous.size())
                        .arg(lines.join(QLatin1Char('\n')));
     }
+    // Grants do not change within a sequence, so a section-level list holds only sections of
+    // collections the user may see, whatever the steps were.
+    QStringList hidden;
+    for (const Hit& hit : actual) {
+        if (hit.sectionKey && !mModel.CanSee(mDriver.UserKey(), hit.collectionKey)) {
+            hidden << QStringLiteral("    hidden  ") + HitText(mModel, hit);
+        }
+    }
+    if (!hidden.isEmpty()) {
+        problem += QStringLiteral("sections the user may not see:\n%1\n")
+                       .arg(hidden.join(QLatin1Char('\n')));
+    }
     if (problem.isEmpty()) return std::nullopt;
     return where + QStringLiteral(": ") + problem + form;
 }
