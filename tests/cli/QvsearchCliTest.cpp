@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include "host/db/Database.h"
 #include "support/DatabaseParam.h"
@@ -443,6 +444,80 @@ TEST_P(QvsearchNotebookTest, DemoCreatesTheNotebookOnceAndRunsTheDemoSearch) {
     const CliRun second = Ok({"demo"});
     EXPECT_FALSE(second.err.contains(QStringLiteral("Creating")));
     EXPECT_TRUE(second.err.contains(QStringLiteral("Using the notebook")));
+}
+
+// Several people at once, as a lab works: users in sessions of their own and one user in
+// several sessions, each running its searches while the others run theirs. None is refused or
+// fails, and every session ends with the hits of its own searches.
+TEST_P(QvsearchNotebookTest, SessionsRunningAtOnceNeverFailOrMix) {
+    Init(400);
+    struct Worker {
+        QString user;
+        QString session;
+    };
+    const std::vector<Worker> workers{
+        {"alovelace", "lab"}, {"sobrien", "lab"}, {"jmuller", "bench"},
+        {"mchen", "one"},     {"mchen", "two"},   {"mchen", "three"},
+    };
+    std::vector<QStringList> failures(workers.size());
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers.size(); ++w) {
+        threads.emplace_back([&, w]() {
+            const QStringList who{"--user", workers[w].user, "--session", workers[w].session,
+                                  "--count"};
+            for (int round = 0; round < 3; ++round) {
+                for (const QStringList& search :
+                     {QStringList{"search", "--name", "contains:e", "--join", "add"},
+                      QStringList{"search", "--name", "contains:buffer", "--join",
+                                  "refine-collection"}}) {
+                    const CliRun run = Run(search + who);
+                    if (run.exitCode != 0) failures[w] << run.err.trimmed();
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const Keys expected = SqlKeys(Db(), QStringLiteral("SELECT section_set_key FROM "
+                                                       "qvv_collections WHERE lower(name) LIKE "
+                                                       "'%buffer%'"));
+    ASSERT_FALSE(expected.empty());
+    for (size_t w = 0; w < workers.size(); ++w) {
+        SCOPED_TRACE((workers[w].user + QLatin1Char('/') + workers[w].session).toStdString());
+        EXPECT_TRUE(failures[w].isEmpty()) << failures[w].join('\n').toStdString();
+        const CliRun hits = Ok({"hits", "--format", "csv", "--user", workers[w].user, "--session",
+                                workers[w].session});
+        EXPECT_EQ(CsvKeys(hits.out), expected);
+    }
+}
+
+// Session names and logins are data: quotes, percent signs and other letters are taken as
+// they are; an unknown login writes nothing; two users' sessions of one name are two sessions.
+TEST_P(QvsearchNotebookTest, AwkwardSessionNamesAndLogins) {
+    Init(60);
+    const QString sessions = QStringLiteral("SELECT COUNT(*) FROM eln_sessions");
+    const int before = Db().QueryValue(sessions).toInt();
+    for (const char* login : {"nobody", "alovelace' OR '1'='1", "a%", "sobrien%", "ALOVELACE"}) {
+        SCOPED_TRACE(login);
+        const CliRun run = Run({"search", "--name", "buffer", "--user", QString::fromUtf8(login)});
+        EXPECT_EQ(run.exitCode, 1) << Describe(run);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("Sorry, "))) << Describe(run);
+    }
+    EXPECT_EQ(Db().QueryValue(sessions).toInt(), before) << "a refused login wrote a session";
+
+    const QString awkward = QStringLiteral("O'Brien's 100%_\\ Sitzung für Ünal");
+    const CliRun mine = Ok({"search", "--name", "contains:buffer", "--user", "sobrien", "--session",
+                            awkward, "--format", "csv"});
+    const CliRun theirs = Ok({"search", "--name", "contains:e", "--user", "alovelace", "--session",
+                              awkward, "--format", "csv"});
+    EXPECT_NE(CsvKeys(mine.out), CsvKeys(theirs.out));
+    EXPECT_EQ(
+        CsvKeys(Ok({"hits", "--format", "csv", "--user", "sobrien", "--session", awkward}).out),
+        CsvKeys(mine.out));
+    EXPECT_EQ(
+        Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_sessions WHERE name = ") +
+                        Db().SqlLiteral(awkward, false) + QStringLiteral(" AND ended IS NULL"))
+            .toInt(),
+        2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, QvsearchNotebookTest, testing::ValuesIn(AllDatabaseParams()),
