@@ -1,5 +1,7 @@
 #include "host/model/SearchFormBuilder.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <map>
 
 #include "host/db/Database.h"
@@ -14,6 +16,7 @@
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
 #include "host/model/SearchFormEditor.h"
+#include "host/model/SectionLocks.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVSectionCell.h"
 
@@ -22,6 +25,8 @@ namespace qvsearch::host {
 namespace {
 
 const QString kSource = QStringLiteral("qvsearch");
+// How long a command waits for another program of its session to finish with a section.
+constexpr qint64 kOwnSessionWaitMs = 30000;
 const QString kLibraryPrefix = QStringLiteral("QVSearchEngine9.");
 
 // The component field class whose cells read each criteria element.
@@ -264,7 +269,27 @@ std::shared_ptr<HostSearch> SearchFormBuilder::Define(const pugi::xml_node& form
     return search;
 }
 
+void SearchFormBuilder::WaitForOwnSession(HostSection& section) {
+    // Inside a transaction the other program may be waiting for this one's writes: no waiting.
+    if (mNotebook.GetDatabase().InTransaction()) return;
+    SectionLocks locks = mNotebook.GetFramework().Locks();
+    const int32_t session = mNotebook.Session().Key();
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        try {
+            locks.Acquire(section.Key());
+            return;
+        } catch (const Error&) {
+            const std::optional<int32_t> holder = locks.Holder(section.Key());
+            if ((holder && *holder != session) || waited.elapsed() > kOwnSessionWaitMs) throw;
+        }
+        QThread::msleep(20);
+    }
+}
+
 void SearchFormBuilder::SetCriteria(HostSection& section, const pugi::xml_node& cells) {
+    WaitForOwnSession(section);
     SearchFormEditor editor = mNotebook.Editor();
     for (const pugi::xml_node cell : cells.children()) {
         if (cell.type() != pugi::node_element) continue;

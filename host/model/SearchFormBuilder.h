@@ -47,12 +47,16 @@ public:
     std::shared_ptr<HostSearch> Define(const pugi::xml_node& form);
 
     // Sets the criteria of a section from the cell elements below cells and saves the cells
-    // that changed. A join type is set for this run only (the join type cell stores nothing).
+    // that changed. The section's lock is taken first and kept: commands of one session run
+    // one after the other, so a lock that another program of this session holds is waited for
+    // (up to 30 seconds, outside a transaction); another session's lock refuses at once. A join
+    // type is set for this run only (the join type cell stores nothing).
     void SetCriteria(HostSection& section, const pugi::xml_node& cells);
     // The join type of the search's next run: the join type cell of its first section.
     void SetJoinType(HostSearch& search, int32_t joinType);
 
 private:
+    void WaitForOwnSession(HostSection& section);
     int32_t CollectionTypeKey(const QString& name);
     int32_t SectionTypeKey(const QString& name);
     QString Login();

@@ -446,9 +446,10 @@ TEST_P(QvsearchNotebookTest, DemoCreatesTheNotebookOnceAndRunsTheDemoSearch) {
     EXPECT_TRUE(second.err.contains(QStringLiteral("Using the notebook")));
 }
 
-// Several people at once, as a lab works: users in sessions of their own and one user in
-// several sessions, each running its searches while the others run theirs. None is refused or
-// fails, and every session ends with the hits of its own searches.
+// Several people at once, as a lab works: users in sessions of their own, one user in several
+// sessions and one session in two programs, each running its searches while the others run
+// theirs. None is refused or fails, and every session ends with the hits of its own searches
+// (the shared session with those of whichever search ran last).
 TEST_P(QvsearchNotebookTest, SessionsRunningAtOnceNeverFailOrMix) {
     Init(400);
     struct Worker {
@@ -456,8 +457,8 @@ TEST_P(QvsearchNotebookTest, SessionsRunningAtOnceNeverFailOrMix) {
         QString session;
     };
     const std::vector<Worker> workers{
-        {"alovelace", "lab"}, {"sobrien", "lab"}, {"jmuller", "bench"},
-        {"mchen", "one"},     {"mchen", "two"},   {"mchen", "three"},
+        {"alovelace", "lab"}, {"sobrien", "lab"}, {"jmuller", "bench"}, {"mchen", "one"},
+        {"mchen", "two"},     {"mchen", "three"}, {"sdarcy", "shared"}, {"sdarcy", "shared"},
     };
     std::vector<QStringList> failures(workers.size());
     std::vector<std::thread> threads;
@@ -480,13 +481,20 @@ TEST_P(QvsearchNotebookTest, SessionsRunningAtOnceNeverFailOrMix) {
     const Keys expected = SqlKeys(Db(), QStringLiteral("SELECT section_set_key FROM "
                                                        "qvv_collections WHERE lower(name) LIKE "
                                                        "'%buffer%'"));
+    const Keys withE = SqlKeys(Db(), QStringLiteral("SELECT section_set_key FROM qvv_collections "
+                                                    "WHERE lower(name) LIKE '%e%'"));
     ASSERT_FALSE(expected.empty());
     for (size_t w = 0; w < workers.size(); ++w) {
         SCOPED_TRACE((workers[w].user + QLatin1Char('/') + workers[w].session).toStdString());
         EXPECT_TRUE(failures[w].isEmpty()) << failures[w].join('\n').toStdString();
-        const CliRun hits = Ok({"hits", "--format", "csv", "--user", workers[w].user, "--session",
-                                workers[w].session});
-        EXPECT_EQ(CsvKeys(hits.out), expected);
+        const Keys hits = CsvKeys(Ok({"hits", "--format", "csv", "--user", workers[w].user,
+                                      "--session", workers[w].session})
+                                      .out);
+        if (workers[w].session == QLatin1String("shared")) {
+            EXPECT_TRUE(hits == expected || hits == withE);
+        } else {
+            EXPECT_EQ(hits, expected);
+        }
     }
 }
 
