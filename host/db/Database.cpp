@@ -373,11 +373,12 @@ Error Database::DriverError(const QString& source, const QSqlError& error) const
     Error failure = SqlError::FromDriver(source, error);
     // SQLITE_BUSY after the busy timeout: say what it means and what to do.
     if (GetBackend() == Backend::kSqlite && error.nativeErrorCode() == QLatin1String("5")) {
-        failure = Error(failure.Number(), source,
-                        QStringLiteral("[5] the notebook is busy: another program has been "
-                                       "writing to it for more than %1 seconds (database is "
-                                       "locked); try again when it has finished")
-                            .arg(std::max(0, mImpl->settings.busyTimeoutMs) / 1000));
+        failure =
+            Error(failure.Number(), source,
+                  QStringLiteral("[5] the notebook is busy: another program has been "
+                                 "writing to it for more than %1 seconds (database is "
+                                 "locked); try again when it has finished")
+                      .arg(QString::number(std::max(0, mImpl->settings.busyTimeoutMs) / 1000.0)));
     }
     return failure;
 }

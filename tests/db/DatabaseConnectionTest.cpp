@@ -49,6 +49,43 @@ TEST_P(DatabaseConnectionTest, ScratchHitListIsPrivateToEachConnection) {
     EXPECT_EQ(Count(*other, QStringLiteral("ELN_hit_lists")), 1);
 }
 
+// Writers of one notebook: on SQLite a transaction takes the write lock when it begins, readers
+// go on beside it (WAL), and a second writer waits for the busy timeout, then says plainly that
+// the notebook is busy; PostgreSQL lets both write at once.
+TEST_P(DatabaseConnectionTest, ASecondWriterWaitsAndReadersGoOn) {
+    ConnectionSettings impatient = Settings();
+    impatient.busyTimeoutMs = 200;
+    const std::shared_ptr<Database> other = Database::Open(impatient);
+    if (GetBackend() == Backend::kSqlite) {
+        EXPECT_EQ(Db().QueryValue(QStringLiteral("PRAGMA journal_mode")).toString(),
+                  QStringLiteral("wal"));
+    }
+    Db().BeginTrans();
+    Db().Execute(QStringLiteral("INSERT INTO eln_groups(primary_key, name) VALUES(1, 'g')"));
+    EXPECT_EQ(other->QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_groups")).toInt(), 0);
+    if (GetBackend() == Backend::kSqlite) {
+        try {
+            other->BeginTrans();
+            FAIL() << "two write transactions at once";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Description(),
+                      QStringLiteral("[5] the notebook is busy: another program has been writing "
+                                     "to it for more than 0.2 seconds (database is locked); try "
+                                     "again when it has finished"));
+        }
+        EXPECT_FALSE(other->InTransaction());
+    } else {
+        other->BeginTrans();
+        other->Execute(QStringLiteral("INSERT INTO eln_groups(primary_key, name) VALUES(2, 'h')"));
+        other->CommitTrans();
+    }
+    Db().CommitTrans();
+    other->BeginTrans();
+    other->Execute(QStringLiteral("INSERT INTO eln_groups(primary_key, name) VALUES(3, 'i')"));
+    other->CommitTrans();
+    EXPECT_GE(Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_groups")).toInt(), 2);
+}
+
 TEST_P(DatabaseConnectionTest, TransactionsCommitAndRollBack) {
     const std::shared_ptr<Database> other = OpenConnection();
     const QString insert =
