@@ -3,41 +3,16 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include "host/cli/CliUsageError.h"
-#include "host/db/Database.h"
 #include "host/model/Framework.h"
-#include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
 
 namespace {
-
-// The state of a collection now: the target of its latest transition, else its type's first
-// state. Plain SQL that both backends run as it is; %1 is the visibility condition of a section
-// hit.
-const char* const kHitsQuery =
-    "SELECT h.collection_key, c.name, t.name, o.name, "
-    " (SELECT MIN(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key),"
-    " COALESCE((SELECT st.name FROM qva_versions v, eln_transition_types tt, eln_states st"
-    "   WHERE v.collection_key = h.collection_key AND tt.primary_key = v.transition_type_key"
-    "   AND st.primary_key = tt.target_state_key"
-    "   ORDER BY v.action_date DESC, v.primary_key DESC LIMIT 1),"
-    "  (SELECT MIN(st.name) FROM eln_states st WHERE st.collection_type_key ="
-    "   c.collection_type_key AND st.position = 1)),"
-    " h.section_key, s.name"
-    " FROM eln_hit_lists h"
-    " JOIN eln_collections c ON c.section_set_key = h.collection_key"
-    " JOIN eln_collections t ON t.section_set_key = c.collection_type_key"
-    " LEFT JOIN eln_collections o ON o.section_set_key = c.owner_key"
-    " LEFT JOIN eln_sections s ON s.primary_key = h.section_key"
-    " WHERE h.session_key = ? AND (h.section_key IS NULL OR %1)"
-    " ORDER BY h.collection_key, h.section_key";
 
 struct Column {
     const char* name;   // CSV header and JSON key
@@ -126,44 +101,14 @@ HitPrinter::Format HitPrinter::ParseFormat(const QString& word) {
     throw CliUsageError(QStringLiteral("--format wants table, csv or json, not \"%1\"").arg(word));
 }
 
-QString HitPrinter::VisibleCondition() const {
-    return QStringLiteral(
-               "EXISTS (SELECT 1 FROM %1 a WHERE a.collection_key = h.collection_key"
-               " AND a.grantee_key = ?)")
-        .arg(mNotebook.GetFramework().AccessViewName());
-}
+HitPrinter::HitPrinter(Notebook& notebook, QTextStream& out, Format format)
+    : mHits(notebook.GetFramework()), mOut(out), mFormat(format) {}
 
-HitPrinter::Counts HitPrinter::Count(int32_t sessionKey) {
-    QSqlQuery query(mNotebook.GetDatabase().QtDatabase());
-    query.prepare(QStringLiteral("SELECT COUNT(*), COUNT(h.section_key),"
-                                 " COUNT(CASE WHEN h.section_key IS NOT NULL AND NOT %1 THEN 1 END)"
-                                 " FROM eln_hit_lists h WHERE h.session_key = ?")
-                      .arg(VisibleCondition()));
-    query.addBindValue(mNotebook.Session().UserKey());
-    query.addBindValue(sessionKey);
-    if (!query.exec() || !query.next()) {
-        throw Error(Error::kObjectError, QStringLiteral("HitPrinter::Count"),
-                    QStringLiteral("cannot count the hits: ") + query.lastError().text());
-    }
-    return {query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toLongLong()};
-}
+HitPrinter::Counts HitPrinter::Count() { return mHits.Count(); }
 
-int64_t HitPrinter::Print(int32_t sessionKey, std::optional<int64_t> limit) {
-    const bool sections = Count(sessionKey).sectionHits > 0;
+int64_t HitPrinter::Print(std::optional<int64_t> limit) {
+    const bool sections = Count().sectionHits > 0;
     const int columns = sections ? static_cast<int>(std::size(kColumns)) : kCollectionColumns;
-
-    QSqlQuery query(mNotebook.GetDatabase().QtDatabase());
-    query.setForwardOnly(true);  // rows stream from the database one at a time
-    if (!query.prepare(QString::fromLatin1(kHitsQuery).arg(VisibleCondition()))) {
-        throw Error(Error::kObjectError, QStringLiteral("HitPrinter::Print"),
-                    QStringLiteral("cannot read the hits: ") + query.lastError().text());
-    }
-    query.addBindValue(sessionKey);
-    query.addBindValue(mNotebook.Session().UserKey());
-    if (!query.exec()) {
-        throw Error(Error::kObjectError, QStringLiteral("HitPrinter::Print"),
-                    QStringLiteral("cannot read the hits: ") + query.lastError().text());
-    }
 
     QStringList header;
     for (int c = 0; c < columns; ++c) {
@@ -183,10 +128,15 @@ int64_t HitPrinter::Print(int32_t sessionKey, std::optional<int64_t> limit) {
     }
 
     int64_t written = 0;
-    while ((!limit || written < *limit) && query.next()) {
-        // Columns of the query: key, name, type, owner, created, state, section key, section.
-        const QVariant values[] = {query.value(0), query.value(1), query.value(2), query.value(3),
-                                   query.value(4), query.value(5), query.value(6), query.value(7)};
+    mHits.Read(limit, [&](const HitList::Row& hit) {
+        const QVariant values[] = {hit.collectionKey,
+                                   hit.collection,
+                                   hit.type,
+                                   hit.owner.isNull() ? QVariant() : QVariant(hit.owner),
+                                   hit.created,
+                                   hit.state,
+                                   hit.sectionKey ? QVariant(*hit.sectionKey) : QVariant(),
+                                   hit.sectionKey ? QVariant(hit.section) : QVariant()};
         QStringList texts;
         QJsonObject object;
         for (int c = 0; c < columns; ++c) {
@@ -222,7 +172,7 @@ int64_t HitPrinter::Print(int32_t sessionKey, std::optional<int64_t> limit) {
         }
         ++written;
         if (written % 1000 == 0) mOut.flush();
-    }
+    });
     if (mFormat == Format::kJson) mOut << (written == 0 ? "]\n" : "\n]\n");
     mOut.flush();
     return written;

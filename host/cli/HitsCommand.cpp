@@ -20,9 +20,8 @@ int HitsCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const std::optional<int64_t> limit = HitPrinter::LimitOf(parser);
     host::Notebook& notebook = context.OpenNotebook();
     HitPrinter printer(notebook, context.Out(), format);
-    const int32_t session = notebook.Session().Key();
-    const int64_t total = printer.Count(session).Listed();
-    const int64_t shown = printer.Print(session, limit);
+    const int64_t total = printer.Count().Listed();
+    const int64_t shown = printer.Print(limit);
     const QLocale locale(QLocale::English);
     context.Err() << locale.toString(static_cast<qlonglong>(total)) << " hit"
                   << (total == 1 ? "" : "s") << " in session \"" << notebook.Session().Name()

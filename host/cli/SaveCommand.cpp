@@ -4,8 +4,8 @@
 
 #include "host/cli/CliContext.h"
 #include "host/cli/CliUsageError.h"
-#include "host/cli/HitPrinter.h"
 #include "host/db/Database.h"
+#include "host/model/HitList.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
@@ -21,9 +21,7 @@ int SaveCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         throw CliUsageError(QStringLiteral("save takes no arguments"));
     }
     host::Notebook& notebook = context.OpenNotebook();
-    const int32_t session = notebook.Session().Key();
-    const HitPrinter::Counts counts =
-        HitPrinter(notebook, context.Out(), HitPrinter::Format::kCsv).Count(session);
+    const HitList::Counts counts = HitList(notebook.GetFramework()).Count();
     // Section hits are saved by a section engine, collection hits by a collection engine: the
     // engine chooses the type of the new collection.
     const bool sections = counts.sectionHits > 0;

@@ -144,9 +144,8 @@ int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Lis
         sqlOut.flush();
     }
 
-    const int32_t session = notebook.Session().Key();
     HitPrinter printer(notebook, context.Out(), format);
-    const int64_t hits = printer.Count(session).Listed();
+    const int64_t hits = printer.Count().Listed();
     const QLocale locale(QLocale::English);
     // The level is the engine's: a section search that finds nothing found no sections.
     const bool sections =
@@ -156,7 +155,7 @@ int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Lis
     if (listing.countOnly) {
         context.Out() << hits << Qt::endl;
     } else {
-        const int64_t shown = printer.Print(session, listing.limit);
+        const int64_t shown = printer.Print(listing.limit);
         if (shown < hits) {
             context.Err() << "(" << locale.toString(static_cast<qlonglong>(shown)) << " of "
                           << locale.toString(static_cast<qlonglong>(hits)) << " shown)\n";

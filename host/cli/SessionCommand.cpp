@@ -4,8 +4,8 @@
 
 #include "host/cli/CliContext.h"
 #include "host/cli/CliUsageError.h"
-#include "host/cli/HitPrinter.h"
 #include "host/db/Database.h"
+#include "host/model/HitList.h"
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
 
@@ -23,17 +23,12 @@ int SessionCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     }
     host::Notebook& notebook = context.OpenNotebook();
     const HostSession& session = notebook.Session();
-    Database& db = notebook.GetDatabase();
-    const HitPrinter::Counts counts =
-        HitPrinter(notebook, context.Out(), HitPrinter::Format::kCsv).Count(session.Key());
-    const QVariant login =
-        db.ParameterQueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
-                                   db.ParameterMarker(QStringLiteral(":uKey")),
-                               {{QStringLiteral(":uKey"), session.UserKey()}});
+    const HitList::Counts counts = HitList(notebook.GetFramework()).Count();
+    const QString login = notebook.User().login;
     const QLocale locale(QLocale::English);
     QTextStream& out = context.Out();
-    out << "Session \"" << session.Name() << "\" (key " << session.Key() << ") of "
-        << login.toString() << (session.WasResumed() ? "" : ", started now") << "\n"
+    out << "Session \"" << session.Name() << "\" (key " << session.Key() << ") of " << login
+        << (session.WasResumed() ? "" : ", started now") << "\n"
         << "  " << locale.toString(static_cast<qlonglong>(counts.Listed())) << " hit"
         << (counts.Listed() == 1 ? "" : "s")
         << (counts.Listed() == 0     ? ""

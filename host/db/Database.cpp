@@ -430,6 +430,30 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
     return result;
 }
 
+std::unique_ptr<SqlCursor> Database::OpenCursor(const QString& statement, const Params& params,
+                                                const QString& source) {
+    const QString sql = mImpl->dialect.Translate(statement);
+    qCDebug(lcHostDb).noquote() << source << sql;
+    CountStatement(source, sql);
+    if (mImpl->observer) mImpl->observer(source, sql);
+    auto query = std::make_unique<QSqlQuery>(mImpl->db);
+    query->setForwardOnly(true);  // rows stream from the database one page at a time
+    bool ok = query->prepare(sql);
+    if (ok) {
+        for (const auto& [name, value] : params) {
+            const QString marker = MarkerName(name);
+            if (HasPlaceholder(sql, marker)) query->bindValue(marker, BindValue(value));
+        }
+        ok = query->exec();
+    }
+    if (!ok) {
+        const Error error = DriverError(source, query->lastError());
+        qCWarning(lcHostDb).noquote() << source << "failed:" << error.Description() << "in:" << sql;
+        throw error;
+    }
+    return std::make_unique<SqlCursor>(std::move(query), GetBackend());
+}
+
 void Database::ExecuteNative(const QString& statement, const QString& source) {
     qCDebug(lcHostDb).noquote() << source << statement;
     CountStatement(source, statement);

@@ -12,6 +12,7 @@
 
 #include "host/db/ConnectionLocks.h"
 #include "host/db/ConnectionSettings.h"
+#include "host/db/SqlCursor.h"
 #include "host/db/SqlDialect.h"
 #include "host/db/SqlResult.h"
 #include "qvsearch/Error.h"
@@ -89,6 +90,11 @@ public:
     // rowLimit of them when given. source names the operation in errors ("Database.Execute").
     SqlResult Run(const QString& statement, const Params& params, const QString& source,
                   std::optional<std::size_t> rowLimit = std::nullopt);
+    // Runs one canonical query and returns its rows as a cursor that reads them a page at a
+    // time (see SqlCursor), for results too large to hold. Goes through the dialect, the log,
+    // the statement observer and FailStatement like Run.
+    std::unique_ptr<SqlCursor> OpenCursor(const QString& statement, const Params& params,
+                                          const QString& source);
     // Told of every statement this object runs, as the backend gets it (after translation),
     // with the operation that runs it; bound values are not given. For showing a user the SQL
     // of a search. An empty function stops it.

@@ -33,7 +33,8 @@ std::unique_ptr<Notebook> Notebook::Open(const ConnectionSettings& settings,
     notebook->mLibrary = ComponentLibrary::Load(options.libraryPath);
     notebook->mLog =
         std::make_shared<FileLog>(options.logPath, options.logToConsole ? stderr : nullptr);
-    const int32_t userKey = NotebookUser::Resolve(*notebook->mDatabase, options.login).key;
+    notebook->mUser = NotebookUser::Resolve(*notebook->mDatabase, options.login);
+    const int32_t userKey = notebook->mUser.key;
     notebook->mSession =
         options.sessionName.isEmpty()
             ? HostSession::Start(*notebook->mDatabase, userKey, QString())

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/db/Database.h"
+#include "host/model/NotebookUser.h"
 #include "host/model/SearchFormEditor.h"
 
 namespace qvsearch::host {
@@ -58,6 +59,8 @@ public:
     Database& GetDatabase() const;
     ComponentLibrary& Library() const { return *mLibrary; }
     HostSession& Session() const { return *mSession; }
+    // The notebook user the notebook was opened for.
+    const NotebookUser& User() const { return mUser; }
 
     std::vector<SearchSummary> Searches();
     // Raise Error when there is no such search; a title names the search with the lowest key
@@ -81,6 +84,7 @@ private:
 
     std::shared_ptr<Database> mDatabase;
     std::shared_ptr<ComponentLibrary> mLibrary;
+    NotebookUser mUser;
     std::shared_ptr<HostSession> mSession;
     std::shared_ptr<FileLog> mLog;
     std::shared_ptr<Framework> mFramework;
