@@ -77,10 +77,23 @@ CollectionWriter::SectionTypeKey CollectionWriter::SectionTypeNamed(const QStrin
     Database& database = mFramework.HostDatabase();
     const Params nameParam{{QStringLiteral(":name"), name}};
     const QString marker = database.ParameterMarker(QStringLiteral(":name"));
-    const QVariant found = database.ParameterQueryValue(
-        QStringLiteral("SELECT MIN(primary_key) FROM eln_section_types WHERE name = ") + marker,
-        nameParam);
+    const auto lookup = [&]() {
+        return database.ParameterQueryValue(
+            QStringLiteral("SELECT MIN(primary_key) FROM eln_section_types WHERE name = ") + marker,
+            nameParam);
+    };
+    QVariant found = lookup();
     if (!found.isNull()) return {found.toInt(), false};
+    // Two programs that save results at once must not both make the type. On SQLite the write
+    // transaction holds the notebook's write lock already; PostgreSQL lets both find none and
+    // insert, so a maker locks the table against other makers (readers go on) until its
+    // transaction ends, and looks again.
+    if (database.GetBackend() == Backend::kPostgres) {
+        database.Execute(
+            QStringLiteral("LOCK TABLE eln_section_types IN SHARE ROW EXCLUSIVE MODE"));
+        found = lookup();
+        if (!found.isNull()) return {found.toInt(), false};
+    }
     const int32_t key =
         database.NextKey(QStringLiteral("eln_section_types"), QStringLiteral("primary_key"));
     database.Execute(

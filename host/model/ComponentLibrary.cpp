@@ -60,10 +60,8 @@ std::shared_ptr<ComponentLibrary> ComponentLibrary::Load(const QString& path) {
 
 ComponentLibrary::ComponentLibrary(const QString& path) : mLibrary(path) {}
 
-ComponentLibrary::~ComponentLibrary() {
-    // Unloading while an object of the library is alive would pull its code from under it.
-    if (mLibrary.isLoaded() && mCanUnload && mCanUnload() == 0) mLibrary.unload();
-}
+// Never unloads (see the class comment).
+ComponentLibrary::~ComponentLibrary() = default;
 
 QString ComponentLibrary::FilePath() const { return mLibrary.fileName(); }
 

@@ -15,8 +15,12 @@ namespace qvsearch::host {
 // full class name ("QVSearchEngine9.CollectionSearchEngine") through the library's class factory.
 //
 // Every object the library created must be gone before this object is destroyed: their code and
-// their deleters live in the library. The destructor unloads the library only when the library
-// itself says it may (DllCanUnloadNow); otherwise the library stays mapped for the process.
+// their deleters live in the library. The library stays mapped until the process ends, whatever
+// CanUnloadNow (the library's DllCanUnloadNow) says: several notebooks of one process, on one
+// thread or several, each hold a ComponentLibrary of the same file, and QLibrary::unload() of
+// one of them unmaps the file under all the others (checked with Qt 6.4: two QLibrary objects of
+// one file, both loaded, one unload, and the file is gone). The unload query speaks only of
+// component objects, not of the other holders, which may be between two objects.
 class ComponentLibrary {
 public:
     // The library file next to the running executable.

@@ -115,12 +115,15 @@ std::optional<Error> ProductDriver::Search(const SearchStep& step) {
 }
 
 HitList ProductDriver::Hits() {
+    return ReadHits(mNotebook.GetDatabase(),
+                    QStringLiteral("SELECT collection_key, section_key FROM eln_hit_lists"
+                                   " WHERE session_key = %1")
+                        .arg(SessionKey()));
+}
+
+HitList ProductDriver::ReadHits(IQVDatabase& database, const QString& select) {
     HitList hits;
-    IQVDatabase& database = mNotebook.GetDatabase();
-    const std::shared_ptr<IQVRecordset> rows = database.OpenRecordset(
-        QStringLiteral("SELECT collection_key, section_key FROM eln_hit_lists"
-                       " WHERE session_key = %1")
-            .arg(SessionKey()));
+    const std::shared_ptr<IQVRecordset> rows = database.OpenRecordset(select);
     for (; !rows->AtEnd(); rows->MoveNext()) {
         const QVariant section = rows->Field(QStringLiteral("section_key"));
         hits.push_back(

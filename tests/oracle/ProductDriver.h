@@ -11,6 +11,9 @@
 #include "oracle/SearchStep.h"
 #include "qvsearch/Error.h"
 
+namespace qvsearch {
+class IQVDatabase;
+}
 namespace qvsearch::host {
 class Notebook;
 }
@@ -44,6 +47,8 @@ public:
     std::optional<Error> Search(const SearchStep& step);
 
     HitList Hits();
+    // The rows of select, which yields collection_key and section_key, as a hit list.
+    static HitList ReadHits(IQVDatabase& database, const QString& select);
     // The notebook as the database holds it now.
     Notebook ReadNotebook();
     int32_t UserKey() const;

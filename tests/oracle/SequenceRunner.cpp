@@ -41,6 +41,7 @@ std::optional<QString> SequenceRunner::Step() {
 
 std::optional<QString> SequenceRunner::Run(const SearchStep& step) {
     ++mSteps;
+    mLastStep = step;
     const QString where = QStringLiteral("%1 (user %2, session %3), step %4")
                               .arg(mLabel)
                               .arg(mDriver.UserKey())
@@ -48,10 +49,15 @@ std::optional<QString> SequenceRunner::Run(const SearchStep& step) {
                               .arg(mSteps);
     const HitList previous = mDriver.Hits();
     const QString form = Describe(step, mLayouts);
+    std::optional<Error> formError;
     try {
         mDriver.PrepareForm(step);
     } catch (const Error& error) {
-        return where + QStringLiteral(": setting the form failed: ") + error.ToString() +
+        formError = error;
+    }
+    if (mBeforeSearch) mBeforeSearch();
+    if (formError) {
+        return where + QStringLiteral(": setting the form failed: ") + formError->ToString() +
                QLatin1Char('\n') + form;
     }
     mModel = mDriver.ReadNotebook();

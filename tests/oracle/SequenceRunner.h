@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,15 @@ public:
     // Runs a given step the same way (the generator is not asked).
     std::optional<QString> Run(const SearchStep& step);
 
+    // Called in every step once the form is in place (or could not be set) and before the
+    // notebook is read for the model. Sequences that run at the same time on one notebook wait
+    // there for each other, so that no form changes between a model and its search.
+    void SetBeforeSearch(std::function<void()> beforeSearch) {
+        mBeforeSearch = std::move(beforeSearch);
+    }
+
+    // The step run last; an empty step before the first.
+    const SearchStep& LastStep() const { return mLastStep; }
     int StepsRun() const { return mSteps; }
     int FailuresExpected() const { return mFailuresExpected; }
 
@@ -38,6 +48,8 @@ private:
     const QString mLabel;
     Notebook mModel;  // refreshed before every step; the generator reads it
     SearchStepGenerator mGenerator;
+    std::function<void()> mBeforeSearch;
+    SearchStep mLastStep;
     int mSteps = 0;
     int mFailuresExpected = 0;
 };
