@@ -25,9 +25,8 @@ QString ComponentLibrary::DefaultPath() {
 
 std::shared_ptr<ComponentLibrary> ComponentLibrary::Load(const QString& path) {
     const QString file = path.isEmpty() ? DefaultPath() : QFileInfo(path).absoluteFilePath();
-    // One object per library in the program: every notebook open at a time shares it, so the
-    // library is unloaded only when the last of them has let it go (two QLibrary objects of one
-    // file would unload it under the other's objects).
+    // One object per library in the program: every notebook open at a time, on any thread,
+    // shares its class factory.
     static std::mutex mutex;
     static std::map<QString, std::weak_ptr<ComponentLibrary>> loaded;
     const std::lock_guard<std::mutex> guard(mutex);

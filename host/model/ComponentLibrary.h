@@ -16,11 +16,12 @@ namespace qvsearch::host {
 //
 // Every object the library created must be gone before this object is destroyed: their code and
 // their deleters live in the library. The library stays mapped until the process ends, whatever
-// CanUnloadNow (the library's DllCanUnloadNow) says: several notebooks of one process, on one
-// thread or several, each hold a ComponentLibrary of the same file, and QLibrary::unload() of
-// one of them unmaps the file under all the others (checked with Qt 6.4: two QLibrary objects of
-// one file, both loaded, one unload, and the file is gone). The unload query speaks only of
-// component objects, not of the other holders, which may be between two objects.
+// CanUnloadNow (the library's DllCanUnloadNow) says: the notebooks of one process, on one thread
+// or several, share one ComponentLibrary of a file (Load), and a notebook opening while the last
+// one closes would otherwise race an unload; QLibrary::unload() unmaps the file under every other
+// QLibrary of it (checked with Qt 6.4: two QLibrary objects of one file, both loaded, one
+// unload, and the file is gone). The unload query speaks only of component objects, not of
+// notebooks that hold none at that moment.
 class ComponentLibrary {
 public:
     // The library file next to the running executable.
