@@ -219,10 +219,19 @@ std::shared_ptr<HostSearch> SearchFormBuilder::Define(const pugi::xml_node& form
     // that fails part way leaves the notebook as it was.
     Database& db = mNotebook.GetDatabase();
     WriteTransaction transaction(db);
-    const QVariant key = db.ParameterQueryValue(
-        QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = ") +
-            db.ParameterMarker(QStringLiteral(":title")),
-        {{QStringLiteral(":title"), title}});
+    const auto searchOfTitle = [&db, &title]() {
+        return db.ParameterQueryValue(
+            QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = :title"),
+            {{QStringLiteral(":title"), title}});
+    };
+    QVariant key = searchOfTitle();
+    if (key.isNull() && db.GetBackend() == Backend::kPostgres) {
+        // Two programs defining one new title at once must not both make a search of it. On
+        // SQLite the transaction holds the notebook's write lock already; on PostgreSQL a maker
+        // locks the table against other makers (readers go on) and looks again.
+        db.Execute(QStringLiteral("LOCK TABLE eln_searches IN SHARE ROW EXCLUSIVE MODE"));
+        key = searchOfTitle();
+    }
     SearchFormEditor editor = mNotebook.Editor();
     std::shared_ptr<HostSearch> search;
     if (key.isNull()) {
