@@ -36,9 +36,8 @@ bool CliContext::NotebookExists() {
     if (settings.backend == Backend::kSqlite && !QFileInfo::exists(settings.sqlitePath)) {
         return false;
     }
-    std::shared_ptr<Database> db = Database::Open(settings);
-    if (db->SchemaVersion() == 0) return false;
-    return db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_collections")).toLongLong() > 0;
+    const std::shared_ptr<Database> db = Database::Open(settings);
+    return Notebook::HoldsNotebook(*db);
 }
 
 host::Notebook& CliContext::OpenNotebook() {

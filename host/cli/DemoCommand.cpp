@@ -33,13 +33,10 @@ int DemoCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     // The demo collection search, run the way a scientist would: its hits replace the
     // session's.
     host::Notebook& notebook = context.OpenNotebook();
-    Database& db = notebook.GetDatabase();
-    const QVariant demo = db.ParameterQueryValue(
-        QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = ") +
-            db.ParameterMarker(QStringLiteral(":title")),
-        {{QStringLiteral(":title"), DemoNotebookGenerator::CollectionSearchTitle()}});
-    if (demo.isNull()) return 0;
-    const std::shared_ptr<HostSearch> search = notebook.SearchByKey(demo.toInt());
+    const std::optional<int32_t> demo =
+        notebook.SearchKeyByTitle(DemoNotebookGenerator::CollectionSearchTitle());
+    if (!demo) return 0;
+    const std::shared_ptr<HostSearch> search = notebook.SearchByKey(*demo);
     SearchFormBuilder(notebook).SetJoinType(*search, 0);
     context.Out() << "\nRunning search " << search->Key() << " \"" << search->Title()
                   << "\" (the first " << kShownHits << " hits):\n";

@@ -23,25 +23,6 @@ namespace {
 const QString kSource = QStringLiteral("qvsearch domain");
 const QString kDomainClass = QStringLiteral("QVSearchEngine9.CTypeDomainField");
 
-struct DomainField {
-    int32_t key;
-    int32_t sectionTypeKey;
-};
-
-std::vector<DomainField> DomainFields(Database& db) {
-    std::vector<DomainField> fields;
-    const std::shared_ptr<IQVRecordset> rows = db.OpenParameterRecordset(
-        QStringLiteral("SELECT primary_key, section_type_key FROM eln_fields WHERE class_name = ") +
-            db.ParameterMarker(QStringLiteral(":class")) + QStringLiteral(" ORDER BY primary_key"),
-        {{QStringLiteral(":class"), kDomainClass}});
-    for (; !rows->AtEnd(); rows->MoveNext()) {
-        fields.push_back({rows->Field(QStringLiteral("primary_key")).toInt(),
-                          rows->Field(QStringLiteral("section_type_key")).toInt()});
-    }
-    rows->Close();
-    return fields;
-}
-
 // The domain as the field itself writes it for export: the types by name.
 QString DomainText(IQVObject& field) {
     pugi::xml_document document;
@@ -82,9 +63,10 @@ int DomainCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     }
     host::Notebook& notebook = context.OpenNotebook();
     Framework& framework = notebook.GetFramework();
-    std::vector<DomainField> fields = DomainFields(notebook.GetDatabase());
+    std::vector<std::shared_ptr<HostFieldDef>> fields = notebook.FieldsOfClass(kDomainClass);
     if (only) {
-        std::erase_if(fields, [&only](const DomainField& f) { return f.key != *only; });
+        std::erase_if(
+            fields, [&only](const std::shared_ptr<HostFieldDef>& f) { return f->Key() != *only; });
         if (fields.empty()) {
             throw Error(
                 Error::kObjectError, kSource,
@@ -119,19 +101,13 @@ int DomainCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         if (!domain.first_child()) {
             throw CliUsageError(QStringLiteral("--set wants at least one collection type"));
         }
-        const DomainField& field = fields.front();
-        const std::shared_ptr<HostFieldDef> definition =
-            framework.Objects().SectionType(field.sectionTypeKey)->FieldByKey(field.key);
-        notebook.Editor().SetFieldConfiguration(*definition, domain);
+        notebook.Editor().SetFieldConfiguration(*fields.front(), domain);
     }
 
     QTextStream& out = context.Out();
-    for (const DomainField& field : fields) {
-        const std::shared_ptr<HostSectionType> type =
-            framework.Objects().SectionType(field.sectionTypeKey);
-        const std::shared_ptr<HostFieldDef> definition = type->FieldByKey(field.key);
-        out << "Field " << field.key << " \"" << definition->Name() << "\" of \"" << type->Name()
-            << "\": " << DomainText(*definition->Tag()->QVObject()) << "\n";
+    for (const std::shared_ptr<HostFieldDef>& field : fields) {
+        out << "Field " << field->Key() << " \"" << field->Name() << "\" of \""
+            << field->HostType()->Name() << "\": " << DomainText(*field->Tag()->QVObject()) << "\n";
     }
     out.flush();
     return 0;

@@ -21,6 +21,7 @@
 #include "host/model/Notebook.h"
 #include "host/model/ObjectCache.h"
 #include "host/model/SearchFormBuilder.h"
+#include "host/model/SearchHistory.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVObject.h"
@@ -151,12 +152,7 @@ int HistoryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         }
         return 0;
     }
-    Database& db = notebook.GetDatabase();
-    const QVariant collection = db.ParameterQueryValue(
-        QStringLiteral("SELECT collection_key FROM qva_versions WHERE primary_key = ") +
-            db.ParameterMarker(QStringLiteral(":v")),
-        {{QStringLiteral(":v"), *version}});
-    if (collection.isNull() || collection.toInt() != search->CollectionKey()) {
+    if (!SearchHistory(notebook.GetDatabase(), *search).IsVersionOfSearch(*version)) {
         throw Error(Error::kObjectError, kSource,
                     QStringLiteral("%1 is not a version of the search \"%2\" (\"qvsearch history "
                                    "%3\" lists them)")
@@ -173,31 +169,18 @@ int HistoryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
 }
 
 void HistoryCommand::ListVersions(CliContext& context, HostSearch& search) {
-    Database& db = context.OpenNotebook().GetDatabase();
-    // Criteria rows each version wrote, from the audit tables.
-    const std::shared_ptr<IQVRecordset> rows = db.OpenParameterRecordset(
-        QStringLiteral(
-            "SELECT v.primary_key, v.action_date, u.login, v.description,"
-            " (SELECT COUNT(*) FROM qva_collection_queries a WHERE a.action_key = v.primary_key)"
-            " + (SELECT COUNT(*) FROM qva_state_queries a WHERE a.action_key = v.primary_key)"
-            " + (SELECT COUNT(*) FROM qva_collection_type_queries a"
-            " WHERE a.action_key = v.primary_key) AS criteria"
-            " FROM qva_versions v LEFT JOIN eln_users u ON u.primary_key = v.user_key"
-            " WHERE v.collection_key = ") +
-            db.ParameterMarker(QStringLiteral(":c")) + QStringLiteral(" ORDER BY v.primary_key"),
-        {{QStringLiteral(":c"), search.CollectionKey()}});
+    const std::vector<SearchHistory::Version> versions =
+        SearchHistory(context.OpenNotebook().GetDatabase(), search).Versions();
     QTextStream& out = context.Out();
     out << "Versions of search " << search.Key() << " \"" << search.Title() << "\"\n"
         << "Version  Date (UTC)           User        Criteria  What\n"
         << "-------  -------------------  ----------  --------  ----\n";
-    for (; !rows->AtEnd(); rows->MoveNext()) {
-        out << rows->Field(QStringLiteral("primary_key")).toString().rightJustified(7) << "  "
-            << UtcText(rows->Field(QStringLiteral("action_date"))).leftJustified(19) << "  "
-            << rows->Field(QStringLiteral("login")).toString().leftJustified(10) << "  "
-            << rows->Field(QStringLiteral("criteria")).toString().rightJustified(8) << "  "
-            << rows->Field(QStringLiteral("description")).toString() << "\n";
+    for (const SearchHistory::Version& version : versions) {
+        out << QString::number(version.key).rightJustified(7) << "  "
+            << UtcText(version.date).leftJustified(19) << "  " << version.login.leftJustified(10)
+            << "  " << QString::number(version.criteriaRows).rightJustified(8) << "  "
+            << version.description << "\n";
     }
-    rows->Close();
     out << "\nShow one with --at VERSION; run it again with --at VERSION --rerun.\n";
     out.flush();
 }
@@ -213,43 +196,20 @@ void HistoryCommand::ListSectionVersions(CliContext& context, HostSearch& search
             fieldsByVersion[version] << field->Name();
         }
     }
-    Database& db = context.OpenNotebook().GetDatabase();
+    SearchHistory history(context.OpenNotebook().GetDatabase(), search);
     QTextStream& out = context.Out();
     out << "Versions of the criteria of section " << position << " \"" << section->Name()
         << "\" of search " << search.Key() << " \"" << search.Title() << "\"\n"
         << "Version  Date (UTC)           User        Criteria saved\n"
         << "-------  -------------------  ----------  --------------\n";
     for (const auto& [version, fields] : fieldsByVersion) {
-        const std::shared_ptr<IQVRecordset> row = db.OpenParameterRecordset(
-            QStringLiteral("SELECT v.action_date, u.login FROM qva_versions v LEFT JOIN eln_users "
-                           "u ON u.primary_key = v.user_key WHERE v.primary_key = ") +
-                db.ParameterMarker(QStringLiteral(":v")),
-            {{QStringLiteral(":v"), version}});
-        const QString date = row->AtEnd() ? QString() : UtcText(row->Field("action_date"));
-        const QString login = row->AtEnd() ? QString() : row->Field("login").toString();
-        row->Close();
+        const std::optional<SearchHistory::Version> made = history.VersionByKey(version);
+        const QString date = made ? UtcText(made->date) : QString();
+        const QString login = made ? made->login : QString();
         out << QString::number(version).rightJustified(7) << "  " << date.leftJustified(19) << "  "
             << login.leftJustified(10) << "  " << fields.join(QStringLiteral(", ")) << "\n";
     }
     out.flush();
-}
-
-std::vector<int32_t> HistoryCommand::SectionsAt(Notebook& notebook, HostSearch& search,
-                                                int32_t version) {
-    Database& db = notebook.GetDatabase();
-    const QString v = db.ParameterMarker(QStringLiteral(":v"));
-    const std::shared_ptr<IQVRecordset> rows = db.OpenParameterRecordset(
-        QStringLiteral("SELECT primary_key FROM eln_sections WHERE collection_key = ") +
-            db.ParameterMarker(QStringLiteral(":c")) + QStringLiteral(" AND version_created <= ") +
-            v + QStringLiteral(" AND (version_deleted IS NULL OR version_deleted > ") + v +
-            QStringLiteral(") ORDER BY position, primary_key"),
-        {{QStringLiteral(":c"), search.CollectionKey()}, {QStringLiteral(":v"), version}});
-    std::vector<int32_t> keys;
-    for (; !rows->AtEnd(); rows->MoveNext()) {
-        keys.push_back(rows->Field(QStringLiteral("primary_key")).toInt());
-    }
-    rows->Close();
-    return keys;
 }
 
 void HistoryCommand::ShowAt(CliContext& context, HostSearch& search, int32_t version,
@@ -259,7 +219,8 @@ void HistoryCommand::ShowAt(CliContext& context, HostSearch& search, int32_t ver
     QTextStream& out = context.Out();
     out << "Search " << search.Key() << " \"" << search.Title() << "\" as of version " << version
         << "\n";
-    const std::vector<int32_t> keys = SectionsAt(notebook, search, version);
+    const std::vector<int32_t> keys =
+        SearchHistory(notebook.GetDatabase(), search).SectionsAt(version);
     if (keys.empty()) out << "  (no sections yet)\n";
     int shown = 0;
     for (const int32_t key : keys) {
@@ -283,7 +244,8 @@ void HistoryCommand::ShowAt(CliContext& context, HostSearch& search, int32_t ver
 int HistoryCommand::RerunAt(CliContext& context, HostSearch& search, int32_t version,
                             const QCommandLineParser& parser) {
     host::Notebook& notebook = context.OpenNotebook();
-    const std::vector<int32_t> past = SectionsAt(notebook, search, version);
+    const std::vector<int32_t> past =
+        SearchHistory(notebook.GetDatabase(), search).SectionsAt(version);
     const std::vector<std::shared_ptr<HostSection>> now = search.HostFormNow()->Sections();
     std::vector<int32_t> current;
     for (const std::shared_ptr<HostSection>& section : now) current.push_back(section->Key());

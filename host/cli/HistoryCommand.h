@@ -30,8 +30,6 @@ private:
     // The versions in which the fields of one section stored its criteria, as the fields list
     // them (IQVField::CreateVersionKeySet).
     static void ListSectionVersions(CliContext& context, HostSearch& search, int32_t position);
-    // The keys of the search's sections that were live at version, in form order.
-    static std::vector<int32_t> SectionsAt(Notebook& notebook, HostSearch& search, int32_t version);
     // position: only that section of the form as it is now; 0 for every section.
     static void ShowAt(CliContext& context, HostSearch& search, int32_t version, int32_t position);
     static int RerunAt(CliContext& context, HostSearch& search, int32_t version,

@@ -10,6 +10,7 @@
 #include "host/cli/ProgressBar.h"
 #include "host/db/Database.h"
 #include "host/db/WriteTransaction.h"
+#include "host/model/Notebook.h"
 #include "host/model/NotebookUser.h"
 
 namespace qvsearch::host {
@@ -103,8 +104,7 @@ NotebookSummary InitCommand::Create(CliContext& context, const DemoNotebookOptio
         db->EnsureSchema();
         // Replacing a notebook is one change: the old one stays whole until the new one is.
         WriteTransaction transaction(*db);
-        if (db->QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_collections")).toLongLong() >
-            0) {
+        if (Notebook::HoldsNotebook(*db)) {
             if (!force) {
                 throw Error(Error::kObjectError, source,
                             QStringLiteral("%1 holds a notebook already: use --force to replace "

@@ -58,12 +58,8 @@ void SummaryCommand::Print(CliContext& context) {
             << "      exported as " << EngineConfiguration(*engine, "export") << "\n";
     }
     const HostSession& session = notebook.Session();
-    const QVariant login =
-        db.ParameterQueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
-                                   db.ParameterMarker(QStringLiteral(":uKey")),
-                               {{QStringLiteral(":uKey"), session.UserKey()}});
     out << "\nSession \"" << session.Name() << "\" (key " << session.Key() << ") of "
-        << login.toString() << "\n";
+        << notebook.User().login << "\n";
     out.flush();
 }
 

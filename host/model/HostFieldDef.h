@@ -50,6 +50,8 @@ public:
     void NotifySaving(std::shared_ptr<IQVObject> object) override;
 
     // --- The host's side ---------------------------------------------------------------------
+    // The section type the field is a column of; nothing once that type is gone.
+    std::shared_ptr<HostSectionType> HostType() const { return mSectionType.lock(); }
     int32_t Position() const { return mRow.position; }
     const QString& ClassName() const { return mRow.className; }
     bool HasComponent() const { return !mRow.className.isEmpty(); }

@@ -6,7 +6,9 @@
 #include "host/model/FileLog.h"
 #include "host/model/Framework.h"
 #include "host/model/HostCollectionCreator.h"
+#include "host/model/HostFieldDef.h"
 #include "host/model/HostSearch.h"
+#include "host/model/HostSectionType.h"
 #include "host/model/HostSession.h"
 #include "host/model/NotebookUser.h"
 #include "host/model/ObjectCache.h"
@@ -75,17 +77,41 @@ std::shared_ptr<HostSearch> Notebook::SearchByKey(int32_t key) {
     return mFramework->Objects().Search(key);
 }
 
-std::shared_ptr<HostSearch> Notebook::SearchByTitle(const QString& title) {
+std::optional<int32_t> Notebook::SearchKeyByTitle(const QString& title) {
     const QVariant key = mDatabase->ParameterQueryValue(
-        QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = ") +
-            mDatabase->ParameterMarker(QStringLiteral(":title")),
+        QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = :title"),
         {{QStringLiteral(":title"), title}});
-    if (key.isNull()) {
+    if (key.isNull()) return std::nullopt;
+    return key.toInt();
+}
+
+std::shared_ptr<HostSearch> Notebook::SearchByTitle(const QString& title) {
+    const std::optional<int32_t> key = SearchKeyByTitle(title);
+    if (!key) {
         throw Error(
             Error::kObjectError, kSource + QStringLiteral("::SearchByTitle"),
             QStringLiteral("there is no search with the title \"") + title + QLatin1Char('"'));
     }
-    return SearchByKey(key.toInt());
+    return SearchByKey(*key);
+}
+
+std::vector<std::shared_ptr<HostFieldDef>> Notebook::FieldsOfClass(const QString& className) {
+    const SqlResult rows = mDatabase->Run(
+        QStringLiteral("SELECT primary_key, section_type_key FROM eln_fields"
+                       " WHERE class_name = :class ORDER BY primary_key"),
+        {{QStringLiteral(":class"), className}}, kSource + QStringLiteral("::FieldsOfClass"));
+    std::vector<std::shared_ptr<HostFieldDef>> fields;
+    for (const SqlResult::Row& row : rows.Rows()) {
+        fields.push_back(
+            mFramework->Objects().SectionType(row.at(1).toInt())->FieldByKey(row.at(0).toInt()));
+    }
+    return fields;
+}
+
+bool Notebook::HoldsNotebook(Database& database) {
+    if (database.SchemaVersion() == 0) return false;
+    return database.QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_collections"))
+               .toLongLong() > 0;
 }
 
 SearchFormEditor Notebook::Editor() { return SearchFormEditor(*mFramework); }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/db/Database.h"
@@ -15,6 +16,7 @@ class ComponentLibrary;
 class Database;
 class FileLog;
 class Framework;
+class HostFieldDef;
 class HostSearch;
 class HostSession;
 class HostUi;
@@ -63,11 +65,20 @@ public:
     const NotebookUser& User() const { return mUser; }
 
     std::vector<SearchSummary> Searches();
+    // The key of the search of a title (the lowest, should several share it); nothing when
+    // there is none.
+    std::optional<int32_t> SearchKeyByTitle(const QString& title);
     // Raise Error when there is no such search; a title names the search with the lowest key
     // of that title.
     std::shared_ptr<HostSearch> SearchByKey(int32_t key);
     std::shared_ptr<HostSearch> SearchByTitle(const QString& title);
     SearchFormEditor Editor();
+    // The columns (field definitions) whose component field is of className
+    // ("QVSearchEngine9.CTypeDomainField"), in key order.
+    std::vector<std::shared_ptr<HostFieldDef>> FieldsOfClass(const QString& className);
+
+    // Whether database holds a notebook: the schema and at least one collection.
+    static bool HoldsNotebook(Database& database);
     // Saves the session's hits as a new collection through the engine of search (its type
     // chosen by the engine), in one transaction. Returns the new collection's key.
     int32_t SaveResults(HostSearch& search);

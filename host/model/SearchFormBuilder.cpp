@@ -96,15 +96,6 @@ std::shared_ptr<HostSearch> SearchFormBuilder::Find(const QString& keyOrTitle) {
     return mNotebook.SearchByTitle(keyOrTitle);
 }
 
-QString SearchFormBuilder::Login() {
-    Database& db = mNotebook.GetDatabase();
-    return db
-        .ParameterQueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key = ") +
-                                 db.ParameterMarker(QStringLiteral(":uKey")),
-                             {{QStringLiteral(":uKey"), mNotebook.GetFramework().UserKey()}})
-        .toString();
-}
-
 int32_t SearchFormBuilder::CollectionTypeKey(const QString& name) {
     Database& db = mNotebook.GetDatabase();
     const QVariant key = db.ParameterQueryValue(
@@ -133,7 +124,7 @@ int32_t SearchFormBuilder::SectionTypeKey(const QString& name) {
 }
 
 std::shared_ptr<HostSearch> SearchFormBuilder::CommandLineSearch(Level level) {
-    const QString login = Login();
+    const QString login = mNotebook.User().login;
     QString title;
     QString engine = kLibraryPrefix + QStringLiteral("CollectionSearchEngine");
     QString sectionType = QStringLiteral("Search Form");
@@ -157,14 +148,9 @@ std::shared_ptr<HostSearch> SearchFormBuilder::CommandLineSearch(Level level) {
     if (!session.isEmpty() && session != DefaultSessionName()) {
         title += QStringLiteral(", session %1").arg(session);
     }
-    const auto existing = [this, &title]() {
-        return mNotebook.GetDatabase().ParameterQueryValue(
-            QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = :title"),
-            {{QStringLiteral(":title"), title}});
-    };
-    QVariant key = existing();
-    if (!key.isNull()) {
-        const std::shared_ptr<HostSearch> search = mNotebook.SearchByKey(key.toInt());
+    std::optional<int32_t> key = mNotebook.SearchKeyByTitle(title);
+    if (key) {
+        const std::shared_ptr<HostSearch> search = mNotebook.SearchByKey(*key);
         if (!search->HostFormNow()->Sections().empty()) return search;
     }
 
@@ -173,13 +159,13 @@ std::shared_ptr<HostSearch> SearchFormBuilder::CommandLineSearch(Level level) {
     // of this session finds what the first made.
     SearchFormEditor editor = mNotebook.Editor();
     WriteTransaction transaction(mNotebook.GetDatabase());
-    key = existing();
+    key = mNotebook.SearchKeyByTitle(title);
     std::shared_ptr<HostSearch> search;
-    if (key.isNull()) {
+    if (!key) {
         search = editor.CreateSearch(title, engine, CollectionTypeKey(QStringLiteral("Search")));
     } else {
         // A search made before its making was one transaction may have lost its section.
-        search = mNotebook.SearchByKey(key.toInt());
+        search = mNotebook.SearchByKey(*key);
     }
     if (search->HostFormNow()->Sections().empty()) {
         editor.AddSection(*search, SectionTypeKey(sectionType), QStringLiteral("Criteria"));
@@ -219,25 +205,20 @@ std::shared_ptr<HostSearch> SearchFormBuilder::Define(const pugi::xml_node& form
     // that fails part way leaves the notebook as it was.
     Database& db = mNotebook.GetDatabase();
     WriteTransaction transaction(db);
-    const auto searchOfTitle = [&db, &title]() {
-        return db.ParameterQueryValue(
-            QStringLiteral("SELECT MIN(primary_key) FROM eln_searches WHERE title = :title"),
-            {{QStringLiteral(":title"), title}});
-    };
-    QVariant key = searchOfTitle();
-    if (key.isNull() && db.GetBackend() == Backend::kPostgres) {
+    std::optional<int32_t> key = mNotebook.SearchKeyByTitle(title);
+    if (!key && db.GetBackend() == Backend::kPostgres) {
         // Two programs defining one new title at once must not both make a search of it. On
         // SQLite the transaction holds the notebook's write lock already; on PostgreSQL a maker
         // locks the table against other makers (readers go on) and looks again.
         db.Execute(QStringLiteral("LOCK TABLE eln_searches IN SHARE ROW EXCLUSIVE MODE"));
-        key = searchOfTitle();
+        key = mNotebook.SearchKeyByTitle(title);
     }
     SearchFormEditor editor = mNotebook.Editor();
     std::shared_ptr<HostSearch> search;
-    if (key.isNull()) {
+    if (!key) {
         search = editor.CreateSearch(title, engine, CollectionTypeKey(QStringLiteral("Search")));
     } else {
-        search = mNotebook.SearchByKey(key.toInt());
+        search = mNotebook.SearchByKey(*key);
         if (search->EngineClass() != engine) {
             throw Error(Error::kObjectError, kSource,
                         QStringLiteral("the search \"%1\" exists with the engine %2, not %3")

@@ -59,7 +59,6 @@ private:
     void WaitForOwnSession(HostSection& section);
     int32_t CollectionTypeKey(const QString& name);
     int32_t SectionTypeKey(const QString& name);
-    QString Login();
 
     Notebook& mNotebook;
 };
