@@ -122,6 +122,7 @@ struct Database::Impl {
     // more round trips (prepare, deallocate). A statement in use is taken out, so a statement
     // run while the same text runs gets its own.
     std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
+    std::map<QString, QString> translations;
     std::unique_ptr<ConnectionLocks> locks;
     std::function<void()> transactionStart;
     // Statements run since FailStatement was last called, and the one to fail (0: none).
@@ -134,6 +135,15 @@ struct Database::Impl {
         std::unique_ptr<QSqlQuery> query = std::move(found->second);
         prepared.erase(found);
         return query;
+    }
+
+    // The statement as the backend gets it. Statements are run again and again (bulk writes
+    // above all) and their translation never changes, so it is remembered.
+    QString Translated(const QString& statement) {
+        const auto found = translations.find(statement);
+        if (found != translations.end()) return found->second;
+        if (translations.size() >= kPreparedLimit) translations.clear();
+        return translations.emplace(statement, dialect.Translate(statement)).first->second;
     }
 
     void KeepPrepared(const QString& sql, std::unique_ptr<QSqlQuery> query) {
@@ -385,15 +395,41 @@ Error Database::DriverError(const QString& source, const QSqlError& error) const
 
 SqlResult Database::Run(const QString& statement, const Params& params, const QString& source,
                         std::optional<std::size_t> rowLimit) {
-    const QString sql = mImpl->dialect.Translate(statement);
+    return RunBound(
+        statement, !params.empty(),
+        [&params](QSqlQuery& query, const QString& sql) {
+            for (const auto& [name, value] : params) {
+                const QString marker = MarkerName(name);
+                if (HasPlaceholder(sql, marker)) query.bindValue(marker, BindValue(value));
+            }
+        },
+        source, rowLimit);
+}
+
+void Database::RunPositional(const QString& statement, const QVariantList& values,
+                             const QString& source) {
+    RunBound(
+        statement, !values.isEmpty(),
+        [&values](QSqlQuery& query, const QString&) {
+            for (qsizetype position = 0; position < values.size(); ++position) {
+                query.bindValue(static_cast<int>(position), BindValue(values.at(position)));
+            }
+        },
+        source, 0);
+}
+
+SqlResult Database::RunBound(const QString& statement, bool hasParams,
+                             const std::function<void(QSqlQuery&, const QString&)>& bind,
+                             const QString& source, std::optional<std::size_t> rowLimit) {
+    const QString sql = mImpl->Translated(statement);
     qCDebug(lcHostDb).noquote() << source << sql;
     CountStatement(source, sql);
     if (mImpl->observer) mImpl->observer(source, sql);
     const bool queryOrChange = IsQueryOrChange(sql);
     if (!queryOrChange) mImpl->prepared.clear();
-    const bool keep = queryOrChange && KeepsPrepared(GetBackend(), !params.empty());
+    const bool keep = queryOrChange && KeepsPrepared(GetBackend(), hasParams);
     // Kept statements and statements with parameters are prepared, then bound and run.
-    const bool prepares = keep || !params.empty();
+    const bool prepares = keep || hasParams;
     std::unique_ptr<QSqlQuery> query = keep ? mImpl->TakePrepared(sql) : nullptr;
     bool ok = false;
     if (query) {
@@ -409,10 +445,7 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
         ok = prepares ? query->prepare(sql) : query->exec(sql);
     }
     if (ok && prepares) {
-        for (const auto& [name, value] : params) {
-            const QString marker = MarkerName(name);
-            if (HasPlaceholder(sql, marker)) query->bindValue(marker, BindValue(value));
-        }
+        bind(*query, sql);
         ok = query->exec();
     }
     if (!ok) {

@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -90,6 +91,9 @@ public:
     // rowLimit of them when given. source names the operation in errors ("Database.Execute").
     SqlResult Run(const QString& statement, const Params& params, const QString& source,
                   std::optional<std::size_t> rowLimit = std::nullopt);
+    // For bulk writes: runs one canonical statement whose values are bound in order to its "?"
+    // markers (a multi-row INSERT), kept prepared like the statements of Run.
+    void RunPositional(const QString& statement, const QVariantList& values, const QString& source);
     // Runs one canonical query and returns its rows as a cursor that reads them a page at a
     // time (see SqlCursor), for results too large to hold. Goes through the dialect, the log,
     // the statement observer and FailStatement like Run.
@@ -148,6 +152,10 @@ private:
     void CountStatement(const QString& source, const QString& sql);
     Error DriverError(const QString& source, const QSqlError& error) const;
     void RunTransactionStatement(const QString& statement, const QString& source);
+    // Run's steps, with the values bound by bind (the statement as the backend gets it).
+    SqlResult RunBound(const QString& statement, bool hasParams,
+                       const std::function<void(QSqlQuery&, const QString&)>& bind,
+                       const QString& source, std::optional<std::size_t> rowLimit);
     struct Impl;
     std::unique_ptr<Impl> mImpl;
 };

@@ -1,8 +1,6 @@
 #include "host/demo/BulkInserter.h"
 
-#include <QSqlError>
-
-#include "qvsearch/Error.h"
+#include "host/db/Database.h"
 
 namespace qvsearch::host {
 
@@ -22,20 +20,15 @@ QString InsertText(const QString& table, const QStringList& columns, int32_t row
         .arg(table, columns.join(QStringLiteral(", ")), values.join(QLatin1Char(',')));
 }
 
-Error SqlFailure(const QString& table, const QSqlError& error) {
-    return Error(Error::kObjectError, QStringLiteral("BulkInserter::Write"),
-                 QStringLiteral("cannot write the rows of %1 (%2): %3")
-                     .arg(table, error.nativeErrorCode(), error.text()));
-}
-
 }  // namespace
 
-BulkInserter::BulkInserter(QSqlDatabase database, QString table, QStringList columns,
+BulkInserter::BulkInserter(Database& database, QString table, QStringList columns,
                            int32_t rowsPerStatement)
-    : mDatabase(std::move(database)),
+    : mDatabase(database),
       mTable(std::move(table)),
       mColumns(std::move(columns)),
-      mRowsPerStatement(rowsPerStatement) {
+      mRowsPerStatement(rowsPerStatement),
+      mFullText(InsertText(mTable, mColumns, mRowsPerStatement)) {
     mPending.reserve(mColumns.size() * mRowsPerStatement);
 }
 
@@ -59,31 +52,9 @@ void BulkInserter::Flush() {
 }
 
 void BulkInserter::Write(int32_t rows) {
-    std::unique_ptr<QSqlQuery> partial;
-    QSqlQuery* query = nullptr;
-    if (rows == mRowsPerStatement) {
-        if (!mFull) {
-            mFull = std::make_unique<QSqlQuery>(mDatabase);
-            if (!mFull->prepare(InsertText(mTable, mColumns, rows))) {
-                const QSqlError error = mFull->lastError();
-                mFull.reset();
-                throw SqlFailure(mTable, error);
-            }
-        }
-        query = mFull.get();
-    } else {
-        partial = std::make_unique<QSqlQuery>(mDatabase);
-        if (!partial->prepare(InsertText(mTable, mColumns, rows))) {
-            throw SqlFailure(mTable, partial->lastError());
-        }
-        query = partial.get();
-    }
-    for (qsizetype i = 0; i < mPending.size(); ++i) {
-        query->bindValue(static_cast<int>(i), mPending.at(i));
-    }
-    if (!query->exec()) {
-        throw SqlFailure(mTable, query->lastError());
-    }
+    mDatabase.RunPositional(
+        rows == mRowsPerStatement ? mFullText : InsertText(mTable, mColumns, rows), mPending,
+        QStringLiteral("BulkInserter::Write"));
     mRowsWritten += rows;
     mPending.clear();
 }

@@ -77,7 +77,7 @@ constexpr int32_t kUnannotatedSectionType = 7;
 
 // Every table the generator writes, with its columns.
 struct Tables {
-    explicit Tables(const QSqlDatabase& db)
+    explicit Tables(Database& db)
         : users(db, "eln_users", {"primary_key", "login", "first_name", "last_name"}),
           groups(db, "eln_groups", {"primary_key", "name"}),
           members(db, "eln_group_members", {"group_key", "user_key"}),
@@ -470,7 +470,7 @@ NotebookSummary DemoNotebookGenerator::Generate(const DemoNotebookOptions& optio
         throw Error(Error::kObjectError, QStringLiteral("DemoNotebookGenerator::Generate"),
                     QStringLiteral("the notebook is not empty"));
     }
-    Tables tables(mDatabase.QtDatabase());
+    Tables tables(mDatabase);
     NotebookWriter writer(options, tables);
     const DemoSearchKeys searchKeys = writer.Write();
     tables.Flush();
