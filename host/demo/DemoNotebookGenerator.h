@@ -28,9 +28,10 @@ struct DemoNotebookOptions {
 // with sections and years of versions, partial grants, the section types and fields of search
 // forms, and demo searches with their criteria.
 //
-// The bulk rows go in through prepared multi-row inserts on the Database's Qt connection in one
-// transaction, so a failure leaves the notebook empty. Keys are given explicitly; on PostgreSQL
-// the key sequences are moved past them afterwards.
+// Everything is written in one transaction, so a failure leaves the notebook empty: the tables
+// (DemoTables, multi-row inserts through the database object) by DemoNotebookWriter, then the
+// demo searches' criteria. Keys are given explicitly; the key sequences are moved past them
+// afterwards (Database::AdvanceKeys).
 class DemoNotebookGenerator {
 public:
     explicit DemoNotebookGenerator(Database& database);
