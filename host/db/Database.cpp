@@ -15,93 +15,24 @@
 #include "host/db/SqlCommand.h"
 #include "host/db/SqlError.h"
 #include "host/db/SqlRecordset.h"
+#include "host/db/SqlValues.h"
 #include "host/db/SqliteFunctions.h"
+#include "host/db/StatementCache.h"
 #include "host/db/WriteTransaction.h"
 
 namespace qvsearch::host {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 Error Failure(const QString& source, const QString& description) {
     return {Error::kObjectError, source, description};
 }
 
-bool IsIdentifier(const QString& name) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return identifier.match(name).hasMatch();
-}
-
-void RequireIdentifier(const QString& source, const QString& name) {
-    if (!IsIdentifier(name)) {
+void RequireName(const QString& source, const QString& name) {
+    if (!SqlValues::IsIdentifier(name)) {
         throw Failure(source, QStringLiteral("\"%1\" is not a plain SQL name").arg(name));
     }
 }
-
-// A zone-free or zoned date-time as the UTC calendar value the database stores, whole seconds.
-QDateTime ToUtc(const QDateTime& value) {
-    const QDateTime utc = value.timeSpec() == Qt::UTC ? value : value.toUTC();
-    return QDateTime(utc.date(), QTime(utc.time().hour(), utc.time().minute(), utc.time().second()),
-                     Qt::UTC);
-}
-
-// A value as it is bound to a statement: Booleans as 0/1, date-times as the stored UTC text
-// (PostgreSQL takes that text wherever a TIMESTAMP is expected).
-QVariant BindValue(const QVariant& value) {
-    if (!value.isValid() || value.isNull()) return QVariant();
-    switch (value.typeId()) {
-        case QMetaType::Bool:
-            return value.toBool() ? 1 : 0;
-        case QMetaType::QDateTime: {
-            const QDateTime dateTime = value.toDateTime();
-            if (!dateTime.isValid()) return QVariant();
-            return ToUtc(dateTime).toString(kDateFormat);
-        }
-        case QMetaType::QDate:
-            return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC).toString(kDateFormat);
-        default:
-            return value;
-    }
-}
-
-QString MarkerName(const QString& name) {
-    return name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
-}
-
-// Whether the statement holds the placeholder (":name" not followed by a name character).
-bool HasPlaceholder(const QString& sql, const QString& marker) {
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = sql.indexOf(marker, from);
-        if (at < 0) return false;
-        const qsizetype end = at + marker.size();
-        if (end >= sql.size() || !(sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_'))) {
-            return true;
-        }
-        from = end;
-    }
-}
-
-// Queries and data changes; anything else (schema statements above all) may change what a
-// prepared statement refers to.
-bool IsQueryOrChange(const QString& sql) {
-    static const QRegularExpression query(
-        QStringLiteral("^\\s*(\\(|SELECT\\b|INSERT\\b|UPDATE\\b|DELETE\\b|WITH\\b|VALUES\\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return query.match(sql).hasMatch();
-}
-
-// Whether a query or data change is kept prepared after it ran. PostgreSQL prepares only those
-// (Qt's driver prepares with the SQL PREPARE), and there a statement without parameters runs in
-// one round trip unprepared, which a first PREPARE would make three.
-bool KeepsPrepared(Backend backend, bool hasParams) {
-    return hasParams || backend == Backend::kSqlite;
-}
-
-// How many statements a connection keeps prepared; past that it forgets them all and starts
-// again (the statements of searches with new criteria are one-offs).
-constexpr std::size_t kPreparedLimit = 64;
 
 }  // namespace
 
@@ -116,47 +47,20 @@ struct Database::Impl {
     // The open action was begun inside the open transaction (its version row goes with it).
     bool actionInTransaction = false;
     StatementObserver observer;
-    // Statements kept prepared, by their text as the backend gets it. A search runs the same
-    // statements every time (the form's sections, the scratch table, the session's hits), and a
-    // statement prepared afresh costs SQLite a compilation and PostgreSQL a parse, a plan and two
-    // more round trips (prepare, deallocate). A statement in use is taken out, so a statement
-    // run while the same text runs gets its own.
-    std::map<QString, std::unique_ptr<QSqlQuery>> prepared;
-    std::map<QString, QString> translations;
+    // Created when the connection's backend is known.
+    std::unique_ptr<StatementCache> statements;
     std::unique_ptr<ConnectionLocks> locks;
     std::function<void()> transactionStart;
     // Statements run since FailStatement was last called, and the one to fail (0: none).
     int64_t statementsRun = 0;
     int64_t failAt = 0;
-
-    std::unique_ptr<QSqlQuery> TakePrepared(const QString& sql) {
-        const auto found = prepared.find(sql);
-        if (found == prepared.end()) return nullptr;
-        std::unique_ptr<QSqlQuery> query = std::move(found->second);
-        prepared.erase(found);
-        return query;
-    }
-
-    // The statement as the backend gets it. Statements are run again and again (bulk writes
-    // above all) and their translation never changes, so it is remembered.
-    QString Translated(const QString& statement) {
-        const auto found = translations.find(statement);
-        if (found != translations.end()) return found->second;
-        if (translations.size() >= kPreparedLimit) translations.clear();
-        return translations.emplace(statement, dialect.Translate(statement)).first->second;
-    }
-
-    void KeepPrepared(const QString& sql, std::unique_ptr<QSqlQuery> query) {
-        if (prepared.size() >= kPreparedLimit) prepared.clear();
-        prepared.emplace(sql, std::move(query));
-    }
 };
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
 
 Database::~Database() {
     mImpl->locks.reset();
-    mImpl->prepared.clear();
+    if (mImpl->statements) mImpl->statements->Forget();
     if (mImpl->db.isValid()) {
         if (mImpl->inTransaction) mImpl->db.rollback();
         mImpl->db.close();
@@ -181,6 +85,7 @@ void Database::Connect(const ConnectionSettings& settings) {
     }
     mImpl->settings = settings;
     mImpl->dialect = SqlDialect(settings.backend);
+    mImpl->statements = std::make_unique<StatementCache>(settings.backend);
     mImpl->connectionName =
         QStringLiteral("qvsearch.db.%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
     if (settings.backend == Backend::kSqlite) {
@@ -262,7 +167,7 @@ void Database::ConnectPostgres(const ConnectionSettings& settings, const QString
     ExecuteNative(QStringLiteral("SET standard_conforming_strings = on"), source);
     ExecuteNative(QStringLiteral("SET client_min_messages = warning"), source);
     if (!settings.postgresSchema.isEmpty()) {
-        RequireIdentifier(source, settings.postgresSchema);
+        RequireName(source, settings.postgresSchema);
         // A role without CREATE on the database may still use a schema that exists (PostgreSQL
         // checks that right before it looks whether the schema is there).
         const bool exists = Run(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname"
@@ -345,8 +250,8 @@ std::optional<int32_t> Database::CurrentAction() const { return mImpl->currentAc
 
 int32_t Database::NextKey(const QString& table, const QString& keyColumn) {
     const QString source = QStringLiteral("Database.NextKey");
-    RequireIdentifier(source, table);
-    RequireIdentifier(source, keyColumn);
+    RequireName(source, table);
+    RequireName(source, keyColumn);
     return KeySpaces::Next(*this, table);
 }
 
@@ -399,8 +304,9 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
         statement, !params.empty(),
         [&params](QSqlQuery& query, const QString& sql) {
             for (const auto& [name, value] : params) {
-                const QString marker = MarkerName(name);
-                if (HasPlaceholder(sql, marker)) query.bindValue(marker, BindValue(value));
+                const QString marker = SqlValues::MarkerName(name);
+                if (SqlValues::HasPlaceholder(sql, marker))
+                    query.bindValue(marker, SqlValues::Bound(value));
             }
         },
         source, rowLimit);
@@ -412,7 +318,7 @@ void Database::RunPositional(const QString& statement, const QVariantList& value
         statement, !values.isEmpty(),
         [&values](QSqlQuery& query, const QString&) {
             for (qsizetype position = 0; position < values.size(); ++position) {
-                query.bindValue(static_cast<int>(position), BindValue(values.at(position)));
+                query.bindValue(static_cast<int>(position), SqlValues::Bound(values.at(position)));
             }
         },
         source, 0);
@@ -421,16 +327,15 @@ void Database::RunPositional(const QString& statement, const QVariantList& value
 SqlResult Database::RunBound(const QString& statement, bool hasParams,
                              const std::function<void(QSqlQuery&, const QString&)>& bind,
                              const QString& source, std::optional<std::size_t> rowLimit) {
-    const QString sql = mImpl->Translated(statement);
+    const QString sql = mImpl->statements->Translated(statement);
     qCDebug(lcHostDb).noquote() << source << sql;
     CountStatement(source, sql);
     if (mImpl->observer) mImpl->observer(source, sql);
-    const bool queryOrChange = IsQueryOrChange(sql);
-    if (!queryOrChange) mImpl->prepared.clear();
-    const bool keep = queryOrChange && KeepsPrepared(GetBackend(), hasParams);
+    if (!StatementCache::IsQueryOrChange(sql)) mImpl->statements->Forget();
+    const bool keep = mImpl->statements->Keeps(sql, hasParams);
     // Kept statements and statements with parameters are prepared, then bound and run.
     const bool prepares = keep || hasParams;
-    std::unique_ptr<QSqlQuery> query = keep ? mImpl->TakePrepared(sql) : nullptr;
+    std::unique_ptr<QSqlQuery> query = keep ? mImpl->statements->Take(sql) : nullptr;
     bool ok = false;
     if (query) {
         // Values of an earlier run must not stand in for a parameter this run leaves out.
@@ -458,7 +363,7 @@ SqlResult Database::RunBound(const QString& statement, bool hasParams,
         // Closes the statement's cursor (SQLite resets it) so that nothing stays open on the
         // connection; the statement stays prepared.
         query->finish();
-        mImpl->KeepPrepared(sql, std::move(query));
+        mImpl->statements->Keep(sql, std::move(query));
     }
     return result;
 }
@@ -474,8 +379,9 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString& statement, const 
     bool ok = query->prepare(sql);
     if (ok) {
         for (const auto& [name, value] : params) {
-            const QString marker = MarkerName(name);
-            if (HasPlaceholder(sql, marker)) query->bindValue(marker, BindValue(value));
+            const QString marker = SqlValues::MarkerName(name);
+            if (SqlValues::HasPlaceholder(sql, marker))
+                query->bindValue(marker, SqlValues::Bound(value));
         }
         ok = query->exec();
     }
@@ -490,7 +396,7 @@ std::unique_ptr<SqlCursor> Database::OpenCursor(const QString& statement, const 
 void Database::ExecuteNative(const QString& statement, const QString& source) {
     qCDebug(lcHostDb).noquote() << source << statement;
     CountStatement(source, statement);
-    mImpl->prepared.clear();
+    if (mImpl->statements) mImpl->statements->Forget();
     if (mImpl->observer) mImpl->observer(source, statement);
     QSqlQuery query(mImpl->db);
     if (!query.exec(statement)) {
@@ -499,36 +405,6 @@ void Database::ExecuteNative(const QString& statement, const QString& source) {
             << source << "failed:" << error.Description() << "in:" << statement;
         throw error;
     }
-}
-
-QStringList Database::PrimaryKeyColumns(const QString& table) {
-    const QString source = QStringLiteral("Database.PrimaryKeyColumns");
-    RequireIdentifier(source, table);
-    QStringList columns;
-    if (GetBackend() == Backend::kSqlite) {
-        const SqlResult result =
-            Run(QStringLiteral("PRAGMA table_info(%1)").arg(table), {}, source);
-        const int name = result.ColumnIndex(QStringLiteral("name")).value_or(1);
-        const int pk = result.ColumnIndex(QStringLiteral("pk")).value_or(5);
-        std::vector<std::pair<int, QString>> keyed;
-        for (const SqlResult::Row& row : result.Rows()) {
-            const int position = row[static_cast<std::size_t>(pk)].toInt();
-            if (position > 0) {
-                keyed.emplace_back(position, row[static_cast<std::size_t>(name)].toString());
-            }
-        }
-        std::sort(keyed.begin(), keyed.end());
-        for (const auto& entry : keyed) columns << entry.second.toLower();
-    } else {
-        const SqlResult result =
-            Run(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a"
-                               " ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey)"
-                               " WHERE i.indrelid = to_regclass(:tableName) AND i.indisprimary"
-                               " ORDER BY array_position(CAST(i.indkey AS int2[]), a.attnum)"),
-                {{QStringLiteral(":tableName"), table}}, source);
-        for (const SqlResult::Row& row : result.Rows()) columns << row[0].toString();
-    }
-    return columns;
 }
 
 QString Database::TypeName() const { return QStringLiteral("Database"); }
@@ -547,36 +423,7 @@ QString Database::WildcardText(int32_t which) const {
 QString Database::SqlLiteral(const QVariant& value, bool /*pattern*/) const {
     // Patterns need nothing of their own: LIKE has no escape character on either backend (the
     // dialect adds ESCAPE '' on PostgreSQL), so only quotes are doubled.
-    if (!value.isValid() || value.isNull()) return QStringLiteral("NULL");
-    switch (value.typeId()) {
-        case QMetaType::Bool:
-            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            return value.toString();
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QString::number(value.toDouble(), 'g', 17);
-        case QMetaType::QDateTime:
-        case QMetaType::QDate: {
-            const QString text = BindValue(value).toString();
-            if (text.isEmpty()) return QStringLiteral("NULL");
-            return GetBackend() == Backend::kPostgres
-                       ? QStringLiteral("TIMESTAMP '") + text + QLatin1Char('\'')
-                       : QLatin1Char('\'') + text + QLatin1Char('\'');
-        }
-        default: {
-            QString text = value.toString();
-            text.replace(QLatin1Char('\''), QStringLiteral("''"));
-            return QLatin1Char('\'') + text + QLatin1Char('\'');
-        }
-    }
+    return SqlValues::Literal(value, GetBackend());
 }
 
 QString Database::TableAlias(const QString& alias) const { return alias; }
@@ -585,12 +432,12 @@ QString Database::IsNullTest(const QString& column) const {
     return column + QStringLiteral(" IS NULL");
 }
 
-QString Database::ParameterMarker(const QString& name) const { return MarkerName(name); }
+QString Database::ParameterMarker(const QString& name) const { return SqlValues::MarkerName(name); }
 
 QVariant Database::DatabaseValue(const QVariant& value) const {
     if (!value.isValid() || value.isNull()) return QVariant();
     if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
-    if (value.typeId() == QMetaType::QDateTime) return ToUtc(value.toDateTime());
+    if (value.typeId() == QMetaType::QDateTime) return SqlValues::ToUtc(value.toDateTime());
     return value;
 }
 

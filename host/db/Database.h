@@ -104,8 +104,6 @@ public:
     // of a search. An empty function stops it.
     using StatementObserver = std::function<void(const QString& source, const QString& sql)>;
     void SetStatementObserver(StatementObserver observer);
-    // The primary-key columns of a table, in key order (lower case); empty when it has none.
-    QStringList PrimaryKeyColumns(const QString& table);
     // Runs backend-native SQL as it is: no translation, no parameters (schema statements).
     void ExecuteNative(const QString& statement, const QString& source);
 

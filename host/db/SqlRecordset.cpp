@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/db/Database.h"
+#include "host/db/TableCatalog.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -77,7 +78,7 @@ void SqlRecordset::Update() {
     const QString source = QStringLiteral("Recordset.Update");
     if (mChanged.empty()) return;
     RequireRow(source);
-    const QStringList keys = mDatabase->PrimaryKeyColumns(mTable);
+    const QStringList keys = TableCatalog(*mDatabase).PrimaryKeyColumns(mTable);
     if (keys.isEmpty()) {
         throw Failure(source, QStringLiteral("table %1 has no primary key: its rows cannot be "
                                              "updated through a recordset")
