@@ -207,37 +207,41 @@ int64_t LoadRunner::Run() {
 
 void LoadRunner::PrintLevels(const std::vector<Level>& levels) const {
     Print(QStringLiteral(
-        "\n| backend | sessions | searches | failed | searches/s | median ms | p99 ms | p99 / "
-        "1-session median | program cpu ms | machine busy | server: active, on cpu, lock, "
-        "lwlock, io, client |"));
-    Print(QStringLiteral("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"));
+        "\n| backend | sessions | searches | failed | searches/s | median ms | p99 ms | max ms | "
+        "p99 / "
+        "1-session median | cpu ms per search: program + server | cores busy: benchmark / all "
+        "| server processes: active, on cpu, lock, lwlock, io |"));
+    Print(QStringLiteral("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"));
     std::map<int, double> singleMedian;
     for (const Level& level : levels) {
         std::vector<double> latencies;
-        double cpu = 0;
+        double programCpu = 0;
         int64_t failed = 0;
         for (const Sample& sample : level.samples) {
             latencies.push_back(sample.elapsedMs);
-            cpu += sample.cpuMs;
+            programCpu += sample.cpuMs;
             if (sample.exitCode != 0) ++failed;
         }
         const double median = Percentile(latencies, 0.5);
         const double p99 = Percentile(latencies, 0.99);
         if (level.sessions == 1) singleMedian[static_cast<int>(level.backend)] = median;
         const auto single = singleMedian.find(static_cast<int>(level.backend));
-        const double count = static_cast<double>(level.samples.size());
+        const LoadActivity::Figures& activity = level.activity;
+        const double count = std::max<double>(1, static_cast<double>(level.samples.size()));
+        const double coreMs = level.seconds * 1000.0 * std::max(1, activity.cores);
         QString server = QStringLiteral("-");
         if (level.backend == host::Backend::kPostgres) {
             std::map<QString, double> byType;
-            for (const auto& [state, mean] : level.activity.states) {
+            for (const auto& [state, mean] : activity.states) {
                 byType[state.section(QLatin1Char(':'), 0, 0)] += mean;
             }
-            server = QStringLiteral("%1, %2, %3, %4, %5, %6")
-                         .arg(Fixed(level.activity.activeBackends, 2), Fixed(byType["CPU"], 2),
+            server = QStringLiteral("%1, %2, %3, %4, %5")
+                         .arg(Fixed(activity.activeBackends, 2), Fixed(byType["CPU"], 2),
                               Fixed(byType["Lock"], 2), Fixed(byType["LWLock"], 2),
-                              Fixed(byType["IO"], 2), Fixed(byType["Client"], 2));
+                              Fixed(byType["IO"], 2));
         }
-        Print(QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 |")
+        Print(QStringLiteral(
+                  "| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 + %11 | %12% / %13% | %14 |")
                   .arg(QLatin1String(BackendName(level.backend)))
                   .arg(level.sessions)
                   .arg(level.samples.size())
@@ -245,11 +249,15 @@ void LoadRunner::PrintLevels(const std::vector<Level>& levels) const {
                   .arg(Fixed(level.seconds > 0 ? count / level.seconds : 0, 2))
                   .arg(Fixed(median))
                   .arg(Fixed(p99))
+                  .arg(Fixed(Percentile(latencies, 1.0)))
                   .arg(single != singleMedian.end() && single->second > 0
                            ? Fixed(p99 / single->second, 1)
                            : QStringLiteral("-"))
-                  .arg(Fixed(count > 0 ? cpu / count : 0))
-                  .arg(Fixed(100 * level.activity.busyShare) + QLatin1Char('%'))
+                  .arg(Fixed(programCpu / count))
+                  .arg(Fixed(activity.endedServerCpuMs / count))
+                  .arg(Fixed(coreMs > 0 ? 100 * (programCpu + activity.endedServerCpuMs) / coreMs
+                                        : 0))
+                  .arg(Fixed(100 * activity.busyShare))
                   .arg(server));
     }
     for (const Level& level : levels) {

@@ -23,9 +23,10 @@ namespace qvsearch::bench {
 // criteria saved, search, hits counted. Every search must succeed; a failure is reported with
 // its error text.
 //
-// Prints, per backend and number of sessions: searches, failures, searches per second, median
-// and 99th-percentile latency, the programs' processor time, the machine's busy share and, on
-// PostgreSQL, what the server processes were doing; then the median latency per criterion.
+// Prints, per backend and number of sessions: searches, failures, searches per second, median,
+// 99th-percentile and longest latency, the processor time per search of the programs and of the
+// server, the share of the cores the benchmark and the whole machine used and, on PostgreSQL,
+// what the server processes were doing (LoadActivity); then the median latency per criterion.
 class LoadRunner {
 public:
     explicit LoadRunner(BenchSettings settings);
