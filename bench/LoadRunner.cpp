@@ -60,7 +60,7 @@ QString LastLine(const QByteArray& text) {
 
 LoadRunner::LoadRunner(BenchSettings settings)
     : mSettings(std::move(settings)),
-      mCache(mSettings),
+      mCache(mSettings, QStringLiteral("load")),
       mProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/qvsearch")) {}
 
 LoadRunner::Target LoadRunner::TargetFor(host::Backend backend) const {

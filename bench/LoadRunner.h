@@ -21,7 +21,8 @@ namespace qvsearch::bench {
 // has two sessions. Each runs its own order of the LoadMix for a fixed time or a fixed number of
 // searches. A search's latency is the life of its program: start, connection, session resumed,
 // criteria saved, search, hits counted. Every search must succeed; a failure is reported with
-// its error text.
+// its error text. The sessions write to their notebook (criteria, hits), so the load has
+// notebooks of its own in the cache ("load"), apart from those of the other benchmarks.
 //
 // Prints, per backend and number of sessions: searches, failures, searches per second, median,
 // 99th-percentile and longest latency, the processor time per search of the programs and of the
