@@ -22,7 +22,9 @@ public:
         double busyShare = 0;   // of all cores, 0 to 1
         double stealShare = 0;  // taken by the hypervisor for other machines
         int32_t cores = 0;
-        double endedServerCpuMs = 0;  // user and system time of the server processes that ended
+        // User and system time of the server processes that ended: the programs' connections,
+        // parallel workers, and also autovacuum workers and other clients of the server.
+        double endedServerCpuMs = 0;
         int64_t samples = 0;
         double activeBackends = 0;  // mean number of active server processes per sample
         // "CPU" (no wait event) or "<wait type>:<event>" -> mean number of server processes
