@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include "host/db/Database.h"
+#include "host/db/WriteTransaction.h"
 #include "host/model/Framework.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
@@ -246,6 +247,8 @@ void BenchSearches::Install(host::Notebook& notebook) {
                        "'QVSearchEngine9.CTypeDomainField'"));
     if (domain.isNull()) throw Failure(QStringLiteral("the notebook has no type domain field"));
     const FieldSpec join{kJoinField, QStringLiteral("QVSearchEngine9.JoinTypeField"), QVariant()};
+    // Keys are taken inside the write transaction that inserts their rows.
+    host::WriteTransaction transaction(database);
     AddSectionType(
         database, kCriteriaType,
         {join,
@@ -260,6 +263,7 @@ void BenchSearches::Install(host::Notebook& notebook) {
                    {join,
                     {QStringLiteral("Lab Collections"),
                      QStringLiteral("QVSearchEngine9.CTypeDomainField"), domain}});
+    transaction.Commit();
 
     const int32_t searchType =
         KeyOf(database,

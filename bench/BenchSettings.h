@@ -17,6 +17,11 @@ namespace qvsearch::bench {
 //                         (default all; the benchmarks themselves take --benchmark_filter)
 //   QVSEARCH_BENCH_PG     a libpq connection string: also measure on PostgreSQL, in schemas of
 //                         that database named after size, seed and schema
+// and for the load (--qvsearch_load):
+//   QVSEARCH_BENCH_LOAD_SIZE      lab collections of its notebook (default 100000)
+//   QVSEARCH_BENCH_LOAD_SESSIONS  comma-separated numbers of sessions at once (default 1,2,4,8)
+//   QVSEARCH_BENCH_LOAD_SECONDS   how long each session searches, per number (default 60)
+//   QVSEARCH_BENCH_LOAD_SEARCHES  if set: how many searches each session runs instead
 struct BenchSettings {
     QString cacheDirectory;
     std::vector<int32_t> sizes;
@@ -24,6 +29,10 @@ struct BenchSettings {
     std::vector<int32_t> kinds;
     QStringList searches;      // empty: every search
     QString postgresConnInfo;  // empty: SQLite only
+    int32_t loadSize = 100000;
+    std::vector<int32_t> loadSessions;
+    int32_t loadSeconds = 60;
+    int32_t loadSearches = 0;  // 0: run for loadSeconds
 
     static BenchSettings FromEnvironment();
 };

@@ -56,6 +56,11 @@ QString NotebookCache::Tag() {
         .arg(QString::fromLatin1(digest.result().toHex().left(10)));
 }
 
+QString NotebookCache::Prefix(const char* base, QChar separator) const {
+    const QString prefix = QLatin1String(base);
+    return mPurpose.isEmpty() ? prefix : prefix + separator + mPurpose;
+}
+
 QString NotebookCache::BenchLogin(const host::ConnectionSettings& settings) {
     const std::shared_ptr<host::Database> database = host::Database::Open(settings);
     const QVariant login =
@@ -70,8 +75,11 @@ host::ConnectionSettings NotebookCache::Sqlite(int32_t size, int32_t kind) const
         throw Failure(QStringLiteral("cannot create the cache directory ") +
                       mSettings.cacheDirectory);
     }
-    const QString name =
-        QStringLiteral("notebook-%1-%2-%3.sqlite").arg(size).arg(mSettings.seed).arg(Tag());
+    const QString name = QStringLiteral("%1-%2-%3-%4.sqlite")
+                             .arg(Prefix("notebook", QLatin1Char('-')))
+                             .arg(size)
+                             .arg(mSettings.seed)
+                             .arg(Tag());
     const QString path = directory.filePath(name);
     if (!QFile::exists(path)) {
         const QString partial = path + QStringLiteral(".partial");
@@ -86,9 +94,15 @@ host::ConnectionSettings NotebookCache::Sqlite(int32_t size, int32_t kind) const
             throw Failure(QStringLiteral("cannot rename ") + partial + QStringLiteral(" to ") +
                           path);
         }
+        // The host's section-lock file of the partial notebook stays behind otherwise.
+        QFile::remove(partial + QStringLiteral("-locks"));
         // Notebooks of the same size and seed made for an older schema are of no more use.
-        const QStringList stale = directory.entryList(
-            {QStringLiteral("notebook-%1-%2-*.sqlite").arg(size).arg(mSettings.seed)}, QDir::Files);
+        const QStringList stale =
+            directory.entryList({QStringLiteral("%1-%2-%3-*.sqlite")
+                                     .arg(Prefix("notebook", QLatin1Char('-')))
+                                     .arg(size)
+                                     .arg(mSettings.seed)},
+                                QDir::Files);
         for (const QString& file : stale) {
             if (file != name) QFile::remove(directory.filePath(file));
         }
@@ -108,7 +122,8 @@ host::ConnectionSettings NotebookCache::Postgres(int32_t size, int32_t kind) con
     host::ConnectionSettings settings;
     settings.backend = host::Backend::kPostgres;
     settings.postgresConnInfo = mSettings.postgresConnInfo;
-    settings.postgresSchema = QStringLiteral("qvbench_%1_%2_%3")
+    settings.postgresSchema = QStringLiteral("%1_%2_%3_%4")
+                                  .arg(Prefix("qvbench", QLatin1Char('_')))
                                   .arg(size)
                                   .arg(mSettings.seed)
                                   .arg(Tag().replace(QLatin1Char('-'), QLatin1Char('_')));

@@ -21,7 +21,11 @@ namespace qvsearch::bench {
 // (BenchSearches) and fresh planner statistics (ANALYZE).
 class NotebookCache {
 public:
-    explicit NotebookCache(BenchSettings settings) : mSettings(std::move(settings)) {}
+    // A purpose ("load") keeps notebooks of their own, "notebook-<purpose>-..." and
+    // "qvbench_<purpose>_...", for a benchmark that changes its notebook as it runs; the
+    // notebooks of the others then stay as generated.
+    explicit NotebookCache(BenchSettings settings, QString purpose = {})
+        : mSettings(std::move(settings)), mPurpose(std::move(purpose)) {}
 
     // The connection to a complete notebook of size lab collections, queried with kind;
     // generates it first when the cache has none. Raises Error on failure.
@@ -38,7 +42,11 @@ private:
     // Fills the empty notebook of settings: demo data, searches, statistics.
     void Generate(const host::ConnectionSettings& settings, int32_t size) const;
 
+    // "notebook" or "notebook-<purpose>"; separator '-' for files, '_' for schemas.
+    QString Prefix(const char* base, QChar separator) const;
+
     const BenchSettings mSettings;
+    const QString mPurpose;
 };
 
 }  // namespace qvsearch::bench

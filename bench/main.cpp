@@ -1,20 +1,43 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <cstring>
 
 #include "bench/BenchRunner.h"
 #include "bench/BenchSettings.h"
+#include "bench/LoadRunner.h"
+#include "qvsearch/Error.h"
 
-// qvsearch_bench [--qvsearch_explain] [Google Benchmark options]
+namespace {
+
+// Exit status 1 when a search failed or the load could not run.
+int RunLoad() {
+    try {
+        qvsearch::bench::LoadRunner runner(qvsearch::bench::BenchSettings::FromEnvironment());
+        return runner.Run() == 0 ? 0 : 1;
+    } catch (const qvsearch::Error& error) {
+        std::fprintf(stderr, "%s\n", error.ToString().toLocal8Bit().constData());
+        return 1;
+    }
+}
+
+}  // namespace
+
+// qvsearch_bench [--qvsearch_explain | --qvsearch_load] [Google Benchmark options]
 //   --qvsearch_explain  print the statements of every search and their plans instead of
 //                       measuring
+//   --qvsearch_load     run the load of concurrent command-line sessions (LoadRunner) instead
+//                       of the benchmarks
 int main(int argc, char** argv) {
     bool explain = false;
+    bool load = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--qvsearch_explain") == 0) {
             explain = true;
+        } else if (std::strcmp(argv[i], "--qvsearch_load") == 0) {
+            load = true;
         } else {
             argv[kept++] = argv[i];
         }
@@ -22,6 +45,7 @@ int main(int argc, char** argv) {
     argc = kept;
     // Qt Sql and the time zones want an application object.
     QCoreApplication app(argc, argv);
+    if (load) return RunLoad();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     {
