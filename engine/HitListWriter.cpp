@@ -37,7 +37,7 @@ void HitListWriter::Write(const QString& statement, IQVCommand& command, QString
     try {
         ClearScratch();
         ConvertLevel();
-        const QString finalStatement = PrepareJoin(statement);
+        const QString finalStatement = SetAsideAndJoin(statement);
         RunFinal(finalStatement, command);
         ClearScratch();
         transaction.Commit();
@@ -95,88 +95,96 @@ QString HitListWriter::VisibleScratchSections() const {
            QStringLiteral(" AND v1.grantee_key = ") + QString::number(mContext.userKey);
 }
 
-QString HitListWriter::PrepareJoin(const QString& statement) const {
-    const QString& s = statement;
-    const bool setOperators = mContext.setOperators;
-    const QString liveSections =
-        kScratchSections + QStringLiteral(" AND ") +
-        mContext.database.IsNullTest(QStringLiteral("ELN_sections.version_deleted"));
-
+QString HitListWriter::SetAsideAndJoin(const QString& statement) const {
     switch (mContext.joinType) {
         case kJoinTypeReplace:
             ClearSession();
-            return kInsertHits + s;
-
+            return kInsertHits + statement;
         case kJoinTypeRefineByCollection:
         case kJoinTypeRefineBySection:
-            if (mContext.sectionSearch && mContext.joinType == kJoinTypeRefineBySection) {
-                CopyPrevious(false);
-                ClearSession();
-                return setOperators
-                           ? kInsertHits + kScratchRows + QStringLiteral(" INTERSECT (") + s +
-                                 QLatin1Char(')')
-                           : kInsertHits + kScratchRows +
-                                 QStringLiteral(" WHERE ELN_hit_lists_2.section_key IN (") + s +
-                                 QLatin1Char(')');
-            }
-            CopyPrevious(true);
-            ClearSession();
-            if (mContext.sectionSearch) {
-                return setOperators ? kInsertHits + liveSections + QStringLiteral(" INTERSECT (") +
-                                          s + QLatin1Char(')')
-                                    : kInsertHits + liveSections +
-                                          QStringLiteral(" AND ELN_sections.primary_key IN (") + s +
-                                          QLatin1Char(')');
-            }
-            return setOperators ? kInsertHits + kScratchCollections +
-                                      QStringLiteral(" INTERSECT (") + s + QLatin1Char(')')
-                                : kInsertHits + kScratchCollections +
-                                      QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (") +
-                                      s + QLatin1Char(')');
-
+            return SetAsideAndRefine(statement);
         case kJoinTypeExcludeByCollection:
         case kJoinTypeExcludeBySection:
-            // Kind 2 carries the exclusion in the statement's NOT IN conditions.
-            if (mContext.sectionSearch && mContext.joinType == kJoinTypeExcludeBySection) {
-                CopyPrevious(false);
-                ClearSession();
-                return setOperators ? kInsertHits + QLatin1Char('(') + s + QLatin1Char(')') +
-                                          QStringLiteral(
-                                              " MINUS SELECT session_key, collection_key, "
-                                              "section_key FROM ELN_hit_lists_2")
-                                    : kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
-            }
-            CopyPrevious(true);
-            ClearSession();
-            if (!setOperators) return kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
-            return kInsertHits + QLatin1Char('(') + s + QStringLiteral(") MINUS") +
-                   (mContext.sectionSearch ? kScratchSections : kScratchCollections);
-
+            return SetAsideAndExclude(statement);
         case kJoinTypeAdd:
-            // Kind 2 keeps hits already in the list out through the statement's NOT IN.
-            return setOperators ? kInsertHits + QLatin1Char('(') + s + QLatin1Char(')') +
-                                      QStringLiteral(
-                                          " MINUS SELECT session_key, collection_key, "
-                                          "section_key FROM ELN_hit_lists")
-                                : kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
-
+            return AddStatement(statement);
         case kJoinTypeRemove:
-            CopyPrevious(false);
-            ClearSession();
-            if (setOperators) {
-                return kInsertHits + kScratchRows + QStringLiteral(" MINUS (") + s +
-                       QLatin1Char(')');
-            }
-            return kInsertHits + kScratchRows +
-                   (mContext.sectionSearch
-                        ? QStringLiteral(" WHERE ELN_hit_lists_2.section_key NOT IN (")
-                        : QStringLiteral(" WHERE ELN_hit_lists_2.collection_key NOT IN (")) +
-                   s + QLatin1Char(')');
-
+            return SetAsideAndRemove(statement);
         default:
             throw Error(Error::kObjectError, QStringLiteral("AppendQueryResults"),
                         QStringLiteral("join type not supported"));
     }
+}
+
+QString HitListWriter::SetAsideAndRefine(const QString& s) const {
+    const bool setOperators = mContext.setOperators;
+    if (mContext.sectionSearch && mContext.joinType == kJoinTypeRefineBySection) {
+        CopyPrevious(false);
+        ClearSession();
+        return setOperators ? kInsertHits + kScratchRows + QStringLiteral(" INTERSECT (") + s +
+                                  QLatin1Char(')')
+                            : kInsertHits + kScratchRows +
+                                  QStringLiteral(" WHERE ELN_hit_lists_2.section_key IN (") + s +
+                                  QLatin1Char(')');
+    }
+    CopyPrevious(true);
+    ClearSession();
+    if (mContext.sectionSearch) {
+        const QString liveSections =
+            kScratchSections + QStringLiteral(" AND ") +
+            mContext.database.IsNullTest(QStringLiteral("ELN_sections.version_deleted"));
+        return setOperators ? kInsertHits + liveSections + QStringLiteral(" INTERSECT (") + s +
+                                  QLatin1Char(')')
+                            : kInsertHits + liveSections +
+                                  QStringLiteral(" AND ELN_sections.primary_key IN (") + s +
+                                  QLatin1Char(')');
+    }
+    return setOperators ? kInsertHits + kScratchCollections + QStringLiteral(" INTERSECT (") + s +
+                              QLatin1Char(')')
+                        : kInsertHits + kScratchCollections +
+                              QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (") + s +
+                              QLatin1Char(')');
+}
+
+QString HitListWriter::SetAsideAndExclude(const QString& s) const {
+    const bool setOperators = mContext.setOperators;
+    // Kind 2 carries the exclusion in the statement's NOT IN conditions.
+    if (mContext.sectionSearch && mContext.joinType == kJoinTypeExcludeBySection) {
+        CopyPrevious(false);
+        ClearSession();
+        return setOperators ? kInsertHits + QLatin1Char('(') + s + QLatin1Char(')') +
+                                  QStringLiteral(
+                                      " MINUS SELECT session_key, collection_key, "
+                                      "section_key FROM ELN_hit_lists_2")
+                            : kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
+    }
+    CopyPrevious(true);
+    ClearSession();
+    if (!setOperators) return kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
+    return kInsertHits + QLatin1Char('(') + s + QStringLiteral(") MINUS") +
+           (mContext.sectionSearch ? kScratchSections : kScratchCollections);
+}
+
+QString HitListWriter::AddStatement(const QString& s) const {
+    // Kind 2 keeps hits already in the list out through the statement's NOT IN.
+    return mContext.setOperators ? kInsertHits + QLatin1Char('(') + s + QLatin1Char(')') +
+                                       QStringLiteral(
+                                           " MINUS SELECT session_key, collection_key, "
+                                           "section_key FROM ELN_hit_lists")
+                                 : kInsertHits + QLatin1Char('(') + s + QLatin1Char(')');
+}
+
+QString HitListWriter::SetAsideAndRemove(const QString& s) const {
+    CopyPrevious(false);
+    ClearSession();
+    if (mContext.setOperators) {
+        return kInsertHits + kScratchRows + QStringLiteral(" MINUS (") + s + QLatin1Char(')');
+    }
+    return kInsertHits + kScratchRows +
+           (mContext.sectionSearch
+                ? QStringLiteral(" WHERE ELN_hit_lists_2.section_key NOT IN (")
+                : QStringLiteral(" WHERE ELN_hit_lists_2.collection_key NOT IN (")) +
+           s + QLatin1Char(')');
 }
 
 void HitListWriter::CopyPrevious(bool grouped) const {

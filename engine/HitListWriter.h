@@ -34,8 +34,19 @@ private:
     // section search's own statement, it joins the view and so relies on the view listing a
     // collection once per grantee.
     QString VisibleScratchSections() const;
-    // The final INSERT, after running the copy and clear the join needs first.
-    QString PrepareJoin(const QString& statement) const;
+    // Sets the session's previous hits aside as the join type needs (copied into the scratch
+    // table, then deleted from the hit list) and returns the INSERT that writes the new hit
+    // list from statement, by join type.
+    QString SetAsideAndJoin(const QString& statement) const;
+    // Refine: the previous hits (collections, or sections for a section refine of a section
+    // search) that statement finds again.
+    QString SetAsideAndRefine(const QString& statement) const;
+    // Exclude: what statement finds, without the previous hits.
+    QString SetAsideAndExclude(const QString& statement) const;
+    // Add: what statement finds beside the previous hits, which stay (nothing is set aside).
+    QString AddStatement(const QString& statement) const;
+    // Remove: the previous hits that statement does not find.
+    QString SetAsideAndRemove(const QString& statement) const;
     void CopyPrevious(bool grouped) const;
     void ClearSession() const;
     void ClearScratch() const;

@@ -64,11 +64,27 @@ QString SearchStatement::Build(IQVForm& form, IQVCommand& command, QString& stat
 
 QString SearchStatement::SectionSelect(IQVSection& section, IQVCommand& command,
                                        QString& status) const {
-    const bool sectionSearch = mContext.sectionSearch;
-    const bool setOperators = mContext.setOperators;
-    QString collectionCondition;
-    QString sectionCondition;
+    const Conditions conditions = GatherConditions(section, command, status);
+    return mContext.sectionSearch ? SectionLevelSelect(conditions)
+                                  : CollectionLevelSelect(conditions);
+}
 
+void SearchStatement::Intersect(QString& condition, const QString& clause,
+                                const QString& keyColumn) const {
+    if (mContext.setOperators) {
+        if (!condition.isEmpty()) condition += QStringLiteral(" INTERSECT ");
+        condition += QLatin1Char('(') + clause + QLatin1Char(')');
+    } else {
+        if (!condition.isEmpty()) condition += QStringLiteral(" AND ");
+        condition += keyColumn + QStringLiteral(" IN (") + clause + QLatin1Char(')');
+    }
+}
+
+SearchStatement::Conditions SearchStatement::GatherConditions(IQVSection& section,
+                                                              IQVCommand& command,
+                                                              QString& status) const {
+    const bool sectionSearch = mContext.sectionSearch;
+    Conditions conditions;
     const std::shared_ptr<IQVSectionType> sectionType = section.SectionType();
     if (!sectionType) throw Error::MissingObject();
     const int32_t fieldCount = sectionType->FieldCount();
@@ -85,96 +101,84 @@ QString SearchStatement::SectionSelect(IQVSection& section, IQVCommand& command,
         AskCell(cell->Object(), sectionSearch, command, collectionClause, sectionClause);
 
         if (!collectionClause.isEmpty()) {
-            if (setOperators) {
-                if (!collectionCondition.isEmpty())
-                    collectionCondition += QStringLiteral(" INTERSECT ");
-                collectionCondition += QLatin1Char('(') + collectionClause + QLatin1Char(')');
-            } else {
-                if (!collectionCondition.isEmpty()) collectionCondition += QStringLiteral(" AND ");
-                collectionCondition +=
-                    (sectionSearch ? QStringLiteral("QVV_search_sections.collection_key IN (")
-                                   : QStringLiteral("QVV_collections.section_set_key IN (")) +
-                    collectionClause + QLatin1Char(')');
-            }
+            Intersect(conditions.collection, collectionClause,
+                      sectionSearch ? QStringLiteral("QVV_search_sections.collection_key")
+                                    : QStringLiteral("QVV_collections.section_set_key"));
         } else if (!sectionClause.isEmpty()) {
-            if (setOperators) {
-                if (!sectionCondition.isEmpty()) sectionCondition += QStringLiteral(" INTERSECT ");
-                sectionCondition += QLatin1Char('(') + sectionClause + QLatin1Char(')');
-            } else {
-                if (!sectionCondition.isEmpty()) sectionCondition += QStringLiteral(" AND ");
-                sectionCondition += QStringLiteral("QVV_search_sections.section_key IN (") +
-                                    sectionClause + QLatin1Char(')');
-            }
+            Intersect(conditions.section, sectionClause,
+                      QStringLiteral("QVV_search_sections.section_key"));
         }
     }
+    return conditions;
+}
 
+QString SearchStatement::SectionLevelSelect(const Conditions& conditions) const {
+    const bool setOperators = mContext.setOperators;
+    if (conditions.collection.isEmpty() && conditions.section.isEmpty()) return QString();
     const QString session = SessionText();
-    const int32_t joinType = mContext.joinType;
-    QString select;
-    if (sectionSearch) {
-        if (collectionCondition.isEmpty() && sectionCondition.isEmpty()) return QString();
-        const QString columns =
-            KeyOnly()
-                ? QStringLiteral("section_key")
-                : session + QStringLiteral(", QVV_search_sections.collection_key, section_key");
-        select = QStringLiteral("SELECT ") + columns +
-                 QStringLiteral(" FROM QVV_search_sections, ") + mContext.accessViewName +
-                 QLatin1Char(' ') + mContext.database.TableAlias(QStringLiteral("v1")) +
-                 QStringLiteral(" WHERE QVV_search_sections.collection_key = v1.collection_key") +
-                 QStringLiteral(" AND v1.grantee_key = ") + QString::number(mContext.userKey);
-        if (!sectionCondition.isEmpty()) {
-            select += setOperators ? QStringLiteral(" AND section_key IN (") + sectionCondition +
-                                         QLatin1Char(')')
-                                   : QStringLiteral(" AND ") + sectionCondition;
-        }
-        if (!collectionCondition.isEmpty()) {
-            select += setOperators
-                          ? QStringLiteral(" AND QVV_search_sections.collection_key IN (") +
-                                collectionCondition + QLatin1Char(')')
-                          : QStringLiteral(" AND ") + collectionCondition;
-        }
-        if (!setOperators) {
-            if (joinType == kJoinTypeExcludeByCollection) {
-                select += QStringLiteral(" AND QVV_search_sections.collection_key NOT IN ") +
-                          QStringLiteral(
-                              "(SELECT collection_key FROM ELN_hit_lists_2 WHERE session_key = ") +
-                          session + QLatin1Char(')');
-            } else if (joinType == kJoinTypeExcludeBySection) {
-                select += QStringLiteral(" AND QVV_search_sections.section_key NOT IN ") +
-                          QStringLiteral(
-                              "(SELECT section_key FROM ELN_hit_lists_2 WHERE session_key = ") +
-                          session + QLatin1Char(')');
-            } else if (joinType == kJoinTypeAdd) {
-                select +=
-                    QStringLiteral(" AND QVV_search_sections.section_key NOT IN ") +
-                    QStringLiteral("(SELECT section_key FROM ELN_hit_lists WHERE session_key = ") +
-                    session + QLatin1Char(')');
-            }
-        }
-        return select;
+    const QString columns =
+        KeyOnly() ? QStringLiteral("section_key")
+                  : session + QStringLiteral(", QVV_search_sections.collection_key, section_key");
+    QString select =
+        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM QVV_search_sections, ") +
+        mContext.accessViewName + QLatin1Char(' ') +
+        mContext.database.TableAlias(QStringLiteral("v1")) +
+        QStringLiteral(" WHERE QVV_search_sections.collection_key = v1.collection_key") +
+        QStringLiteral(" AND v1.grantee_key = ") + QString::number(mContext.userKey);
+    if (!conditions.section.isEmpty()) {
+        select += setOperators ? QStringLiteral(" AND section_key IN (") + conditions.section +
+                                     QLatin1Char(')')
+                               : QStringLiteral(" AND ") + conditions.section;
     }
+    if (!conditions.collection.isEmpty()) {
+        select += setOperators ? QStringLiteral(" AND QVV_search_sections.collection_key IN (") +
+                                     conditions.collection + QLatin1Char(')')
+                               : QStringLiteral(" AND ") + conditions.collection;
+    }
+    if (setOperators) return select;
+    // Kind 2 leaves out the previous hits an exclusion or an addition must not give again.
+    switch (mContext.joinType) {
+        case kJoinTypeExcludeByCollection:
+            return select + QStringLiteral(" AND QVV_search_sections.collection_key NOT IN ") +
+                   QStringLiteral(
+                       "(SELECT collection_key FROM ELN_hit_lists_2 WHERE session_key = ") +
+                   session + QLatin1Char(')');
+        case kJoinTypeExcludeBySection:
+            return select + QStringLiteral(" AND QVV_search_sections.section_key NOT IN ") +
+                   QStringLiteral("(SELECT section_key FROM ELN_hit_lists_2 WHERE session_key = ") +
+                   session + QLatin1Char(')');
+        case kJoinTypeAdd:
+            return select + QStringLiteral(" AND QVV_search_sections.section_key NOT IN ") +
+                   QStringLiteral("(SELECT section_key FROM ELN_hit_lists WHERE session_key = ") +
+                   session + QLatin1Char(')');
+        default:
+            return select;
+    }
+}
 
+QString SearchStatement::CollectionLevelSelect(const Conditions& conditions) const {
     // A collection search asks collection-level cells only and does not apply the access view.
-    if (collectionCondition.isEmpty()) return QString();
+    const bool setOperators = mContext.setOperators;
+    if (conditions.collection.isEmpty()) return QString();
+    const QString session = SessionText();
     const QString columns =
         KeyOnly() ? QStringLiteral("section_set_key")
                   : session + QStringLiteral(", QVV_collections.section_set_key, NULL");
-    select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM QVV_collections");
+    QString select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM QVV_collections");
     select += setOperators ? QStringLiteral(" WHERE QVV_collections.section_set_key IN (") +
-                                 collectionCondition + QLatin1Char(')')
-                           : QStringLiteral(" WHERE ") + collectionCondition;
-    if (!setOperators) {
-        if (joinType == kJoinTypeExcludeByCollection || joinType == kJoinTypeExcludeBySection) {
-            select +=
-                QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
-                QStringLiteral("(SELECT collection_key FROM ELN_hit_lists_2 WHERE session_key = ") +
-                session + QLatin1Char(')');
-        } else if (joinType == kJoinTypeAdd) {
-            select +=
-                QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
-                QStringLiteral("(SELECT collection_key FROM ELN_hit_lists WHERE session_key = ") +
-                session + QLatin1Char(')');
-        }
+                                 conditions.collection + QLatin1Char(')')
+                           : QStringLiteral(" WHERE ") + conditions.collection;
+    if (setOperators) return select;
+    const int32_t joinType = mContext.joinType;
+    if (joinType == kJoinTypeExcludeByCollection || joinType == kJoinTypeExcludeBySection) {
+        select +=
+            QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
+            QStringLiteral("(SELECT collection_key FROM ELN_hit_lists_2 WHERE session_key = ") +
+            session + QLatin1Char(')');
+    } else if (joinType == kJoinTypeAdd) {
+        select += QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
+                  QStringLiteral("(SELECT collection_key FROM ELN_hit_lists WHERE session_key = ") +
+                  session + QLatin1Char(')');
     }
     return select;
 }

@@ -27,8 +27,24 @@ public:
     QString Build(IQVForm& form, IQVCommand& command, QString& status) const;
 
 private:
+    // The conditions a section's cells set, each the intersection of the cells' clauses: on
+    // collection keys and, in a section search, on section keys.
+    struct Conditions {
+        QString collection;
+        QString section;
+    };
+
     // The SELECT of one form section; empty when it sets no condition.
     QString SectionSelect(IQVSection& section, IQVCommand& command, QString& status) const;
+    // Asks every cell of the section for its clause.
+    Conditions GatherConditions(IQVSection& section, IQVCommand& command, QString& status) const;
+    // Adds clause to condition: INTERSECT of the clauses for kind 1, "keyColumn IN (clause)"
+    // joined by AND for kind 2.
+    void Intersect(QString& condition, const QString& clause, const QString& keyColumn) const;
+    // (session, collection, section) rows of the sections the user may see.
+    QString SectionLevelSelect(const Conditions& conditions) const;
+    // (session, collection, NULL) rows.
+    QString CollectionLevelSelect(const Conditions& conditions) const;
     QString SessionText() const;
     // Whether the statement is used inside IN / NOT IN and so selects the key column only.
     bool KeyOnly() const;
