@@ -313,63 +313,116 @@ void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
     clause = text;
 }
 
+namespace {
+
+// The columns of a criteria row, in the order its values are given.
+const char* const kCriteriaColumns[] = {"is_name_search",
+                                        "name_comparison",
+                                        "name_target",
+                                        "is_owners_name_search",
+                                        "owners_name_comparison",
+                                        "owners_name_target",
+                                        "is_creation_date_search",
+                                        "creation_date_comparison",
+                                        "creation_date_target",
+                                        "creation_target_time_zone_bias",
+                                        "is_modified_date_search",
+                                        "modified_date_comparison",
+                                        "modified_date_target",
+                                        "modified_target_time_zone_bias"};
+constexpr int kCriteriaColumnCount = 14;
+
+// The values of a criteria row as parameters of a command. Each value is a parameter whose
+// marker takes its place; empty targets and absent dates take the text NULL instead and add no
+// parameter, so markers and parameters stay in order.
+class RowValues {
+public:
+    RowValues(IQVDatabase& database, IQVCommand& command)
+        : mDatabase(database), mCommand(command) {}
+
+    void Add(const char* name, int32_t type, int32_t size, const QVariant& value) {
+        const QString parameter = QString::fromLatin1(name);
+        mCommand.AddParameter(parameter, type, size, value);
+        mPlaces << mDatabase.ParameterMarker(parameter);
+    }
+    void AddBoolean(const char* name, bool value) {
+        const int32_t kind = mDatabase.DatabaseKind();
+        const bool integer = kind == kDatabaseKindSetOperators || kind == kDatabaseKindSubqueries;
+        Add(name, integer ? kParamInteger : kParamBoolean, 0, mDatabase.DatabaseValue(value));
+    }
+    void AddText(const char* name, const QString& value) {
+        Add(name, kParamWideText, static_cast<int32_t>(value.size()), value);
+    }
+    void AddTarget(const char* name, const QString& value) {
+        if (value.isEmpty()) {
+            mPlaces << QStringLiteral("NULL");
+        } else {
+            AddText(name, value);
+        }
+    }
+    void AddDate(const char* dateName, const char* biasName, IQVDate& date) {
+        const QDateTime value = date.Value();
+        if (IsZeroDate(value)) {
+            mPlaces << QStringLiteral("NULL") << QStringLiteral("NULL");
+            return;
+        }
+        Add(dateName, kParamDate, 8, AddMinutes(value, date.Bias()));
+        Add(biasName, kParamInteger, 0, static_cast<int32_t>(date.Bias()));
+    }
+
+    // The marker or NULL of each value, in order.
+    const QStringList& Places() const { return mPlaces; }
+
+private:
+    IQVDatabase& mDatabase;
+    IQVCommand& mCommand;
+    QStringList mPlaces;
+};
+
+// The criteria columns, then the row's keys.
+QString InsertStatement(const QStringList& places) {
+    QStringList columns;
+    for (const char* column : kCriteriaColumns) columns << QString::fromLatin1(column);
+    return QStringLiteral("INSERT INTO ELN_collection_queries(") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(", section_key, field_key)") +
+           QStringLiteral(" VALUES(") + places.join(QStringLiteral(", ")) + QStringLiteral(" )");
+}
+
+QString UpdateStatement(const QStringList& places) {
+    QString statement = QStringLiteral("UPDATE ELN_collection_queries SET ");
+    for (int i = 0; i < kCriteriaColumnCount; ++i) {
+        if (i > 0) statement += QStringLiteral(", ");
+        statement += QString::fromLatin1(kCriteriaColumns[i]) + QStringLiteral(" = ") + places[i];
+    }
+    return statement + QStringLiteral(" WHERE section_key = ") + places[kCriteriaColumnCount] +
+           QStringLiteral(" AND field_key = ") + places[kCriteriaColumnCount + 1];
+}
+
+}  // namespace
+
 void CollectionQuery::StoreCriteria() {
     HandOverToSectionCell();
     const std::shared_ptr<IQVDatabase> database = Database();
-    const int32_t kind = database->DatabaseKind();
     const int32_t sectionKey = SectionKey();
     const int32_t fieldKey = FieldKey();
     const std::shared_ptr<IQVCommand> command = database->NewCommand();
     if (!command) throw Error::MissingObject();
 
-    // Each value is a parameter whose marker takes its place; empty targets and absent dates
-    // take the text NULL instead and add no parameter, so markers and parameters stay in order.
-    QStringList places;
-    const auto addParameter = [&](const char* name, int32_t type, int32_t size,
-                                  const QVariant& value) {
-        const QString parameter = QString::fromLatin1(name);
-        command->AddParameter(parameter, type, size, value);
-        places << database->ParameterMarker(parameter);
-    };
-    const auto addBoolean = [&](const char* name, bool value) {
-        const bool integer = kind == kDatabaseKindSetOperators || kind == kDatabaseKindSubqueries;
-        addParameter(name, integer ? kParamInteger : kParamBoolean, 0,
-                     database->DatabaseValue(value));
-    };
-    const auto addText = [&](const char* name, const QString& value) {
-        addParameter(name, kParamWideText, static_cast<int32_t>(value.size()), value);
-    };
-    const auto addTarget = [&](const char* name, const QString& value) {
-        if (value.isEmpty()) {
-            places << QStringLiteral("NULL");
-        } else {
-            addText(name, value);
-        }
-    };
-    const auto addDate = [&](const char* dateName, const char* biasName, IQVDate& date) {
-        const QDateTime value = date.Value();
-        if (IsZeroDate(value)) {
-            places << QStringLiteral("NULL") << QStringLiteral("NULL");
-            return;
-        }
-        addParameter(dateName, kParamDate, 8, AddMinutes(value, date.Bias()));
-        addParameter(biasName, kParamInteger, 0, static_cast<int32_t>(date.Bias()));
-    };
-
-    addBoolean(":isNameSearch", mIsNameSearch);
-    addText(":nameComparison", mNameComparison);
-    addTarget(":nameTarget", mNameTarget);
-    addBoolean(":isOwnersNameSearch", mIsOwnersNameSearch);
-    addText(":ownersNameComparison", mOwnersNameComparison);
-    addTarget(":ownersNameTarget", mOwnersNameTarget);
-    addBoolean(":isCreationDateSearch", mIsCreationDateSearch);
-    addText(":creationDateComparison", mCreationDateComparison);
-    addDate(":creationDateTarget", ":creationTargetTimeZoneBias", *CreationDateTarget());
-    addBoolean(":isModifiedDateSearch", mIsModifiedDateSearch);
-    addText(":modifiedDateComparison", mModifiedDateComparison);
-    addDate(":modifiedDateTarget", ":modifiedTargetTimeZoneBias", *ModifiedDateTarget());
-    addParameter(":sKey", kParamInteger, 0, sectionKey);
-    addParameter(":fKey", kParamInteger, 0, fieldKey);
+    RowValues values(*database, *command);
+    values.AddBoolean(":isNameSearch", mIsNameSearch);
+    values.AddText(":nameComparison", mNameComparison);
+    values.AddTarget(":nameTarget", mNameTarget);
+    values.AddBoolean(":isOwnersNameSearch", mIsOwnersNameSearch);
+    values.AddText(":ownersNameComparison", mOwnersNameComparison);
+    values.AddTarget(":ownersNameTarget", mOwnersNameTarget);
+    values.AddBoolean(":isCreationDateSearch", mIsCreationDateSearch);
+    values.AddText(":creationDateComparison", mCreationDateComparison);
+    values.AddDate(":creationDateTarget", ":creationTargetTimeZoneBias", *CreationDateTarget());
+    values.AddBoolean(":isModifiedDateSearch", mIsModifiedDateSearch);
+    values.AddText(":modifiedDateComparison", mModifiedDateComparison);
+    values.AddDate(":modifiedDateTarget", ":modifiedTargetTimeZoneBias", *ModifiedDateTarget());
+    values.Add(":sKey", kParamInteger, 0, sectionKey);
+    values.Add(":fKey", kParamInteger, 0, fieldKey);
 
     const QString sKey = database->ParameterMarker(QStringLiteral(":sKey"));
     const QString fKey = database->ParameterMarker(QStringLiteral(":fKey"));
@@ -378,45 +431,8 @@ void CollectionQuery::StoreCriteria() {
             QStringLiteral(" WHERE section_key = ") + sKey + QStringLiteral(" AND field_key = ") +
             fKey,
         {{QStringLiteral(":sKey"), sectionKey}, {QStringLiteral(":fKey"), fieldKey}});
-
-    QString statement;
-    if (count.toLongLong() == 0) {
-        statement =
-            QStringLiteral("INSERT INTO ELN_collection_queries") +
-            QStringLiteral("(is_name_search, name_comparison, name_target, ") +
-            QStringLiteral("is_owners_name_search, owners_name_comparison, owners_name_target, ") +
-            QStringLiteral(
-                "is_creation_date_search, creation_date_comparison, "
-                "creation_date_target, creation_target_time_zone_bias, ") +
-            QStringLiteral(
-                "is_modified_date_search, modified_date_comparison, "
-                "modified_date_target, modified_target_time_zone_bias, ") +
-            QStringLiteral("section_key, field_key)") + QStringLiteral(" VALUES(") +
-            places.join(QStringLiteral(", ")) + QStringLiteral(" ") + QStringLiteral(")");
-    } else {
-        static const char* const kColumns[] = {"is_name_search",
-                                               "name_comparison",
-                                               "name_target",
-                                               "is_owners_name_search",
-                                               "owners_name_comparison",
-                                               "owners_name_target",
-                                               "is_creation_date_search",
-                                               "creation_date_comparison",
-                                               "creation_date_target",
-                                               "creation_target_time_zone_bias",
-                                               "is_modified_date_search",
-                                               "modified_date_comparison",
-                                               "modified_date_target",
-                                               "modified_target_time_zone_bias"};
-        statement = QStringLiteral("UPDATE ELN_collection_queries SET ");
-        for (int i = 0; i < 14; ++i) {
-            if (i > 0) statement += QStringLiteral(", ");
-            statement += QString::fromLatin1(kColumns[i]) + QStringLiteral(" = ") + places[i];
-        }
-        statement += QStringLiteral(" WHERE section_key = ") + places[14] +
-                     QStringLiteral(" AND field_key = ") + places[15];
-    }
-    command->SetCommandText(statement);
+    command->SetCommandText(count.toLongLong() == 0 ? InsertStatement(values.Places())
+                                                    : UpdateStatement(values.Places()));
     database->ExecuteCommand(*command);
 }
 
