@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-#include "cells/CellValues.h"
 #include "fields/CTypeDomainField.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
+#include "util/CriteriaValues.h"
 
 namespace qvsearch {
 

@@ -3,11 +3,11 @@
 #include <QStringList>
 #include <functional>
 
-#include "cells/CellValues.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
 #include "util/BooleanUtils.h"
+#include "util/CriteriaValues.h"
 #include "util/DBUtils.h"
 #include "util/DateUtils.h"
 

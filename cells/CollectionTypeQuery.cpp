@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "cells/CellValues.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/BooleanUtils.h"
+#include "util/CriteriaValues.h"
 #include "util/DBUtils.h"
 
 namespace qvsearch {

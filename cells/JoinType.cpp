@@ -1,6 +1,6 @@
 #include "cells/JoinType.h"
 
-#include "cells/CellValues.h"
+#include "util/CriteriaValues.h"
 
 namespace qvsearch {
 

@@ -1,10 +1,10 @@
 #include "cells/QueryCell.h"
 
-#include "cells/CellValues.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
+#include "util/CriteriaValues.h"
 
 namespace qvsearch {
 

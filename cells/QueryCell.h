@@ -6,10 +6,10 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "engine/ComponentObject.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSectionCell.h"
 #include "qvsearch/Types.h"
-#include "util/ComponentObject.h"
 
 namespace qvsearch {
 

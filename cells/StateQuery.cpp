@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "cells/CellValues.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
 #include "util/BooleanUtils.h"
+#include "util/CriteriaValues.h"
 #include "util/DBUtils.h"
 #include "util/DateUtils.h"
 

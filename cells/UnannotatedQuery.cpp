@@ -1,7 +1,7 @@
 #include "cells/UnannotatedQuery.h"
 
-#include "cells/CellValues.h"
 #include "qvsearch/IQVDatabase.h"
+#include "util/CriteriaValues.h"
 
 namespace qvsearch {
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <memory>
 
 #include "qvsearch/ClassFactory.h"
 

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <memory>
 #include <pugixml.hpp>
 
+#include "engine/ComponentObject.h"
 #include "engine/TargetTypeConfiguration.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "qvsearch/Types.h"
-#include "util/ComponentObject.h"
 
 namespace qvsearch {
 

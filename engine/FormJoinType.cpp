@@ -1,8 +1,7 @@
 #include "engine/FormJoinType.h"
 
-#include <memory>
-
 #include <QString>
+#include <memory>
 
 #include "cells/JoinType.h"
 #include "qvsearch/Error.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "engine/ComponentObject.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
-#include "util/ComponentObject.h"
 
 namespace qvsearch {
 

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <memory>
-
-#include <QString>
 #include <pugixml.hpp>
 
 namespace qvsearch {

@@ -3,11 +3,11 @@
 #include <sstream>
 
 #include "cells/CTypeDomainCell.h"
-#include "cells/CellValues.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
+#include "util/CriteriaValues.h"
 
 namespace qvsearch {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "cells/CellValues.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
 #include "qvsearch/IQVSectionCell.h"
+#include "util/CriteriaValues.h"
 
 namespace qvsearch {
 

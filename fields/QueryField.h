@@ -8,10 +8,10 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "engine/ComponentObject.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/Types.h"
-#include "util/ComponentObject.h"
 
 namespace qvsearch {
 

@@ -51,9 +51,7 @@ std::optional<QDateTime> ParseDateText(const QString& text) {
     return QDateTime(date, time, Qt::UTC);
 }
 
-QDateTime DayStart(const QDateTime& value) {
-    return QDateTime(value.date(), QTime(0, 0), Qt::UTC);
-}
+QDateTime DayStart(const QDateTime& value) { return QDateTime(value.date(), QTime(0, 0), Qt::UTC); }
 
 QDateTime AddMinutes(const QDateTime& value, int64_t minutes) {
     return value.toUTC().addSecs(minutes * 60);

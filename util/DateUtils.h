@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
+#include <cstdint>
+#include <optional>
 
 namespace qvsearch {
 

@@ -1,4 +1,4 @@
-#include "cells/CellValues.h"
+#include "util/CriteriaValues.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "util/ComponentObject.h"
+#include "engine/ComponentObject.h"
 
 #include "qvsearch/ClassFactory.h"
 #include "util/LeakUtils.h"
