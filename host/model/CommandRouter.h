@@ -14,8 +14,9 @@ struct PathTarget;
 //
 //   <search joinType="2"><object>PATH</object></search>, <saveSearchResults>..., and any other
 //       command with an "object" child: the path is resolved (ObjectPath) and the addressed
-//       object's XMLDoCommand runs the command; the element it returns goes under "result", so
-//       "result/search/*" selects the hits of a search.
+//       object's XMLDoCommand runs the command; the element it returns goes under "result". The
+//       engines answer an empty <search/> and <saveSearchResults/>: a search's hits are rows of
+//       the session's hit list (HitList reads them), not nodes of the reply.
 //   <getData>PATH</getData>: answered by the host. PATH addresses a cell; the host creates the
 //       cell through its field in a private framework that reads the database itself (access
 //       mode 2) and puts the cell's XML under "result/getData".

@@ -80,7 +80,8 @@ public:
     virtual QString LowerCaseFunction() const = 0;
     virtual QString AuditTablePrefix() const = 0;
 
-    // One statement with up to four named parameters.
+    // Runs one statement; params binds the statement's named parameters (any number; a
+    // parameter the statement does not hold is ignored).
     virtual void Execute(const QString& statement, const Params& params = {}) = 0;
     virtual std::shared_ptr<IQVCommand> NewCommand() = 0;
     virtual void ExecuteCommand(IQVCommand& command) = 0;

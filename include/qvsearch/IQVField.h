@@ -18,7 +18,7 @@ class IQVHostSectionCell;
 class IQVSection;
 class IQVSectionCell;
 
-// The component's object for one column of a search form. Operations in slot order.
+// The component's object for one column of a search form.
 class IQVField : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVObject> QVObject() = 0;

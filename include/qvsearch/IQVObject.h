@@ -13,7 +13,7 @@ namespace qvsearch {
 
 // An addressable object of the host's object model. Implemented by engines, fields and cells,
 // and by the host's own objects (search, field definition, section cell) for Description and
-// XMLAppendPath. Operations in slot order.
+// XMLAppendPath.
 class IQVObject : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVUnknown> Object() = 0;

@@ -18,11 +18,13 @@ class IQVCollectionCreator;
 class IQVResultsCtl : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVUnknown> Object() = 0;
-    // Shows the result nodes of the last search ("result/search/*" of the reply).
+    // Told that a search ran, with the nodes below "result/search" of its reply. The engines
+    // answer an empty <search/>: the hits are the session's hit list in the database, which the
+    // control lists.
     virtual void ShowResults(const XmlNodeList& results) = 0;
 };
 
-// A search engine as the host drives it. Operations in slot order.
+// A search engine as the host drives it.
 class IQVSearchEngine : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVUnknown> Object() = 0;
