@@ -25,7 +25,7 @@ BenchNotebook::~BenchNotebook() {
     if (mNotebook) mNotebook->EndSession();
 }
 
-host::Database& BenchNotebook::GetDatabase() const { return mNotebook->GetDatabase(); }
+host::Database& BenchNotebook::HostDatabase() const { return mNotebook->HostDatabase(); }
 
 int32_t BenchNotebook::SessionKey() const { return mNotebook->Session().Key(); }
 
@@ -39,20 +39,20 @@ std::shared_ptr<host::HostSearch> BenchNotebook::Search(SearchKind kind) {
 
 HandSearch& BenchNotebook::Hand(SearchKind kind) {
     std::unique_ptr<HandSearch>& hand = mHands[kind];
-    if (!hand) hand = std::make_unique<HandSearch>(GetDatabase(), kind, SessionKey(), UserKey());
+    if (!hand) hand = std::make_unique<HandSearch>(HostDatabase(), kind, SessionKey(), UserKey());
     return *hand;
 }
 
 HandSearch& BenchNotebook::RefineStart() {
     if (!mRefineStart) {
         mRefineStart =
-            std::make_unique<HandSearch>(HandSearch::RefineStart(GetDatabase(), SessionKey()));
+            std::make_unique<HandSearch>(HandSearch::RefineStart(HostDatabase(), SessionKey()));
     }
     return *mRefineStart;
 }
 
 std::vector<BenchNotebook::Hit> BenchNotebook::Hits() const {
-    const host::SqlResult result = GetDatabase().Run(
+    const host::SqlResult result = HostDatabase().Run(
         QStringLiteral("SELECT collection_key, section_key FROM eln_hit_lists WHERE session_key = "
                        "%1")
             .arg(SessionKey()),
@@ -67,7 +67,7 @@ std::vector<BenchNotebook::Hit> BenchNotebook::Hits() const {
 }
 
 int64_t BenchNotebook::HitCount() const {
-    return GetDatabase()
+    return HostDatabase()
         .QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_hit_lists WHERE session_key = %1")
                         .arg(SessionKey()))
         .toLongLong();

@@ -33,7 +33,7 @@ public:
     BenchNotebook& operator=(const BenchNotebook&) = delete;
 
     host::Notebook& GetNotebook() const { return *mNotebook; }
-    host::Database& GetDatabase() const;
+    host::Database& HostDatabase() const;
     const host::ConnectionSettings& Settings() const { return mSettings; }
     int32_t SessionKey() const;
     int32_t UserKey() const;

@@ -298,7 +298,7 @@ void BenchRunner::MeasureSearch(benchmark::State& state, const Config& config, S
 void BenchRunner::MeasureListing(benchmark::State& state, const Config& config, Listing listing) {
     try {
         BenchNotebook& notebook = NotebookFor(config);
-        host::Database& database = notebook.GetDatabase();
+        host::Database& database = notebook.HostDatabase();
         // Every lab collection is a hit.
         notebook.Hand(SearchKind::kTypeDomain).Run();
         const int64_t hits = notebook.HitCount();
@@ -384,7 +384,7 @@ void BenchRunner::MeasureCliListing(benchmark::State& state, const Config& confi
     const QString sessionName = QStringLiteral("bench-listing");
     try {
         BenchNotebook& notebook = NotebookFor(config);
-        host::Database& database = notebook.GetDatabase();
+        host::Database& database = notebook.HostDatabase();
         const host::ConnectionSettings& settings = notebook.Settings();
         const QString url =
             settings.backend == host::Backend::kSqlite
@@ -445,7 +445,7 @@ void BenchRunner::Explain() {
 
 void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
     BenchNotebook& notebook = NotebookFor(config);
-    host::Database& database = notebook.GetDatabase();
+    host::Database& database = notebook.HostDatabase();
     const std::shared_ptr<IQVSearchEngine> engine = notebook.Search(kind)->Engine();
     // The traced search is the second: the first loads the form's sections and cells, as the
     // first search of a session does.

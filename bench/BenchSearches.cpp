@@ -241,7 +241,7 @@ QString BenchSearches::Title(SearchKind kind) {
 }
 
 void BenchSearches::Install(host::Notebook& notebook) {
-    host::Database& database = notebook.GetDatabase();
+    host::Database& database = notebook.HostDatabase();
     const QVariant domain = database.QueryValue(
         QStringLiteral("SELECT MIN(config_xml) FROM eln_fields WHERE class_name = "
                        "'QVSearchEngine9.CTypeDomainField'"));
@@ -291,7 +291,7 @@ std::shared_ptr<host::HostSearch> BenchSearches::Prepare(host::Notebook& noteboo
                                                          SearchKind kind) {
     const std::shared_ptr<host::HostSearch> search = notebook.SearchByTitle(Title(kind));
     if (kind == SearchKind::kRefine) {
-        host::Database& database = notebook.GetDatabase();
+        host::Database& database = notebook.HostDatabase();
         const QVariant sectionKey = database.QueryValue(
             QStringLiteral("SELECT MIN(primary_key) FROM eln_sections WHERE collection_key = ") +
             QString::number(search->CollectionKey()) +

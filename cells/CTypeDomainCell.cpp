@@ -14,7 +14,7 @@ std::shared_ptr<CTypeDomainCell> CTypeDomainCell::Create(
     const DataArg& data, std::shared_ptr<IQVFramework> framework,
     std::shared_ptr<IQVHostSectionCell> sectionCell) {
     auto cell = std::make_shared<CTypeDomainCell>();
-    cell->Initialise(data, std::move(framework), std::move(sectionCell));
+    cell->Initialize(data, std::move(framework), std::move(sectionCell));
     return cell;
 }
 

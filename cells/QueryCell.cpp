@@ -13,7 +13,7 @@ QueryCell::QueryCell(const char* className, SavedTracking tracking)
 
 QueryCell::~QueryCell() { QueryCell::Terminate(); }
 
-void QueryCell::Initialise(const DataArg& data, std::shared_ptr<IQVFramework> framework,
+void QueryCell::Initialize(const DataArg& data, std::shared_ptr<IQVFramework> framework,
                            std::shared_ptr<IQVHostSectionCell> sectionCell) {
     mFramework = std::move(framework);
     mSectionCell = std::move(sectionCell);

@@ -23,7 +23,7 @@ class IQVHostSectionCell;
 // the refusals of the XML operations a cell does not support.
 //
 // A cell is created only by its field, through the class's static Create, which constructs it
-// with std::make_shared and then calls Initialise. A cell owns its criteria (and its host date
+// with std::make_shared and then calls Initialize. A cell owns its criteria (and its host date
 // objects); the framework object and host section cell are held, not owned.
 class QueryCell : public ComponentObject,
                   public IQVSectionCell,
@@ -72,7 +72,7 @@ protected:
 
     // The package-internal initialiser: stores the framework object and the host section cell,
     // in that order, then applies data with the kind "initialize".
-    void Initialise(const DataArg& data, std::shared_ptr<IQVFramework> framework,
+    void Initialize(const DataArg& data, std::shared_ptr<IQVFramework> framework,
                     std::shared_ptr<IQVHostSectionCell> sectionCell);
 
     // The class's reading of the "initialize" kind; the frame sets the saved flag afterwards.

@@ -9,7 +9,7 @@ std::shared_ptr<UnannotatedQuery> UnannotatedQuery::Create(
     const DataArg& data, std::shared_ptr<IQVFramework> framework,
     std::shared_ptr<IQVHostSectionCell> sectionCell) {
     auto cell = std::make_shared<UnannotatedQuery>();
-    cell->Initialise(data, std::move(framework), std::move(sectionCell));
+    cell->Initialize(data, std::move(framework), std::move(sectionCell));
     return cell;
 }
 

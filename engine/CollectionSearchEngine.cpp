@@ -62,7 +62,7 @@ void CollectionSearchEngine::InitializeBody(std::shared_ptr<IQVFramework> framew
     mSearch = std::move(search);
     mConfiguration.Clear();
     mConfiguration.SetSaved(true);
-    if (Framework().AccessMode() != 2) {
+    if (Framework().AccessMode() != kAccessModeDirect) {
         if (data.IsElement()) {
             mConfiguration.Read(data.Node(), TargetTypeConfiguration::ReadMode::kInitialize);
         }

@@ -32,7 +32,7 @@ void CTypeDomainField::Initialize(std::shared_ptr<IQVFramework> framework,
         ApplyInitialize(data);
         return;
     }
-    if (Framework().AccessMode() != 2) return;
+    if (Framework().AccessMode() != kAccessModeDirect) return;
     const QString text = FieldDef().ConfigXml();
     if (text.isEmpty()) {
         ApplyInitialize(DataArg());

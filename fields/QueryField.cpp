@@ -129,7 +129,7 @@ std::shared_ptr<IQVSectionCell> QueryField::NewTableCell(
     if (!data.IsNothing()) return CheckedCell(make(data, FrameworkRef(), cell));
     if (!cell) throw Error::MissingObject();
 
-    if (Framework().AccessMode() == 2) {
+    if (Framework().AccessMode() == kAccessModeDirect) {
         const int32_t sectionKey = SectionKeyOf(*cell);
         const int32_t fieldKey = FieldKeyOf(*cell);
         const std::shared_ptr<IQVDatabase> database = Database();

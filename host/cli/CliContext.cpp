@@ -71,7 +71,7 @@ host::Notebook& CliContext::OpenNotebook() {
     return *mNotebook;
 }
 
-Database& CliContext::Db() { return OpenNotebook().GetDatabase(); }
+Database& CliContext::Db() { return OpenNotebook().HostDatabase(); }
 
 void CliContext::CloseNotebook() { mNotebook.reset(); }
 

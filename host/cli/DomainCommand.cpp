@@ -11,6 +11,7 @@
 #include "host/model/HostSectionType.h"
 #include "host/model/Notebook.h"
 #include "host/model/ObjectCache.h"
+#include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVFramework.h"
@@ -21,7 +22,7 @@ namespace qvsearch::host {
 namespace {
 
 const QString kSource = QStringLiteral("qvsearch domain");
-const QString kDomainClass = QStringLiteral("QVSearchEngine9.CTypeDomainField");
+const QString kDomainClass = FullClassName(QStringLiteral("CTypeDomainField"));
 
 // The domain as the field itself writes it for export: the types by name.
 QString DomainText(IQVObject& field) {

@@ -22,6 +22,7 @@
 #include "host/model/ObjectCache.h"
 #include "host/model/SearchFormBuilder.h"
 #include "host/model/SearchHistory.h"
+#include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVObject.h"
@@ -152,7 +153,7 @@ int HistoryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         }
         return 0;
     }
-    if (!SearchHistory(notebook.GetDatabase(), *search).IsVersionOfSearch(*version)) {
+    if (!SearchHistory(notebook.HostDatabase(), *search).IsVersionOfSearch(*version)) {
         throw Error(Error::kObjectError, kSource,
                     QStringLiteral("%1 is not a version of the search \"%2\" (\"qvsearch history "
                                    "%3\" lists them)")
@@ -170,7 +171,7 @@ int HistoryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
 
 void HistoryCommand::ListVersions(CliContext& context, HostSearch& search) {
     const std::vector<SearchHistory::Version> versions =
-        SearchHistory(context.OpenNotebook().GetDatabase(), search).Versions();
+        SearchHistory(context.OpenNotebook().HostDatabase(), search).Versions();
     QTextStream& out = context.Out();
     out << "Versions of search " << search.Key() << " \"" << search.Title() << "\"\n"
         << "Version  Date (UTC)           User        Criteria  What\n"
@@ -196,7 +197,7 @@ void HistoryCommand::ListSectionVersions(CliContext& context, HostSearch& search
             fieldsByVersion[version] << field->Name();
         }
     }
-    SearchHistory history(context.OpenNotebook().GetDatabase(), search);
+    SearchHistory history(context.OpenNotebook().HostDatabase(), search);
     QTextStream& out = context.Out();
     out << "Versions of the criteria of section " << position << " \"" << section->Name()
         << "\" of search " << search.Key() << " \"" << search.Title() << "\"\n"
@@ -220,7 +221,7 @@ void HistoryCommand::ShowAt(CliContext& context, HostSearch& search, int32_t ver
     out << "Search " << search.Key() << " \"" << search.Title() << "\" as of version " << version
         << "\n";
     const std::vector<int32_t> keys =
-        SearchHistory(notebook.GetDatabase(), search).SectionsAt(version);
+        SearchHistory(notebook.HostDatabase(), search).SectionsAt(version);
     if (keys.empty()) out << "  (no sections yet)\n";
     int shown = 0;
     for (const int32_t key : keys) {
@@ -245,7 +246,7 @@ int HistoryCommand::RerunAt(CliContext& context, HostSearch& search, int32_t ver
                             const QCommandLineParser& parser) {
     host::Notebook& notebook = context.OpenNotebook();
     const std::vector<int32_t> past =
-        SearchHistory(notebook.GetDatabase(), search).SectionsAt(version);
+        SearchHistory(notebook.HostDatabase(), search).SectionsAt(version);
     const std::vector<std::shared_ptr<HostSection>> now = search.HostFormNow()->Sections();
     std::vector<int32_t> current;
     for (const std::shared_ptr<HostSection>& section : now) current.push_back(section->Key());
@@ -261,7 +262,7 @@ int HistoryCommand::RerunAt(CliContext& context, HostSearch& search, int32_t ver
         const std::shared_ptr<HostSection> pastSection = PastSection(notebook, section->Key());
         for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
             if (!field->HasComponent() ||
-                field->ClassName() == QLatin1String("QVSearchEngine9.JoinTypeField")) {
+                field->ClassName() == FullClassName(QStringLiteral("JoinTypeField"))) {
                 continue;
             }
             pugi::xml_document document;

@@ -16,6 +16,7 @@
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
 #include "host/model/SearchFormBuilder.h"
+#include "qvsearch/ClassFactory.h"
 #include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::host {
@@ -116,7 +117,7 @@ SearchCommand::Listing SearchCommand::ListingOf(CliContext& context,
 
 int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Listing& listing) {
     host::Notebook& notebook = context.OpenNotebook();
-    Database& db = notebook.GetDatabase();
+    Database& db = notebook.HostDatabase();
     const HitPrinter::Format format = listing.format;
     const bool explain = listing.explain;
 
@@ -149,7 +150,7 @@ int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Lis
     const QLocale locale(QLocale::English);
     // The level is the engine's: a section search that finds nothing found no sections.
     const bool sections =
-        search.EngineClass() == QStringLiteral("QVSearchEngine9.SectionSearchEngine");
+        search.EngineClass() == FullClassName(QStringLiteral("SectionSearchEngine"));
     const QString what =
         QLatin1String(sections ? "section" : "collection") + QLatin1String(hits == 1 ? "" : "s");
     if (listing.countOnly) {

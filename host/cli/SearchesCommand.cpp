@@ -7,6 +7,7 @@
 #include "host/model/HostSection.h"
 #include "host/model/HostSectionType.h"
 #include "host/model/Notebook.h"
+#include "qvsearch/ClassFactory.h"
 
 namespace qvsearch::host {
 
@@ -21,7 +22,7 @@ int SearchesCommand::Run(CliContext& context, const QCommandLineParser& parser) 
     for (const host::Notebook::SearchSummary& summary : notebook.Searches()) {
         const std::shared_ptr<HostSearch> search = notebook.SearchByKey(summary.key);
         QString engine = summary.engineClass;
-        engine.remove(QStringLiteral("QVSearchEngine9."));
+        engine.remove(FullClassName(QString()));
         out << QString::number(summary.key).rightJustified(4) << "  " << summary.title << "\n"
             << "      " << engine << ", form:";
         const auto sections = search->HostFormNow()->Sections();

@@ -40,7 +40,7 @@ int SummaryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
 
 void SummaryCommand::Print(CliContext& context) {
     host::Notebook& notebook = context.OpenNotebook();
-    Database& db = notebook.GetDatabase();
+    Database& db = notebook.HostDatabase();
     QTextStream& out = context.Out();
     out << "Notebook " << context.NotebookName() << " (database kind " << db.DatabaseKind()
         << ")\n";

@@ -3,15 +3,16 @@
 #include <QDateTime>
 
 #include "host/db/Database.h"
+#include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
 
 namespace {
 
-const QString kCollectionQueryField = QStringLiteral("QVSearchEngine9.CollectionQueryFactory");
-const QString kStateField = QStringLiteral("QVSearchEngine9.StateQueryField");
-const QString kTypeField = QStringLiteral("QVSearchEngine9.CollectionTypeField");
+const QString kCollectionQueryField = FullClassName(QStringLiteral("CollectionQueryFactory"));
+const QString kStateField = FullClassName(QStringLiteral("StateQueryField"));
+const QString kTypeField = FullClassName(QStringLiteral("CollectionTypeField"));
 
 // The UTC instant of a local date-time with its bias (UTC = local + bias minutes).
 QDateTime Utc(int year, int month, int day, int16_t bias) {

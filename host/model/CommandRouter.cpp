@@ -13,6 +13,7 @@
 #include "host/model/HostSectionCell.h"
 #include "host/model/HostSession.h"
 #include "host/model/ObjectPath.h"
+#include "host/model/XmlNames.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSectionCell.h"
@@ -26,8 +27,6 @@ const QString kSource = QStringLiteral("CommandRouter::DoCommand");
 [[noreturn]] void Fail(const QString& description) {
     throw Error(Error::kObjectError, kSource, description);
 }
-
-QString NameOf(pugi::xml_node node) { return QString::fromUtf8(node.name()); }
 
 // The one element child of node; anything else there is a fault of the document.
 pugi::xml_node SingleElement(pugi::xml_node node, const QString& what) {
@@ -140,7 +139,7 @@ void CommandRouter::AnswerGetData(pugi::xml_node command, pugi::xml_node result)
     const pugi::xml_node path = SingleElement(command, QStringLiteral("the command \"getData\""));
     // A private framework that reads the database itself, so the answer comes from the stored
     // data however this framework's components are set to read it.
-    const std::shared_ptr<Framework> view = mFramework.CreateView(Framework::kDirectAccess);
+    const std::shared_ptr<Framework> view = mFramework.CreateView(kAccessModeDirect);
     struct ViewGuard {
         Framework& view;
         ~ViewGuard() { view.Terminate(); }

@@ -30,15 +30,13 @@ class ObjectCache;
 // commands and creates no more objects.
 class Framework : public IQVFramework, public std::enable_shared_from_this<Framework> {
 public:
-    static constexpr int32_t kDirectAccess = 2;
-
     struct Parts {
         std::shared_ptr<host::Database> database;   // required
         std::shared_ptr<ComponentLibrary> library;  // required
         std::shared_ptr<HostSession> session;       // required
         std::shared_ptr<FileLog> log;               // nullptr: lines are dropped
         std::shared_ptr<HostUi> ui;                 // nullptr: messages go to standard error
-        int32_t accessMode = kDirectAccess;
+        int32_t accessMode = kAccessModeDirect;
         // The collection type whose collections name the owners, by name; 0 when the notebook
         // has no such type.
         QString ownerCollectionTypeName = QStringLiteral("Person");
@@ -69,7 +67,6 @@ public:
 
     // --- The host's side ----------------------------------------------------------------------
     host::Database& HostDatabase() const { return *mParts.database; }
-    const std::shared_ptr<host::Database>& SharedDatabase() const { return mParts.database; }
     ComponentLibrary& Library() const { return *mParts.library; }
     HostSession& HostSessionObject() const { return *mParts.session; }
     // The write locks as this framework's session holds them.

@@ -56,7 +56,7 @@ std::unique_ptr<Notebook> Notebook::Open(const ConnectionSettings& settings,
 
 Notebook::~Notebook() { Close(); }
 
-Database& Notebook::GetDatabase() const { return *mDatabase; }
+Database& Notebook::HostDatabase() const { return *mDatabase; }
 
 std::vector<Notebook::SearchSummary> Notebook::Searches() {
     std::vector<SearchSummary> searches;

@@ -9,6 +9,7 @@
 #include "host/db/Database.h"
 #include "host/model/NotebookUser.h"
 #include "host/model/SearchFormEditor.h"
+#include "qvsearch/IQVFramework.h"
 
 namespace qvsearch::host {
 
@@ -33,7 +34,7 @@ public:
         // open session of that name (or starts it), which stays open for the next run.
         QString sessionName;
         QString libraryPath;  // "" for the library next to the executable
-        int32_t accessMode = 2;
+        int32_t accessMode = kAccessModeDirect;
         QString ownerCollectionTypeName = QStringLiteral("Person");
         QString logPath;             // "" for no log file
         bool logToConsole = false;   // echo log lines to standard error
@@ -58,7 +59,7 @@ public:
 
     Framework& GetFramework() const { return *mFramework; }
     const std::shared_ptr<Framework>& SharedFramework() const { return mFramework; }
-    Database& GetDatabase() const;
+    Database& HostDatabase() const;
     ComponentLibrary& Library() const { return *mLibrary; }
     HostSession& Session() const { return *mSession; }
     // The notebook user the notebook was opened for.

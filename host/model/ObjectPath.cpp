@@ -11,6 +11,7 @@
 #include "host/model/HostSectionCell.h"
 #include "host/model/HostSectionType.h"
 #include "host/model/ObjectCache.h"
+#include "host/model/XmlNames.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVObject.h"
@@ -24,8 +25,6 @@ namespace {
 [[noreturn]] void Fail(const QString& description) {
     throw Error(Error::kObjectError, QStringLiteral("ObjectPath::Resolve"), description);
 }
-
-QString NameOf(pugi::xml_node node) { return QString::fromUtf8(node.name()); }
 
 bool Is(pugi::xml_node node, std::string_view name) {
     return node.type() == pugi::node_element && name == node.name();

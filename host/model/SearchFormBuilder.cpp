@@ -17,6 +17,7 @@
 #include "host/model/Notebook.h"
 #include "host/model/SearchFormEditor.h"
 #include "host/model/SectionLocks.h"
+#include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVSectionCell.h"
 
@@ -27,7 +28,7 @@ namespace {
 const QString kSource = QStringLiteral("qvsearch");
 // How long a command waits for another program of its session to finish with a section.
 constexpr qint64 kOwnSessionWaitMs = 30000;
-const QString kLibraryPrefix = QStringLiteral("QVSearchEngine9.");
+const QString kLibraryPrefix = FullClassName(QString());
 
 // The component field class whose cells read each criteria element.
 QString FieldClassOf(const QString& element) {
@@ -97,7 +98,7 @@ std::shared_ptr<HostSearch> SearchFormBuilder::Find(const QString& keyOrTitle) {
 }
 
 int32_t SearchFormBuilder::CollectionTypeKey(const QString& name) {
-    Database& db = mNotebook.GetDatabase();
+    Database& db = mNotebook.HostDatabase();
     const QVariant key = db.ParameterQueryValue(
         QStringLiteral("SELECT MIN(section_set_key) FROM eln_collection_types WHERE name = ") +
             db.ParameterMarker(QStringLiteral(":name")),
@@ -111,7 +112,7 @@ int32_t SearchFormBuilder::CollectionTypeKey(const QString& name) {
 }
 
 int32_t SearchFormBuilder::SectionTypeKey(const QString& name) {
-    Database& db = mNotebook.GetDatabase();
+    Database& db = mNotebook.HostDatabase();
     const QVariant key = db.ParameterQueryValue(
         QStringLiteral("SELECT MIN(primary_key) FROM eln_section_types WHERE name = ") +
             db.ParameterMarker(QStringLiteral(":name")),
@@ -158,7 +159,7 @@ std::shared_ptr<HostSearch> SearchFormBuilder::CommandLineSearch(Level level) {
     // transaction holds the session's writes (and on SQLite every write), so a second program
     // of this session finds what the first made.
     SearchFormEditor editor = mNotebook.Editor();
-    WriteTransaction transaction(mNotebook.GetDatabase());
+    WriteTransaction transaction(mNotebook.HostDatabase());
     key = mNotebook.SearchKeyByTitle(title);
     std::shared_ptr<HostSearch> search;
     if (!key) {
@@ -203,7 +204,7 @@ std::shared_ptr<HostSearch> SearchFormBuilder::Define(const pugi::xml_node& form
 
     // The search, its sections and their criteria are written in one transaction: a form file
     // that fails part way leaves the notebook as it was.
-    Database& db = mNotebook.GetDatabase();
+    Database& db = mNotebook.HostDatabase();
     WriteTransaction transaction(db);
     std::optional<int32_t> key = mNotebook.SearchKeyByTitle(title);
     if (!key && db.GetBackend() == Backend::kPostgres) {
@@ -261,7 +262,7 @@ std::shared_ptr<HostSearch> SearchFormBuilder::Define(const pugi::xml_node& form
 
 void SearchFormBuilder::WaitForOwnSession(HostSection& section) {
     // Inside a transaction the other program may be waiting for this one's writes: no waiting.
-    if (mNotebook.GetDatabase().InTransaction()) return;
+    if (mNotebook.HostDatabase().InTransaction()) return;
     SectionLocks locks = mNotebook.GetFramework().Locks();
     const int32_t session = mNotebook.Session().Key();
     QElapsedTimer waited;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <memory>
 
 #include "qvsearch/IQVUnknown.h"
 
@@ -12,6 +11,11 @@ namespace qvsearch {
 
 // The library name every class name starts with.
 inline constexpr const char* kLibraryName = "QVSearchEngine9";
+
+// The full name the host creates a class by: "QVSearchEngine9." and the class name.
+inline QString FullClassName(const QString& className) {
+    return QString::fromLatin1(kLibraryName) + QLatin1Char('.') + className;
+}
 
 // Creates the component's classes by their full name ("QVSearchEngine9.CollectionSearchEngine").
 class IQVClassFactory {

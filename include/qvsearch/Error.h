@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <exception>
 #include <string>
-
-#include <QString>
 
 namespace qvsearch {
 
@@ -23,11 +22,15 @@ public:
     static constexpr int32_t kInvalidUseOfNull = 94;
 
     Error(int32_t number, QString source, QString description)
-        : mNumber(number), mSource(std::move(source)), mDescription(std::move(description)),
+        : mNumber(number),
+          mSource(std::move(source)),
+          mDescription(std::move(description)),
           mWhat(mDescription.toStdString()) {}
 
     // A component error (kObjectError) with no source of its own.
-    static Error Object(const QString& description) { return {kObjectError, QString(), description}; }
+    static Error Object(const QString& description) {
+        return {kObjectError, QString(), description};
+    }
     static Error MissingObject(const QString& source = QString()) {
         return {kMissingObject, source, QStringLiteral("Object variable not set")};
     }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
+#include <memory>
 
 #include "qvsearch/IQVUnknown.h"
 #include "qvsearch/Types.h"

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
-
 #include <pugixml.hpp>
+#include <vector>
 
 #include "qvsearch/IQVUnknown.h"
 #include "qvsearch/Types.h"

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <memory>
 #include <pugixml.hpp>
 
 #include "qvsearch/IQVUnknown.h"
@@ -63,11 +62,18 @@ enum MessageIconEnum : int32_t {
     kMessageCritical = 16,
 };
 
+// How the component reaches the notebook's data (IQVFramework::AccessMode).
+enum AccessModeEnum : int32_t {
+    kAccessModeThroughHost = 1,  // any mode but 2: the component asks the host ("getData")
+    kAccessModeDirect = 2,       // the component reads the database itself
+};
+
 // The framework object: what the host gives engines, fields, cells and controls.
 class IQVFramework : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVDatabase> Database() = 0;
-    // 2: the component reads the database itself; any other mode: it asks through "getData".
+    // kAccessModeDirect: the component reads the database itself; any other mode: it asks
+    // through "getData".
     virtual int32_t AccessMode() const = 0;
     virtual std::shared_ptr<IQVSession> Session() = 0;
     virtual int32_t UserKey() const = 0;

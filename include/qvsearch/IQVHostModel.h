@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-#include <QString>
-#include <QVariant>
 
 #include "qvsearch/IQVUnknown.h"
 
@@ -104,10 +103,12 @@ public:
 // The host object that creates collections (saving search results).
 class IQVCollectionCreator : public virtual IQVUnknown {
 public:
-    virtual std::shared_ptr<IQVCollection> CreateCollection(
-        std::shared_ptr<IQVUnknown> target, std::shared_ptr<IQVCollectionType> type,
-        const QString& name, int32_t position, bool select, const QVariant& creationValue,
-        const QVariant& element) = 0;
+    virtual std::shared_ptr<IQVCollection> CreateCollection(std::shared_ptr<IQVUnknown> target,
+                                                            std::shared_ptr<IQVCollectionType> type,
+                                                            const QString& name, int32_t position,
+                                                            bool select,
+                                                            const QVariant& creationValue,
+                                                            const QVariant& element) = 0;
 };
 
 }  // namespace qvsearch

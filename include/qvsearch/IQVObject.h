@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <memory>
 #include <pugixml.hpp>
 
 #include "qvsearch/IQVUnknown.h"

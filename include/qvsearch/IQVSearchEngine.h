@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-
 #include <pugixml.hpp>
 
 #include "qvsearch/IQVUnknown.h"

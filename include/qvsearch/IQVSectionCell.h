@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <pugixml.hpp>
 
 #include "qvsearch/IQVUnknown.h"

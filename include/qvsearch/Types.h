@@ -1,14 +1,13 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
-
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <cstdint>
+#include <memory>
 #include <pugixml.hpp>
+#include <utility>
+#include <vector>
 
 namespace qvsearch {
 
@@ -38,13 +37,9 @@ using Params = std::vector<std::pair<QString, QVariant>>;
 // user's wall clock with its bias kept beside it (UTC = local + bias minutes), never converted
 // through the machine's own zone. The value 0 of the stored format (1899-12-30 00:00:00) means
 // "no date"; an invalid QDateTime means the same.
-inline QDateTime ZeroDate() {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-}
+inline QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC); }
 
-inline bool IsZeroDate(const QDateTime& value) {
-    return !value.isValid() || value == ZeroDate();
-}
+inline bool IsZeroDate(const QDateTime& value) { return !value.isValid() || value == ZeroDate(); }
 
 // The "data" argument of initialisers and SetData: nothing, a recordset positioned on a row, or
 // an XML element. Non-owning for the element: the document that holds it must outlive the call.

@@ -125,7 +125,7 @@ TEST_P(SaveResultsTest, AMalformedCommandFailsUnprefixed) {
 
 TEST_P(SaveResultsTest, ADatabaseErrorIsPrefixed) {
     const auto engine = StandardSearch("CollectionSearchEngine")->Engine()->QVObject();
-    Book().GetDatabase().Execute(QStringLiteral("DROP TABLE eln_saved_hit_lists"));
+    Book().HostDatabase().Execute(QStringLiteral("DROP TABLE eln_saved_hit_lists"));
     pugi::xml_document command;
     command.load_string("<saveSearchResults><section key=\"7\"/></saveSearchResults>");
     pugi::xml_document result;
@@ -138,7 +138,7 @@ TEST_P(SaveResultsTest, ADatabaseErrorIsPrefixed) {
             QStringLiteral("CollectionSearchEngine::XMLSaveSearchResults/")))
             << error.ToString().toStdString();
     }
-    EXPECT_FALSE(Book().GetDatabase().InTransaction());
+    EXPECT_FALSE(Book().HostDatabase().InTransaction());
 }
 
 TEST_P(SaveResultsTest, AMissingResultTypeIsNamed) {

@@ -86,7 +86,7 @@ class SearchJoinTest : public HostEngineTest {};
 TEST_P(SearchJoinTest, EveryJoinTypeAtBothLevelsGivesTheExpectedHits) {
     const auto collectionSearch = StandardSearch("CollectionSearchEngine");
     const auto sectionSearch = StandardSearch("SectionSearchEngine");
-    host::Database& notebookDb = Book().GetDatabase();
+    host::Database& notebookDb = Book().HostDatabase();
     for (const JoinCase& c : JoinCases()) {
         SCOPED_TRACE(c.name);
         host::HostSearch& search = c.sectionSearch ? *sectionSearch : *collectionSearch;

@@ -56,7 +56,7 @@ protected:
             Db(),
             [&](int) -> host::Database& {
                 notebook = Open();
-                return notebook->GetDatabase();
+                return notebook->HostDatabase();
             },
             [&](int attempt) { write(*notebook, attempt); });
     }
@@ -105,10 +105,10 @@ protected:
 
 TEST_P(HostWriteFaultTest, StartingSessions) {
     FailEveryStatement([](Notebook& notebook, int) {
-        host::HostSession::Start(notebook.GetDatabase(), kBob, QString());
+        host::HostSession::Start(notebook.HostDatabase(), kBob, QString());
     });
     FailEveryStatement([](Notebook& notebook, int) {
-        host::HostSession::Resume(notebook.GetDatabase(), kBob, QStringLiteral("bob's"));
+        host::HostSession::Resume(notebook.HostDatabase(), kBob, QStringLiteral("bob's"));
     });
 }
 

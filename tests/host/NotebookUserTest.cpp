@@ -119,7 +119,7 @@ TEST_P(NotebookUserTest, TheConnectingRoleDecidesWhoMayActAsWhom) {
             const std::unique_ptr<host::Notebook> notebook =
                 host::Notebook::Open(settings, options);
             const QString login =
-                notebook->GetDatabase()
+                notebook->HostDatabase()
                     .QueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key = %1")
                                     .arg(notebook->Session().UserKey()))
                     .toString();

@@ -79,7 +79,7 @@ TEST_P(ConcurrentWritesTest, KeysAreUniqueAndEveryWriteIsWhole) {
         host::Notebook::Options options;
         options.login = logins[static_cast<size_t>(worker) % logins.size()];
         const std::unique_ptr<host::Notebook> notebook = host::Notebook::Open(settings, options);
-        host::Database& database = notebook->GetDatabase();
+        host::Database& database = notebook->HostDatabase();
         log.userKey = notebook->GetFramework().UserKey();
         const std::vector<int32_t> searches = ProductDriver::CreateSearches(*notebook, 1);
         const std::shared_ptr<host::HostSearch> search = notebook->SearchByKey(searches.at(0));

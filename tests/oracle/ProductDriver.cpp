@@ -115,7 +115,7 @@ std::optional<Error> ProductDriver::Search(const SearchStep& step) {
 }
 
 HitList ProductDriver::Hits() {
-    return ReadHits(mNotebook.GetDatabase(),
+    return ReadHits(mNotebook.HostDatabase(),
                     QStringLiteral("SELECT collection_key, section_key FROM eln_hit_lists"
                                    " WHERE session_key = %1")
                         .arg(SessionKey()));
@@ -135,7 +135,7 @@ HitList ProductDriver::ReadHits(IQVDatabase& database, const QString& select) {
 }
 
 Notebook ProductDriver::ReadNotebook() {
-    return NotebookReader(mNotebook.GetDatabase())
+    return NotebookReader(mNotebook.HostDatabase())
         .Read(mNotebook.GetFramework().OwnerCollectionTypeKey());
 }
 
