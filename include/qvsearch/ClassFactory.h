@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 
 namespace qvsearch {
@@ -14,7 +15,7 @@ namespace qvsearch {
 inline constexpr const char* kLibraryName = "QVSearchEngine9";
 
 // Creates the component's classes by their full name ("QVSearchEngine9.CollectionSearchEngine").
-class IQVClassFactory {
+class QVSEARCH_EXPORT IQVClassFactory {
 public:
     virtual ~IQVClassFactory() = default;
     // Raises kObjectError for a name the library does not know.

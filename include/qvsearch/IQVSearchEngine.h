@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 #include "qvsearch/Types.h"
 
@@ -15,7 +16,7 @@ class IQVSearch;
 class IQVCollectionCreator;
 
 // The results control of a search, as the engine calls it.
-class IQVResultsCtl : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVResultsCtl : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVUnknown> Object() = 0;
     // Shows the result nodes of the last search ("result/search/*" of the reply).
@@ -23,7 +24,7 @@ public:
 };
 
 // A search engine as the host drives it. Operations in slot order.
-class IQVSearchEngine : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVSearchEngine : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVUnknown> Object() = 0;
     virtual std::shared_ptr<IQVObject> QVObject() = 0;
