@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 
 namespace qvsearch {
@@ -18,7 +19,7 @@ inline QString FullClassName(const QString& className) {
 }
 
 // Creates the component's classes by their full name ("QVSearchEngine9.CollectionSearchEngine").
-class IQVClassFactory {
+class QVSEARCH_EXPORT IQVClassFactory {
 public:
     virtual ~IQVClassFactory() = default;
     // Raises kObjectError for a name the library does not know.

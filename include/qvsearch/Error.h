@@ -5,11 +5,13 @@
 #include <exception>
 #include <string>
 
+#include "qvsearch/Export.h"
+
 namespace qvsearch {
 
 // The one error type that crosses the component boundary: a number, a source and a description,
 // as the host reports them. The component's own errors carry kObjectError.
-class Error : public std::exception {
+class QVSEARCH_EXPORT Error : public std::exception {
 public:
     // The object-error base plus 513 (0x80040201).
     static constexpr int32_t kObjectError = static_cast<int32_t>(0x80040201u);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 #include "qvsearch/Types.h"
 
@@ -21,7 +22,7 @@ enum ParameterTypeEnum : int32_t {
 
 // The connection of a host database object. Transactions nest only as the backend allows: the
 // component opens at most one at a time.
-class IQVConnection : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVConnection : public virtual IQVUnknown {
 public:
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
@@ -30,7 +31,7 @@ public:
 };
 
 // A command to fill and run: text plus input parameters in the order of their places.
-class IQVCommand : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVCommand : public virtual IQVUnknown {
 public:
     virtual void SetActiveConnection(std::shared_ptr<IQVConnection> connection) = 0;
     virtual void SetCommandType(int32_t type) = 0;  // 1: text
@@ -46,7 +47,7 @@ public:
 // A row cursor over the result of a query. Field values are QVariant; NULL is a null QVariant.
 // A recordset opened for update (lock type 3) on "SELECT * FROM table WHERE ..." accepts
 // SetField and Update on its current row.
-class IQVRecordset : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVRecordset : public virtual IQVUnknown {
 public:
     virtual bool AtEnd() const = 0;  // EOF of the recordset
     virtual void MoveNext() = 0;
@@ -61,7 +62,7 @@ public:
 
 // The host database object: one per connection. SQL text given to it is the canonical dialect;
 // it translates for the backend before it prepares a statement.
-class IQVDatabase : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVDatabase : public virtual IQVUnknown {
 public:
     virtual int32_t DatabaseKind() const = 0;
     virtual std::shared_ptr<IQVConnection> Connection() = 0;

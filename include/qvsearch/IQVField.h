@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 #include "qvsearch/Types.h"
 
@@ -18,7 +19,7 @@ class IQVSection;
 class IQVSectionCell;
 
 // The component's object for one column of a search form.
-class IQVField : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVField : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVObject> QVObject() = 0;
     virtual std::shared_ptr<IQVUnknown> Object() = 0;

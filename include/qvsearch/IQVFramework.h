@@ -7,6 +7,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 
 namespace qvsearch {
@@ -14,19 +15,19 @@ namespace qvsearch {
 class IQVDatabase;
 class IQVObject;
 
-class IQVSession : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVSession : public virtual IQVUnknown {
 public:
     virtual int32_t Key() const = 0;
 };
 
-class IQVCollectionType : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVCollectionType : public virtual IQVUnknown {
 public:
     virtual int32_t Key() const = 0;
     virtual QString Name() const = 0;
 };
 
 // The host's collection types. Lookups return nothing when there is no such type.
-class IQVCollectionTypes : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVCollectionTypes : public virtual IQVUnknown {
 public:
     virtual int32_t Count() const = 0;
     virtual std::shared_ptr<IQVCollectionType> Item(int32_t position) const = 0;  // 1-based
@@ -36,7 +37,7 @@ public:
 
 // A date-time with its time-zone bias (UTC = value + bias minutes). The value is a zone-free
 // calendar value (see Types.h); ZeroDate() means no date.
-class IQVDate : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVDate : public virtual IQVUnknown {
 public:
     virtual QDateTime Value() const = 0;
     virtual void SetValue(const QDateTime& value) = 0;
@@ -45,7 +46,7 @@ public:
 };
 
 // Makes command elements and save commands in the host's command documents.
-class IQVCommandBuilder : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVCommandBuilder : public virtual IQVUnknown {
 public:
     // Creates the command element name ("search", "saveSearchResults", "getData") in document
     // and returns it.
@@ -69,7 +70,7 @@ enum AccessModeEnum : int32_t {
 };
 
 // The framework object: what the host gives engines, fields, cells and controls.
-class IQVFramework : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVFramework : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVDatabase> Database() = 0;
     // kAccessModeDirect: the component reads the database itself; any other mode: it asks

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 
 namespace qvsearch {
@@ -21,7 +22,7 @@ class IQVHostSectionCell;
 
 // Host objects of a search form, as the component reads them. Collections are 1-based.
 
-class IQVFieldDef : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVFieldDef : public virtual IQVUnknown {
 public:
     virtual int32_t Key() const = 0;
     virtual QString Name() const = 0;
@@ -37,19 +38,19 @@ public:
 
 // A host object that saves configuration objects: collects their save command, runs it in an
 // action described by progressText and reports completion.
-class IQVConfigurationSaver : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVConfigurationSaver : public virtual IQVUnknown {
 public:
     virtual void SaveConfigurationObject(std::shared_ptr<IQVConfigurationObject> object,
                                          const QString& progressText) = 0;
 };
 
-class IQVSectionType : public virtual IQVConfigurationSaver {
+class QVSEARCH_EXPORT IQVSectionType : public virtual IQVConfigurationSaver {
 public:
     virtual int32_t FieldCount() const = 0;
     virtual std::shared_ptr<IQVFieldDef> Field(int32_t position) = 0;  // 1-based
 };
 
-class IQVSection : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVSection : public virtual IQVUnknown {
 public:
     virtual int32_t Key() const = 0;
     virtual int32_t CollectionKey() const = 0;
@@ -57,14 +58,14 @@ public:
     virtual std::shared_ptr<IQVHostSectionCell> Cell(const std::shared_ptr<IQVFieldDef>& field) = 0;
 };
 
-class IQVForm : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVForm : public virtual IQVUnknown {
 public:
     virtual int32_t SectionCount() const = 0;
     virtual std::shared_ptr<IQVSection> Section(int32_t position) = 0;  // 1-based
 };
 
 // The host's section cell: one criterion of one section of a form.
-class IQVHostSectionCell : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVHostSectionCell : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVSection> Section() = 0;
     virtual std::shared_ptr<IQVFieldDef> Field() = 0;
@@ -80,7 +81,7 @@ public:
 };
 
 // The host search a search engine serves.
-class IQVSearch : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVSearch : public virtual IQVUnknown {
 public:
     virtual int32_t Key() const = 0;
     virtual QString Title() const = 0;
@@ -92,7 +93,7 @@ public:
     virtual void NotifySaving(std::shared_ptr<IQVObject> engine) = 0;
 };
 
-class IQVCollection : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVCollection : public virtual IQVUnknown {
 public:
     virtual int32_t Key() const = 0;
     virtual QString Name() const = 0;
@@ -101,7 +102,7 @@ public:
 };
 
 // The host object that creates collections (saving search results).
-class IQVCollectionCreator : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVCollectionCreator : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVCollection> CreateCollection(std::shared_ptr<IQVUnknown> target,
                                                             std::shared_ptr<IQVCollectionType> type,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 
 namespace qvsearch {
@@ -13,7 +14,7 @@ namespace qvsearch {
 // An addressable object of the host's object model. Implemented by engines, fields and cells,
 // and by the host's own objects (search, field definition, section cell) for Description and
 // XMLAppendPath.
-class IQVObject : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVObject : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVUnknown> Object() = 0;
     virtual QString Description(const QVariant& arg) = 0;
@@ -34,7 +35,7 @@ public:
 };
 
 // An object whose configuration the host saves (engines, the collection type domain field).
-class IQVConfigurationObject : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVConfigurationObject : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVObject> QVObject() = 0;
     virtual void AppendSaveCommand(pugi::xml_document& commands) = 0;

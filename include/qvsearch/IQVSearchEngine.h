@@ -3,6 +3,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 #include "qvsearch/Types.h"
 
@@ -14,7 +15,7 @@ class IQVSearch;
 class IQVCollectionCreator;
 
 // The results control of a search, as the engine calls it.
-class IQVResultsCtl : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVResultsCtl : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVUnknown> Object() = 0;
     // Told that a search ran, with the nodes below "result/search" of its reply. The engines
@@ -24,7 +25,7 @@ public:
 };
 
 // A search engine as the host drives it.
-class IQVSearchEngine : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVSearchEngine : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVUnknown> Object() = 0;
     virtual std::shared_ptr<IQVObject> QVObject() = 0;

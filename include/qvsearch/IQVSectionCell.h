@@ -5,6 +5,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 #include "qvsearch/Types.h"
 
@@ -15,7 +16,7 @@ class IQVCommand;
 class IQVHostSectionCell;
 
 // The component's cell behind one criterion of a search form, as the host sees it.
-class IQVSectionCell : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVSectionCell : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVUnknown> Object() = 0;
     virtual std::shared_ptr<IQVObject> QVObject() = 0;
@@ -27,20 +28,20 @@ public:
     virtual void SetData(const QString& kind, const DataArg& data) = 0;
 };
 
-class IQVSectionCellObject : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVSectionCellObject : public virtual IQVUnknown {
 public:
     virtual std::shared_ptr<IQVHostSectionCell> SectionCell() = 0;
     virtual void SaveCompleted(const QVariant& arg) = 0;
 };
 
 // A cell that contributes a SELECT yielding collection keys (or an empty clause).
-class IQVCollectionQueryCell : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVCollectionQueryCell : public virtual IQVUnknown {
 public:
     virtual void SetClause(IQVCommand& command, QString& clause) = 0;
 };
 
 // A section-level cell of the host: its SELECT yields section keys.
-class IQVSectionQueryCell : public virtual IQVUnknown {
+class QVSEARCH_EXPORT IQVSectionQueryCell : public virtual IQVUnknown {
 public:
     virtual void SetClause(IQVCommand& command, QString& clause) = 0;
 };

@@ -3,13 +3,15 @@
 #include <QString>
 #include <memory>
 
+#include "qvsearch/Export.h"
+
 namespace qvsearch {
 
 // Root of every interface, host and component alike. Objects are shared (std::shared_ptr) and
 // asked for another interface with std::dynamic_pointer_cast / QueryInterface: an object that
 // lacks an interface yields nothing. Every interface derives virtually from this root, so one
 // object has one root whichever interface it is seen through.
-class IQVUnknown {
+class QVSEARCH_EXPORT IQVUnknown {
 public:
     virtual ~IQVUnknown() = default;
 

@@ -5,9 +5,9 @@
 #include "engine/CollectionSearchEngine.h"
 #include "engine/SectionSearchEngine.h"
 #include "host/db/Database.h"
+#include "host/model/ComponentLibrary.h"
 #include "host/model/Framework.h"
 #include "host/model/HostSearch.h"
-#include "qvsearch/ClassFactory.h"
 
 namespace qvsearch::test {
 namespace {
@@ -97,9 +97,10 @@ TEST_P(SectionSearchEngineTest, ErrorsNameTheHeldEngine) {
 TEST_P(SectionSearchEngineTest, TerminateReleasesTheHeldEngine) {
     const auto search = StandardSearch("SectionSearchEngine");
     const auto engine = EngineOf(*search);
-    const int64_t withEngine = DllGetClassObject()->LiveObjectCount();
+    // The notebook's library created the engine and counts its objects.
+    const int64_t withEngine = Book().Library().LiveObjectCount();
     engine->Terminate();
-    EXPECT_EQ(DllGetClassObject()->LiveObjectCount(), withEngine - 1);
+    EXPECT_EQ(Book().Library().LiveObjectCount(), withEngine - 1);
     try {
         engine->Description(QVariant(0));
         ADD_FAILURE() << "no error";
