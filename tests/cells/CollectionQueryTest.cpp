@@ -3,18 +3,20 @@
 #include "cells/CollectionQuery.h"
 #include "qvsearch/Error.h"
 #include "support/CellDatabaseTest.h"
+#include "support/ErrorExpectation.h"
 #include "util/DateUtils.h"
 
 namespace qvsearch {
 namespace {
 
-using celltest::At;
-using celltest::CellDatabaseTest;
-using celltest::MakeDate;
-using celltest::MakeSite;
-using celltest::TestFramework;
-using celltest::Xml;
-using celltest::XmlText;
+using test::At;
+using test::CellDatabaseTest;
+using test::ExpectError;
+using test::MakeDate;
+using test::MakeSite;
+using test::TestFramework;
+using test::Xml;
+using test::XmlText;
 
 const char* const kFullXml =
     "<collectionQuery isNameSearch=\"true\" nameComparison=\"contains\" nameTarget=\"Abc\""
@@ -24,7 +26,7 @@ const char* const kFullXml =
     " isModifiedDateSearch=\"false\" modifiedDateComparison=\"is after\""
     " modifiedDateTarget=\"\"/>";
 
-std::shared_ptr<CollectionQuery> FromXml(const celltest::CellSite& site, const char* text) {
+std::shared_ptr<CollectionQuery> FromXml(const test::CellSite& site, const char* text) {
     const auto document = Xml(text);
     return CollectionQuery::Create(DataArg(document->document_element()), site.framework,
                                    site.cell);
@@ -36,22 +38,9 @@ QString WrittenXml(CollectionQuery& cell) {
     return XmlText(document.document_element().first_child());
 }
 
-void ExpectError(const std::function<void()>& operation, int32_t number,
-                 const QString& source = QString()) {
-    try {
-        operation();
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), number) << error.ToString().toStdString();
-        if (!source.isEmpty()) {
-            EXPECT_EQ(error.Source(), source);
-        }
-    }
-}
-
 class CollectionQueryXmlTest : public testing::Test {
 protected:
-    celltest::CellSite site = MakeSite(std::make_shared<TestFramework>(nullptr), 12, 7);
+    test::CellSite site = MakeSite(std::make_shared<TestFramework>(nullptr), 12, 7);
 };
 
 TEST_F(CollectionQueryXmlTest, WritesItsCriteriaInAttributeOrder) {
@@ -152,7 +141,7 @@ TEST_F(CollectionQueryXmlTest, ConversionErrorsLeaveTheCellUnchanged) {
                                              " isOwnersNameSearch=\"maybe\"/>")
                                              ->document_element()));
         },
-        Error::kTypeMismatch, "XMLBoolean");
+        {.number = Error::kTypeMismatch, .source = "XMLBoolean"});
     ExpectError(
         [&] {
             cell->SetData("xml", DataArg(Xml("<collectionQuery nameTarget=\"changed\""
@@ -160,7 +149,7 @@ TEST_F(CollectionQueryXmlTest, ConversionErrorsLeaveTheCellUnchanged) {
                                              " modifiedTimeZoneBias=\"east\"/>")
                                              ->document_element()));
         },
-        Error::kTypeMismatch);
+        {.number = Error::kTypeMismatch});
     ExpectError(
         [&] {
             cell->SetData(
@@ -168,17 +157,18 @@ TEST_F(CollectionQueryXmlTest, ConversionErrorsLeaveTheCellUnchanged) {
                 DataArg(Xml("<collectionQuery nameTarget=\"changed\" isNameSearch=\"2x\"/>")
                             ->document_element()));
         },
-        Error::kTypeMismatch, "XMLBoolean");
+        {.number = Error::kTypeMismatch, .source = "XMLBoolean"});
     EXPECT_EQ(WrittenXml(*cell), before);
     EXPECT_TRUE(cell->Saved());
 }
 
 TEST_F(CollectionQueryXmlTest, NothingIsAMissingObject) {
     ExpectError([&] { CollectionQuery::Create(DataArg(), site.framework, site.cell); },
-                Error::kMissingObject);
+                {.number = Error::kMissingObject});
     const auto cell = FromXml(site, kFullXml);
-    ExpectError([&] { cell->SetData("xml", DataArg()); }, Error::kMissingObject);
-    ExpectError([&] { cell->Save(pugi::xml_node(), QVariant()); }, Error::kMissingObject);
+    ExpectError([&] { cell->SetData("xml", DataArg()); }, {.number = Error::kMissingObject});
+    ExpectError([&] { cell->Save(pugi::xml_node(), QVariant()); },
+                {.number = Error::kMissingObject});
     EXPECT_TRUE(cell->Saved());
 }
 
@@ -364,7 +354,7 @@ TEST_P(CollectionQueryDbTest, UnknownComparisonOfAnActiveCriterionIsRefused) {
         SCOPED_TRACE(attributes);
         const auto cell = Cell(QStringLiteral("<collectionQuery ") + QString::fromUtf8(attributes) +
                                QStringLiteral("/>"));
-        ExpectError([&] { Clause(*cell); }, Error::kObjectError);
+        ExpectError([&] { Clause(*cell); }, {.number = Error::kObjectError});
     }
     // Switched off, the word is kept and written back without complaint.
     const auto off = Cell("<collectionQuery isNameSearch='false' nameComparison='like'/>");

@@ -4,17 +4,18 @@
 #include "fields/CollectionTypeField.h"
 #include "qvsearch/Error.h"
 #include "support/CellDatabaseTest.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch {
 namespace {
 
-using celltest::CellDatabaseTest;
-using celltest::MakeSite;
-using celltest::TestFramework;
-using celltest::Xml;
-using celltest::XmlText;
+using test::CellDatabaseTest;
+using test::MakeSite;
+using test::TestFramework;
+using test::Xml;
+using test::XmlText;
 
-std::shared_ptr<CollectionTypeQuery> FromXml(const celltest::CellSite& site, const QString& text) {
+std::shared_ptr<CollectionTypeQuery> FromXml(const test::CellSite& site, const QString& text) {
     const auto document = Xml(text);
     return CollectionTypeQuery::Create(DataArg(document->document_element()), site.framework,
                                        site.cell);
@@ -27,7 +28,7 @@ QString WrittenXml(CollectionTypeQuery& cell) {
 }
 
 TEST(CollectionTypeQueryXmlTest, XmlKindsAndErrors) {
-    const celltest::CellSite site = MakeSite(std::make_shared<TestFramework>(nullptr), 12, 7);
+    const test::CellSite site = MakeSite(std::make_shared<TestFramework>(nullptr), 12, 7);
     const QString xml =
         "<collectionTypeQuery isSearch=\"true\" nameComparison=\"starts with\" "
         "targetName=\"Exp\"/>";
@@ -43,14 +44,12 @@ TEST(CollectionTypeQueryXmlTest, XmlKindsAndErrors) {
     EXPECT_EQ(cell->TargetName(), "exp");
     EXPECT_EQ(cell->NameComparison(), "starts with");
 
-    try {
-        cell->SetData("xml",
-                      DataArg(Xml("<collectionTypeQuery isSearch='sure'/>")->document_element()));
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kTypeMismatch);
-        EXPECT_EQ(error.Source(), "XMLBoolean");
-    }
+    test::ExpectError(
+        [&] {
+            cell->SetData(
+                "xml", DataArg(Xml("<collectionTypeQuery isSearch='sure'/>")->document_element()));
+        },
+        {.number = Error::kTypeMismatch, .source = "XMLBoolean"});
     EXPECT_TRUE(cell->IsSearch());
     EXPECT_THROW(CollectionTypeQuery::Create(DataArg(), site.framework, site.cell), Error);
 }

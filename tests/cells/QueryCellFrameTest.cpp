@@ -9,16 +9,17 @@
 #include "cells/StateQuery.h"
 #include "cells/UnannotatedQuery.h"
 #include "qvsearch/Error.h"
-#include "support/CellTestHost.h"
+#include "support/CellSite.h"
+#include "support/ErrorExpectation.h"
 #include "util/LeakUtils.h"
 
 namespace qvsearch {
 namespace {
 
-using celltest::CellSite;
-using celltest::MakeSite;
-using celltest::TestFramework;
-using celltest::XmlText;
+using test::CellSite;
+using test::MakeSite;
+using test::TestFramework;
+using test::XmlText;
 
 using CellMaker = std::function<std::shared_ptr<QueryCell>(
     const DataArg&, std::shared_ptr<IQVFramework>, std::shared_ptr<IQVHostSectionCell>)>;
@@ -127,7 +128,13 @@ TEST_P(QueryCellFrameTest, SaveCommandOnlyForAnUnsavedCell) {
     cell->AppendSaveCommand(commands);
     ASSERT_EQ(site.framework->builder->savedObjects.size(), 1u);
     EXPECT_EQ(site.framework->builder->savedObjects[0], cell->QVObject());
-    EXPECT_EQ(XmlText(commands.document_element()), "<save><saveObject/></save>");
+    // One save command, as the host's builder writes it: the cell's path and its stored XML.
+    pugi::xml_document stored;
+    cell->XMLAppendData(stored.append_child("data"), QStringLiteral("storage"));
+    EXPECT_EQ(XmlText(commands.document_element()),
+              QStringLiteral("<save><saveObject><object><section key=\"5\"><tag/></section>"
+                             "</object>") +
+                  XmlText(stored.document_element()) + QStringLiteral("</saveObject></save>"));
 }
 
 TEST_P(QueryCellFrameTest, UnsupportedXmlOperationsFailWithTheirTexts) {
@@ -149,14 +156,11 @@ TEST_P(QueryCellFrameTest, UnsupportedXmlOperationsFailWithTheirTexts) {
     };
     for (const auto& [text, operation] : operations) {
         SCOPED_TRACE(text.toStdString());
-        try {
-            operation();
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_EQ(error.Number(), -2147220991);
-            EXPECT_EQ(error.Source(), QString());
-            EXPECT_EQ(error.Description(), text);
+        if (const std::optional<Error> error = test::RaisedError([&] { operation(); })) {
+            EXPECT_EQ(error->Number(), Error::kObjectError);
+            EXPECT_EQ(error->Number(), -2147220991);
+            EXPECT_EQ(error->Source(), QString());
+            EXPECT_EQ(error->Description(), text);
         }
     }
     EXPECT_EQ(XmlText(document.document_element()), "<x/>");
@@ -204,12 +208,7 @@ TEST_P(QueryCellFrameTest, TerminateDropsHostReferencesAndKeepsCriteria) {
     pugi::xml_document after;
     cell->XMLAppendData(after.append_child("p"), QStringLiteral("storage"));
     EXPECT_EQ(XmlText(after.document_element()), XmlText(before.document_element()));
-    try {
-        cell->Description(QVariant(0));
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kMissingObject);
-    }
+    test::ExpectError([&] { cell->Description(QVariant(0)); }, {.number = Error::kMissingObject});
 }
 
 TEST_P(QueryCellFrameTest, LeakHooksCountTheCell) {

@@ -7,16 +7,17 @@
 #include "fields/StateQueryField.h"
 #include "qvsearch/Error.h"
 #include "support/CellDatabaseTest.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch {
 namespace {
 
-using celltest::At;
-using celltest::CellDatabaseTest;
-using celltest::MakeSite;
-using celltest::TestFramework;
-using celltest::Xml;
-using celltest::XmlText;
+using test::At;
+using test::CellDatabaseTest;
+using test::MakeSite;
+using test::TestFramework;
+using test::Xml;
+using test::XmlText;
 
 QString Written(QueryCell& cell) {
     pugi::xml_document document;
@@ -30,7 +31,7 @@ QString Written(QueryCell& cell) {
 
 class JoinTypeTest : public testing::Test {
 protected:
-    celltest::CellSite site = MakeSite(std::make_shared<TestFramework>(nullptr), 12, 7);
+    test::CellSite site = MakeSite(std::make_shared<TestFramework>(nullptr), 12, 7);
 
     std::shared_ptr<JoinType> Make() {
         return JoinType::Create(DataArg(), site.framework, site.cell);
@@ -79,12 +80,8 @@ TEST_F(JoinTypeTest, ValueThatIsNotANumberIsATypeMismatch) {
         SCOPED_TRACE(text);
         pugi::xml_document document;
         document.append_child("joinType").append_attribute("value") = text;
-        try {
-            cell->Save(document.document_element(), QVariant());
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kTypeMismatch);
-        }
+        test::ExpectError([&] { cell->Save(document.document_element(), QVariant()); },
+                          {.number = Error::kTypeMismatch});
         EXPECT_EQ(cell->Value(), kJoinTypeAdd);
         EXPECT_TRUE(cell->Saved());
     }
@@ -217,15 +214,11 @@ TEST_P(SettinglessCellDbTest, EmptyDomainIsRefusedNamingTheField) {
     for (const QString& config : configs) {
         SCOPED_TRACE(config.toStdString());
         const auto cell = DomainCell(config);
-        try {
-            Clause(*cell);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_EQ(error.Description(),
-                      "the collection type domain of field \"Criteria\" is empty: set its "
-                      "collection types in the field's properties");
-        }
+        test::ExpectError(
+            [&] { Clause(*cell); },
+            {.number = Error::kObjectError,
+             .description = "the collection type domain of field \"Criteria\" is empty: set its "
+                            "collection types in the field's properties"});
     }
 }
 
@@ -261,12 +254,7 @@ TEST_P(SettinglessCellDbTest, DomainCellNeedsADomainField) {
     other->Initialize(framework, site.field, DataArg());
     site.field->tag = other;
     const auto cell = CTypeDomainCell::Create(DataArg(), framework, site.cell);
-    try {
-        Clause(*cell);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kTypeMismatch);
-    }
+    test::ExpectError([&] { Clause(*cell); }, {.number = Error::kTypeMismatch});
     other->Terminate();
 }
 

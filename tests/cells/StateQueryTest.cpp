@@ -6,20 +6,21 @@
 #include "cells/StateQuery.h"
 #include "qvsearch/Error.h"
 #include "support/CellDatabaseTest.h"
+#include "support/ErrorExpectation.h"
 #include "util/DateUtils.h"
 
 namespace qvsearch {
 namespace {
 
-using celltest::At;
-using celltest::CellDatabaseTest;
-using celltest::MakeDate;
-using celltest::MakeSite;
-using celltest::TestFramework;
-using celltest::Xml;
-using celltest::XmlText;
+using test::At;
+using test::CellDatabaseTest;
+using test::MakeDate;
+using test::MakeSite;
+using test::TestFramework;
+using test::Xml;
+using test::XmlText;
 
-std::shared_ptr<StateQuery> FromXml(const celltest::CellSite& site, const QString& text) {
+std::shared_ptr<StateQuery> FromXml(const test::CellSite& site, const QString& text) {
     const auto document = Xml(text);
     return StateQuery::Create(DataArg(document->document_element()), site.framework, site.cell);
 }
@@ -34,13 +35,10 @@ void Apply(StateQuery& cell, const QString& xml) {
     cell.SetData(QStringLiteral("xml"), DataArg(Xml(xml)->document_element()));
 }
 
+// The number of the error operation raises; 0 when it raises none.
 int32_t ErrorNumber(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const Error& error) {
-        return error.Number();
-    }
-    return 0;
+    const std::optional<Error> error = test::CaughtError(operation);
+    return error ? error->Number() : 0;
 }
 
 // Sets the machine's zone for the life of the object.
@@ -67,7 +65,7 @@ private:
 
 class StateQueryXmlTest : public testing::Test {
 protected:
-    celltest::CellSite site = MakeSite(std::make_shared<TestFramework>(nullptr), 12, 7);
+    test::CellSite site = MakeSite(std::make_shared<TestFramework>(nullptr), 12, 7);
 };
 
 TEST_F(StateQueryXmlTest, XmlRoundTripsWithAndWithoutDate) {
@@ -149,12 +147,9 @@ TEST_F(StateQueryXmlTest, XmlKindErrorsLeaveTheCellUnchanged) {
         EXPECT_EQ(WrittenXml(*cell), before);
         EXPECT_TRUE(cell->Saved());
     }
-    try {
-        Apply(*cell, "<stateQuery isSearch='perhaps'/>");
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Source(), "XMLBoolean");
-        EXPECT_EQ(error.Description(), "the string \"perhaps\" is not a recognized boolean");
-    }
+    test::ExpectError([&] { Apply(*cell, "<stateQuery isSearch='perhaps'/>"); },
+                      {.source = "XMLBoolean",
+                       .description = "the string \"perhaps\" is not a recognized boolean"});
 }
 
 TEST_F(StateQueryXmlTest, TargetDayEndsAtTheLocalMidnightInUtc) {

@@ -3,6 +3,7 @@
 #include "host/db/ConnInfo.h"
 #include "host/db/ConnectionSettings.h"
 #include "qvsearch/Error.h"
+#include "support/ErrorExpectation.h"
 #include "support/QtPrinters.h"
 
 namespace qvsearch::host {
@@ -52,13 +53,9 @@ TEST(ConnectionSettingsTest, RefusesUnusableTexts) {
                             "postgresql://h/db?kind=7", "host=h kind=-1", "host='unterminated",
                             "sqlite:", "host=h dbname"}) {
         SCOPED_TRACE(url);
-        try {
-            ConnectionSettings::FromUrl(QString::fromUtf8(url));
-            ADD_FAILURE() << "accepted";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_EQ(error.Source(), QStringLiteral("ConnectionSettings.FromUrl"));
-        }
+        test::ExpectError([&] { ConnectionSettings::FromUrl(QString::fromUtf8(url)); },
+                          {.number = Error::kObjectError,
+                           .source = QStringLiteral("ConnectionSettings.FromUrl")});
     }
 }
 

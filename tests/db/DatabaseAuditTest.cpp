@@ -2,6 +2,7 @@
 
 #include "host/db/SchemaInstaller.h"
 #include "support/DatabaseTest.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::host {
 namespace {
@@ -92,14 +93,13 @@ TEST_P(DatabaseAuditTest, TriggersWriteEveryVersionWithItsActionKey) {
 TEST_P(DatabaseAuditTest, CriteriaWriteOutsideAnActionFails) {
     for (const CriteriaTable& t : kCriteriaTables) {
         SCOPED_TRACE(t.table);
-        try {
-            Db().Execute(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                             .arg(QLatin1String(t.table), QLatin1String(t.insertColumns),
-                                  QLatin1String(t.insertValues)));
-            ADD_FAILURE() << "written outside an action";
-        } catch (const Error& error) {
-            EXPECT_TRUE(error.Description().contains(QStringLiteral("inside an action")))
-                << error.Description().toStdString();
+        if (const std::optional<Error> error = test::RaisedError([&] {
+                Db().Execute(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                 .arg(QLatin1String(t.table), QLatin1String(t.insertColumns),
+                                      QLatin1String(t.insertValues)));
+            })) {
+            EXPECT_TRUE(error->Description().contains(QStringLiteral("inside an action")))
+                << error->Description().toStdString();
         }
         EXPECT_EQ(
             Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t.table)))

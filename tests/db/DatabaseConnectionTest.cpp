@@ -2,6 +2,7 @@
 
 #include "host/db/SqlCommand.h"
 #include "support/DatabaseTest.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::host {
 namespace {
@@ -64,15 +65,11 @@ TEST_P(DatabaseConnectionTest, ASecondWriterWaitsAndReadersGoOn) {
     Db().Execute(QStringLiteral("INSERT INTO eln_groups(primary_key, name) VALUES(1, 'g')"));
     EXPECT_EQ(other->QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_groups")).toInt(), 0);
     if (GetBackend() == Backend::kSqlite) {
-        try {
-            other->BeginTrans();
-            FAIL() << "two write transactions at once";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Description(),
-                      QStringLiteral("[5] the notebook is busy: another program has been writing "
-                                     "to it for more than 0.2 seconds (database is locked); try "
-                                     "again when it has finished"));
-        }
+        test::ExpectError([&] { other->BeginTrans(); },
+                          {.description = QStringLiteral(
+                               "[5] the notebook is busy: another program has been writing "
+                               "to it for more than 0.2 seconds (database is locked); try "
+                               "again when it has finished")});
         EXPECT_FALSE(other->InTransaction());
     } else {
         other->BeginTrans();
@@ -196,19 +193,17 @@ TEST_P(DatabaseConnectionTest, StatementsRunAgainSeeTheirOwnValuesAndTheCurrentS
 }
 
 TEST_P(DatabaseConnectionTest, ErrorsCarryTheNativeCode) {
-    try {
-        Db().Execute(QStringLiteral("SELECT * FROM no_such_table"));
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kObjectError);
-        EXPECT_EQ(error.Source(), QStringLiteral("Database.Execute"));
-        EXPECT_TRUE(error.Description().contains(QStringLiteral("no_such_table")))
-            << error.Description().toStdString();
-        EXPECT_FALSE(error.Description().contains(QLatin1Char('\n')))
-            << error.Description().toStdString();
-        EXPECT_TRUE(error.Description().startsWith(IsPostgres() ? QStringLiteral("[42P01]")
-                                                                : QStringLiteral("[1]")))
-            << error.Description().toStdString();
+    if (const std::optional<Error> error = test::RaisedError(
+            [&] { Db().Execute(QStringLiteral("SELECT * FROM no_such_table")); })) {
+        EXPECT_EQ(error->Number(), Error::kObjectError);
+        EXPECT_EQ(error->Source(), QStringLiteral("Database.Execute"));
+        EXPECT_TRUE(error->Description().contains(QStringLiteral("no_such_table")))
+            << error->Description().toStdString();
+        EXPECT_FALSE(error->Description().contains(QLatin1Char('\n')))
+            << error->Description().toStdString();
+        EXPECT_TRUE(error->Description().startsWith(IsPostgres() ? QStringLiteral("[42P01]")
+                                                                 : QStringLiteral("[1]")))
+            << error->Description().toStdString();
     }
     EXPECT_THROW(Db().QueryValue(QStringLiteral("SELEC 1")), Error);
     // The connection is still usable after a failed statement.
@@ -220,12 +215,10 @@ TEST_P(DatabaseConnectionTest, KindOtherThanOneOrTwoIsRefused) {
         SCOPED_TRACE(kind);
         ConnectionSettings settings = Settings();
         settings.databaseKind = kind;
-        try {
-            Database::Open(settings);
-            ADD_FAILURE() << "opened with kind " << kind;
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_TRUE(error.Description().contains(QStringLiteral("kind")));
+        if (const std::optional<Error> error =
+                test::RaisedError([&] { Database::Open(settings); })) {
+            EXPECT_EQ(error->Number(), Error::kObjectError);
+            EXPECT_TRUE(error->Description().contains(QStringLiteral("kind")));
         }
     }
     EXPECT_EQ(Database::Open(Settings())->DatabaseKind(), Kind());
@@ -239,14 +232,11 @@ TEST_P(DatabaseConnectionTest, UnreachableDatabaseIsAClearError) {
         settings.sqlitePath += QStringLiteral(".missing");
         settings.mustExist = true;
     }
-    try {
-        Database::Open(settings);
-        FAIL() << "opened";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Source(), QStringLiteral("Database.Open"));
-        EXPECT_TRUE(error.Description().contains(IsPostgres() ? QStringLiteral("cannot connect")
-                                                              : QStringLiteral("not found")))
-            << error.Description().toStdString();
+    if (const std::optional<Error> error = test::RaisedError([&] { Database::Open(settings); })) {
+        EXPECT_EQ(error->Source(), QStringLiteral("Database.Open"));
+        EXPECT_TRUE(error->Description().contains(IsPostgres() ? QStringLiteral("cannot connect")
+                                                               : QStringLiteral("not found")))
+            << error->Description().toStdString();
     }
 }
 
@@ -263,12 +253,9 @@ TEST_P(DatabaseConnectionTest, ConnectionsNeedUnicodeLower) {
                        QString());
     ConnectionSettings settings = Settings();
     settings.postgresConnInfo += QStringLiteral(" dbname=") + name;
-    try {
-        Database::Open(settings);
-        ADD_FAILURE() << "opened a database that does not fold Unicode case";
-    } catch (const Error& error) {
-        EXPECT_TRUE(error.Description().contains(QStringLiteral("does not fold Unicode case")))
-            << error.Description().toStdString();
+    if (const std::optional<Error> error = test::RaisedError([&] { Database::Open(settings); })) {
+        EXPECT_TRUE(error->Description().contains(QStringLiteral("does not fold Unicode case")))
+            << error->Description().toStdString();
     }
     Db().ExecuteNative(QStringLiteral("DROP DATABASE %1").arg(name), QString());
 }

@@ -1,6 +1,7 @@
 #include <QDateTime>
 
 #include "support/DatabaseTest.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::host {
 namespace {
@@ -54,12 +55,10 @@ TEST_P(SqlRecordsetTest, WalksRowsWithCaseInsensitiveNames) {
 
 TEST_P(SqlRecordsetTest, UnknownColumnIsAnObjectError) {
     const auto rs = OpenForUpdate(7);
-    try {
-        rs->Field(QStringLiteral("no_such_column"));
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kObjectError);
-        EXPECT_TRUE(error.Description().contains(QStringLiteral("no_such_column")));
+    if (const std::optional<Error> error =
+            test::RaisedError([&] { rs->Field(QStringLiteral("no_such_column")); })) {
+        EXPECT_EQ(error->Number(), Error::kObjectError);
+        EXPECT_TRUE(error->Description().contains(QStringLiteral("no_such_column")));
     }
 }
 

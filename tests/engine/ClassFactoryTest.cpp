@@ -7,6 +7,7 @@
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch {
 namespace {
@@ -46,15 +47,10 @@ TEST(ClassFactoryTest, UnknownNamesAreRefused) {
          {FullName("NoSuchClass"), QStringLiteral("CollectionSearchEngine"),
           QStringLiteral("Other.CollectionSearchEngine"), FullName("JoinType"), QString()}) {
         SCOPED_TRACE(name.toStdString());
-        try {
-            factory->CreateInstance(name);
-            ADD_FAILURE() << "created";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_EQ(error.Description(),
-                      QStringLiteral("the class \"") + name +
-                          QStringLiteral("\" is not a class of QVSearchEngine9"));
-        }
+        test::ExpectError([&] { factory->CreateInstance(name); },
+                          {.number = Error::kObjectError,
+                           .description = QStringLiteral("the class \"") + name +
+                                          QStringLiteral("\" is not a class of QVSearchEngine9")});
     }
 }
 

@@ -3,13 +3,14 @@
 #include <functional>
 
 #include "HostEngineTest.h"
-#include "TestFramework.h"
 #include "engine/CollectionSearchEngine.h"
 #include "host/db/Database.h"
 #include "host/model/Framework.h"
 #include "host/model/HostSearch.h"
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/IQVFramework.h"
+#include "support/ErrorExpectation.h"
+#include "support/TestFramework.h"
 
 namespace qvsearch::test {
 namespace {
@@ -216,14 +217,13 @@ TEST_P(EngineConfigurationTest, SaveStoresOnlyAChangedConfiguration) {
 
 TEST_P(EngineConfigurationTest, ABadKeyIsATypeMismatch) {
     const auto engine = EngineFromStored(QString::fromUtf8(kKey1));
-    try {
-        SaveXml(
-            *engine,
-            "<collectionSearchEngine><targetCollectionType key=\"one\"/></collectionSearchEngine>");
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kTypeMismatch);
-    }
+    test::ExpectError(
+        [&] {
+            SaveXml(*engine,
+                    "<collectionSearchEngine><targetCollectionType "
+                    "key=\"one\"/></collectionSearchEngine>");
+        },
+        {.number = Error::kTypeMismatch});
     EXPECT_EQ(engine->TargetTypeKey(), 1);
 }
 
@@ -303,14 +303,9 @@ TEST_P(EngineConfigurationTest, UnsupportedOperationsAndCommandsAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            c.call();
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_EQ(error.Description(), c.description);
-            EXPECT_EQ(error.Source(), QString());
-        }
+        test::ExpectError(
+            [&] { c.call(); },
+            {.number = Error::kObjectError, .source = QString(), .description = c.description});
     }
 }
 
@@ -324,12 +319,7 @@ TEST_P(EngineConfigurationTest, PropertiesReportsThatTheDialogIsMissing) {
 TEST_P(EngineConfigurationTest, TerminateReleasesTheHostObjects) {
     const auto engine = NewEngine();
     engine->Terminate();
-    try {
-        engine->Description(QVariant(0));
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kMissingObject);
-    }
+    test::ExpectError([&] { engine->Description(QVariant(0)); }, {.number = Error::kMissingObject});
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(EngineConfigurationTest);

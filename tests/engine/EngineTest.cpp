@@ -7,6 +7,7 @@
 #include "host/model/HostSession.h"
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/IQVSectionCell.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::test {
 
@@ -75,10 +76,11 @@ std::shared_ptr<SectionSearchEngine> EngineTest::NewSectionEngine() {
 void EngineTest::AddJoinTypeField(TestSection& section, int32_t value) {
     const auto field = std::dynamic_pointer_cast<IQVField>(CreateByName("JoinTypeField"));
     mFields.push_back(field);
-    const std::shared_ptr<TestHostCell> hostCell = section.AddField(QStringLiteral("Join"), field);
+    const std::shared_ptr<TestHostSectionCell> hostCell =
+        section.AddField(QStringLiteral("Join"), field);
     field->Initialize(framework, hostCell->Field(), DataArg());
     const std::shared_ptr<IQVSectionCell> cell = field->QVSectionCell(hostCell, DataArg());
-    hostCell->SetObject(cell->Object());
+    hostCell->HoldObject(cell->Object());
     pugi::xml_document document;
     pugi::xml_node element = document.append_child("joinType");
     element.append_attribute("value").set_value(value);
@@ -119,13 +121,8 @@ void EngineTest::RunSearch(IQVObject& engine, std::optional<int32_t> joinType) {
 }
 
 Error EngineTest::SearchError(IQVObject& engine, std::optional<int32_t> joinType) {
-    try {
-        RunSearch(engine, joinType);
-    } catch (const Error& error) {
-        return error;
-    }
-    ADD_FAILURE() << "the search did not fail";
-    return Error(0, QString(), QString());
+    return RaisedError([&] { RunSearch(engine, joinType); })
+        .value_or(Error(0, QString(), QString()));
 }
 
 }  // namespace qvsearch::test

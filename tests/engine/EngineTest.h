@@ -1,19 +1,18 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-#include <QString>
 #include <pugixml.hpp>
 
 #include "EngineDataset.h"
-#include "TestForm.h"
-#include "TestFramework.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "qvsearch/Types.h"
 #include "support/DatabaseTest.h"
+#include "support/TestForm.h"
+#include "support/TestFramework.h"
 
 namespace qvsearch {
 class CollectionSearchEngine;

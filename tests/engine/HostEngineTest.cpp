@@ -8,6 +8,7 @@
 #include "host/model/HostSession.h"
 #include "host/model/SearchFormEditor.h"
 #include "qvsearch/IQVSearchEngine.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::test {
 
@@ -84,13 +85,7 @@ std::shared_ptr<host::HostSection> HostEngineTest::FirstSection(host::HostSearch
 void HostEngineTest::Search(host::HostSearch& search) { search.Engine()->Search(nullptr); }
 
 Error HostEngineTest::SearchError(host::HostSearch& search) {
-    try {
-        Search(search);
-    } catch (const Error& error) {
-        return error;
-    }
-    ADD_FAILURE() << "the search did not fail";
-    return Error(0, QString(), QString());
+    return RaisedError([&] { Search(search); }).value_or(Error(0, QString(), QString()));
 }
 
 }  // namespace qvsearch::test

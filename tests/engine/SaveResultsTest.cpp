@@ -8,6 +8,7 @@
 #include "host/model/HostSearch.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::test {
 namespace {
@@ -113,13 +114,8 @@ TEST_P(SaveResultsTest, AMalformedCommandFailsUnprefixed) {
         pugi::xml_document command;
         command.load_string(c.command);
         pugi::xml_document result;
-        try {
-            engine->XMLDoCommand(command.document_element(), result);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), c.number);
-            EXPECT_EQ(error.Source(), QString());
-        }
+        test::ExpectError([&] { engine->XMLDoCommand(command.document_element(), result); },
+                          {.number = c.number, .source = QString()});
     }
 }
 
@@ -129,14 +125,12 @@ TEST_P(SaveResultsTest, ADatabaseErrorIsPrefixed) {
     pugi::xml_document command;
     command.load_string("<saveSearchResults><section key=\"7\"/></saveSearchResults>");
     pugi::xml_document result;
-    try {
-        engine->XMLDoCommand(command.document_element(), result);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kObjectError);
-        EXPECT_TRUE(error.Source().startsWith(
+    if (const std::optional<Error> error =
+            test::RaisedError([&] { engine->XMLDoCommand(command.document_element(), result); })) {
+        EXPECT_EQ(error->Number(), Error::kObjectError);
+        EXPECT_TRUE(error->Source().startsWith(
             QStringLiteral("CollectionSearchEngine::XMLSaveSearchResults/")))
-            << error.ToString().toStdString();
+            << error->ToString().toStdString();
     }
     EXPECT_FALSE(Book().HostDatabase().InTransaction());
 }
@@ -145,14 +139,10 @@ TEST_P(SaveResultsTest, AMissingResultTypeIsNamed) {
     const auto search = StandardSearch("CollectionSearchEngine");
     Db().Execute(QStringLiteral("DELETE FROM eln_collections WHERE section_set_key = 2"));
     Book().GetFramework().ReloadCollectionTypes();
-    try {
-        search->Engine()->SaveResults(search, creator);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Description(),
-                  QStringLiteral("the collection type \"Saved Collection Search Results\" does not "
-                                 "exist"));
-    }
+    test::ExpectError([&] { search->Engine()->SaveResults(search, creator); },
+                      {.description = QStringLiteral(
+                           "the collection type \"Saved Collection Search Results\" does not "
+                           "exist")});
     EXPECT_TRUE(Created().empty());
 }
 

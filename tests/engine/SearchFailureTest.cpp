@@ -5,6 +5,7 @@
 #include "engine/CollectionSearchEngine.h"
 #include "engine/SectionSearchEngine.h"
 #include "host/db/Database.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::test {
 namespace {
@@ -131,13 +132,9 @@ TEST_P(SearchFailureTest, ABadJoinTypeAttributeIsATypeMismatch) {
     pugi::xml_document command;
     command.append_child("search").append_attribute("joinType").set_value("refine");
     pugi::xml_document result;
-    try {
-        engine->XMLDoCommand(command.document_element(), result);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kTypeMismatch);
-        EXPECT_EQ(error.Source(), QStringLiteral("CollectionSearchEngine::XMLSearch/"));
-    }
+    test::ExpectError([&] { engine->XMLDoCommand(command.document_element(), result); },
+                      {.number = Error::kTypeMismatch,
+                       .source = QStringLiteral("CollectionSearchEngine::XMLSearch/")});
 }
 
 // The scratch table is the connection's own: rows another connection keeps there never reach

@@ -6,6 +6,7 @@
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
 #include "qvsearch/IQVSearchEngine.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::test {
 namespace {
@@ -87,14 +88,10 @@ TEST_P(SearchRequestTest, AFormWithoutSectionsHasNoContent) {
 
 TEST_P(SearchRequestTest, AResultsControlWithoutShowResultsIsAnError) {
     const auto search = StandardSearch("CollectionSearchEngine");
-    try {
-        search->Engine()->Search(std::make_shared<ForeignResultsCtl>());
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kObjectError);
-        EXPECT_EQ(error.Description(),
-                  QStringLiteral("the results control does not support ShowResults"));
-    }
+    test::ExpectError(
+        [&] { search->Engine()->Search(std::make_shared<ForeignResultsCtl>()); },
+        {.number = Error::kObjectError,
+         .description = QStringLiteral("the results control does not support ShowResults")});
     // The search itself ran.
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 12, 13, 14}));
 }

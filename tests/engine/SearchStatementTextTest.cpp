@@ -2,9 +2,9 @@
 
 #include "ClauseCells.h"
 #include "EngineTest.h"
-#include "RecordingDatabase.h"
 #include "engine/CollectionSearchEngine.h"
 #include "engine/SectionSearchEngine.h"
+#include "support/RecordingDatabase.h"
 
 namespace qvsearch::test {
 namespace {
@@ -15,8 +15,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (HasFatalFailure()) return;
-        recorder = std::make_shared<RecordingDatabase>(DbPtr());
-        framework->SetDatabaseObject(recorder);
+        recorder = framework->recorder;
         session = QString::number(SessionA());
         insertHits =
             QStringLiteral("INSERT INTO ELN_hit_lists(session_key, collection_key, section_key) ");

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "HostEngineTest.h"
-#include "TestFramework.h"
 #include "engine/CollectionSearchEngine.h"
 #include "engine/SectionSearchEngine.h"
 #include "host/db/Database.h"
 #include "host/model/ComponentLibrary.h"
 #include "host/model/Framework.h"
 #include "host/model/HostSearch.h"
+#include "support/ErrorExpectation.h"
+#include "support/TestFramework.h"
 
 namespace qvsearch::test {
 namespace {
@@ -82,13 +83,9 @@ TEST_P(SectionSearchEngineTest, ErrorsNameTheHeldEngine) {
     const auto search = EmptySearch("SectionSearchEngine");
     const auto engine = EngineOf(*search);
     pugi::xml_document document;
-    try {
-        engine->XMLDelete(document.append_child("x"));
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Description(),
-                  QStringLiteral("XMLDelete not supported for CollectionSearchEngine"));
-    }
+    test::ExpectError(
+        [&] { engine->XMLDelete(document.append_child("x")); },
+        {.description = QStringLiteral("XMLDelete not supported for CollectionSearchEngine")});
     const Error error = SearchError(*search);
     EXPECT_EQ(error.Number(), 9);
     EXPECT_TRUE(error.Source().startsWith(QStringLiteral("CollectionSearchEngine::XMLSearch/")));
@@ -101,12 +98,7 @@ TEST_P(SectionSearchEngineTest, TerminateReleasesTheHeldEngine) {
     const int64_t withEngine = Book().Library().LiveObjectCount();
     engine->Terminate();
     EXPECT_EQ(Book().Library().LiveObjectCount(), withEngine - 1);
-    try {
-        engine->Description(QVariant(0));
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kMissingObject);
-    }
+    test::ExpectError([&] { engine->Description(QVariant(0)); }, {.number = Error::kMissingObject});
     engine->Initialize(Book().SharedFramework(), search, DataArg());
     EXPECT_EQ(engine->Description(QVariant(0)), search->QVObject()->Description(QVariant(0)));
     EXPECT_TRUE(engine->Engine().IsSectionSearch());

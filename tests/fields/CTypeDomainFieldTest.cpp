@@ -4,13 +4,14 @@
 #include "fields/CTypeDomainField.h"
 #include "qvsearch/Error.h"
 #include "support/CellDatabaseTest.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch {
 namespace {
 
-using celltest::CellDatabaseTest;
-using celltest::Xml;
-using celltest::XmlText;
+using test::CellDatabaseTest;
+using test::Xml;
+using test::XmlText;
 
 class CTypeDomainFieldTest : public CellDatabaseTest {
 protected:
@@ -99,12 +100,9 @@ TEST_P(CTypeDomainFieldTest, ReadsTheStoredConfiguration) {
 }
 
 TEST_P(CTypeDomainFieldTest, KeyThatIsNotANumberIsAConversionError) {
-    try {
-        Make("<cTypeDomainField><collectionType key='four'/></cTypeDomainField>");
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kTypeMismatch);
-    }
+    test::ExpectError(
+        [&] { Make("<cTypeDomainField><collectionType key='four'/></cTypeDomainField>"); },
+        {.number = Error::kTypeMismatch});
 }
 
 TEST_P(CTypeDomainFieldTest, WritesKeysForStorageAndNamesForExport) {
@@ -202,7 +200,9 @@ TEST_P(CTypeDomainFieldTest, ConfigurationSaveCommandsFollowTheSavedFlag) {
     field->AppendSaveCommand(commands);
     ASSERT_EQ(framework->builder->savedObjects.size(), 1u);
     EXPECT_EQ(framework->builder->savedObjects[0], field->QVObject());
-    EXPECT_EQ(XmlText(commands.document_element()), "<save><saveObject/></save>");
+    EXPECT_EQ(XmlText(commands.document_element()),
+              "<save><saveObject><object><field key=\"7\"><tag/></field></object>"
+              "<data><cTypeDomainField/></data></saveObject></save>");
     field->SaveCompleted();
     EXPECT_TRUE(field->Saved());
     field->AppendSaveCommand(commands);

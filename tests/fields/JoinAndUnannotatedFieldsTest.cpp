@@ -6,13 +6,14 @@
 #include "fields/UnannotatedQueryField.h"
 #include "qvsearch/Error.h"
 #include "support/CellDatabaseTest.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch {
 namespace {
 
-using celltest::CellDatabaseTest;
-using celltest::TestSection;
-using celltest::Xml;
+using test::CellDatabaseTest;
+using test::TestSection;
+using test::Xml;
 
 class JoinAndUnannotatedFieldsTest : public CellDatabaseTest {
 protected:
@@ -38,8 +39,8 @@ protected:
 };
 
 TEST_P(JoinAndUnannotatedFieldsTest, SectionRequestsTouchNoDatabase) {
-    TestSection source(12, 900);
-    TestSection target(13, 900);
+    TestSection source(12, nullptr, 900);
+    TestSection target(13, nullptr, 900);
     Recorder().Clear();
     for (QueryField* field :
          {static_cast<QueryField*>(join.get()), static_cast<QueryField*>(unannotated.get())}) {
@@ -114,13 +115,9 @@ TEST_P(JoinAndUnannotatedFieldsTest, AnUnsavedNewCellIsRefused) {
     const auto cell = JoinType::Create(DataArg(), framework, site.cell);
     EXPECT_EQ(CheckingField::CheckedCell(cell), cell);
     cell->SetSaved(false);
-    try {
-        CheckingField::CheckedCell(cell);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), -2147220991);
-        EXPECT_EQ(error.Description(), "newly initialized JoinType is not saved");
-    }
+    test::ExpectError(
+        [&] { CheckingField::CheckedCell(cell); },
+        {.number = -2147220991, .description = "newly initialized JoinType is not saved"});
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(JoinAndUnannotatedFieldsTest);

@@ -9,15 +9,16 @@
 #include "fields/StateQueryField.h"
 #include "fields/UnannotatedQueryField.h"
 #include "qvsearch/Error.h"
-#include "support/CellTestHost.h"
+#include "support/CellSite.h"
+#include "support/ErrorExpectation.h"
 #include "util/LeakUtils.h"
 
 namespace qvsearch {
 namespace {
 
-using celltest::MakeSite;
-using celltest::TestFramework;
-using celltest::XmlText;
+using test::MakeSite;
+using test::TestFramework;
+using test::XmlText;
 
 struct FieldKind {
     const char* className;
@@ -55,7 +56,7 @@ protected:
 
     void TearDown() override { field->Terminate(); }
 
-    celltest::CellSite site;
+    test::CellSite site;
     std::shared_ptr<QueryField> field;
 };
 
@@ -98,26 +99,17 @@ TEST_P(QueryFieldFrameTest, UnsupportedXmlOperationsFailWithTheirTexts) {
     };
     for (const auto& [text, operation] : operations) {
         SCOPED_TRACE(text.toStdString());
-        try {
-            operation();
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), -2147220991);
-            EXPECT_EQ(error.Source(), QString());
-            EXPECT_EQ(error.Description(), text);
-        }
+        test::ExpectError([&] { operation(); },
+                          {.number = -2147220991, .source = QString(), .description = text});
     }
     EXPECT_EQ(site.field->hostObject->descriptionArgs.back(), QVariant(0));
 }
 
 TEST_P(QueryFieldFrameTest, PropertiesSayThereAreNone) {
     if (GetParam().className == std::string("CTypeDomainField")) {
-        try {
-            field->Properties();
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_TRUE(error.Description().contains("not available"));
+        if (const std::optional<Error> error = test::RaisedError([&] { field->Properties(); })) {
+            EXPECT_EQ(error->Number(), Error::kObjectError);
+            EXPECT_TRUE(error->Description().contains("not available"));
         }
         EXPECT_TRUE(site.framework->messages.isEmpty());
         return;
@@ -131,12 +123,7 @@ TEST_P(QueryFieldFrameTest, PropertiesSayThereAreNone) {
 TEST_P(QueryFieldFrameTest, TerminateReleasesTheHostObjects) {
     field->Terminate();
     field->Terminate();
-    try {
-        field->Description(QVariant(0));
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kMissingObject);
-    }
+    test::ExpectError([&] { field->Description(QVariant(0)); }, {.number = Error::kMissingObject});
     EXPECT_EQ(site.field.use_count(), 2) << "only the site and its host cell hold it";
 }
 

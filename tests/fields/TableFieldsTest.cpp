@@ -11,13 +11,14 @@
 #include "fields/StateQueryField.h"
 #include "qvsearch/Error.h"
 #include "support/CellDatabaseTest.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch {
 namespace {
 
-using celltest::CellDatabaseTest;
-using celltest::Xml;
-using celltest::XmlText;
+using test::CellDatabaseTest;
+using test::Xml;
+using test::XmlText;
 
 // The three fields with a criteria table, as one table of what differs between them.
 struct TableField {
@@ -192,8 +193,8 @@ TEST_P(TableFieldTest, CopyTakesOnlyThisFieldsRow) {
             WriteRow(Table(), 12, 8, "other field");
             WriteRow(Table(), 14, 7, "other section");
         });
-        celltest::TestSection source(12, 900);
-        celltest::TestSection target(13, 900);
+        test::TestSection source(12, nullptr, 900);
+        test::TestSection target(13, nullptr, 900);
         Recorder().Clear();
         InAction([&] { field->CopySectionCellData(source, target); });
         ASSERT_EQ(Recorder().statements.size(), 1);
@@ -338,12 +339,8 @@ TEST_P(TableFieldTest, OtherAccessModesAskTheHostForData) {
             document->append_child("result").append_child("getData");
             return document;
         };
-        try {
-            field->QVSectionCell(site.cell, DataArg());
-            ADD_FAILURE() << "no error";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kMissingObject);
-        }
+        test::ExpectError([&] { field->QVSectionCell(site.cell, DataArg()); },
+                          {.number = Error::kMissingObject});
     });
 }
 

@@ -15,6 +15,7 @@
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "qvsearch/IQVSectionCell.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::hosttest {
 namespace {
@@ -105,13 +106,11 @@ TEST_P(CommandRouterTest, EveryPathReachesTheObjectItNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        try {
-            Run(*notebook, QStringLiteral("<probe><object>%1</object></probe>").arg(c.path));
-            FAIL() << "the command was accepted";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_EQ(error.Description(), c.description);
-        }
+        test::ExpectError(
+            [&] {
+                Run(*notebook, QStringLiteral("<probe><object>%1</object></probe>").arg(c.path));
+            },
+            {.number = Error::kObjectError, .description = c.description});
     }
 }
 
@@ -131,13 +130,9 @@ TEST_P(CommandRouterTest, AppendedPathsResolveToTheirObjects) {
                                         .arg(kCollectionField)
                                         .toUtf8()
                                         .constData()));
-    try {
-        notebook->GetFramework().DoCommand(command);
-        FAIL() << "a cell answered a command";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Description(),
-                  QStringLiteral("XMLDoCommand not supported for CollectionQuery"));
-    }
+    test::ExpectError(
+        [&] { notebook->GetFramework().DoCommand(command); },
+        {.description = QStringLiteral("XMLDoCommand not supported for CollectionQuery")});
 }
 
 TEST_P(CommandRouterTest, GetDataAnswersWithTheStoredCriteriaOfTheCell) {
@@ -304,19 +299,18 @@ TEST_P(CommandRouterTest, FaultyDocumentsAreRefusedAndChangeNothing) {
     const QString before = Snapshot();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        try {
-            // An empty document cannot be parsed from text; it is handed over as it is.
-            if (c.xml.isEmpty()) {
-                notebook->GetFramework().DoCommand(pugi::xml_document());
-            } else {
-                Run(*notebook, c.xml);
-            }
-            ADD_FAILURE() << "accepted: " << c.xml.toStdString();
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_EQ(error.Source(), c.source);
-            EXPECT_TRUE(error.Description().startsWith(c.description))
-                << error.ToString().toStdString();
+        if (const std::optional<Error> error = test::RaisedError([&] {
+                // An empty document cannot be parsed from text; it is handed over as it is.
+                if (c.xml.isEmpty()) {
+                    notebook->GetFramework().DoCommand(pugi::xml_document());
+                } else {
+                    Run(*notebook, c.xml);
+                }
+            })) {
+            EXPECT_EQ(error->Number(), Error::kObjectError);
+            EXPECT_EQ(error->Source(), c.source);
+            EXPECT_TRUE(error->Description().startsWith(c.description))
+                << error->ToString().toStdString();
         }
         EXPECT_EQ(Snapshot(), before);
     }

@@ -6,6 +6,7 @@
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVSearchEngine.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::host {
 namespace {
@@ -39,14 +40,13 @@ TEST(ComponentLibraryTest, CreatesThroughTheInterfaceAskedFor) {
     const std::shared_ptr<ComponentLibrary> library = ComponentLibrary::Load();
     EXPECT_TRUE(library->Create<IQVSearchEngine>(
         QStringLiteral("QVSearchEngine9.CollectionSearchEngine"), "IQVSearchEngine"));
-    try {
-        library->Create<IQVField>(QStringLiteral("QVSearchEngine9.CollectionSearchEngine"),
-                                  "IQVField");
-        FAIL() << "an engine is not a field";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kObjectError);
-        EXPECT_TRUE(error.Description().contains(QStringLiteral("does not implement IQVField")))
-            << error.ToString().toStdString();
+    if (const std::optional<Error> error = test::RaisedError([&] {
+            library->Create<IQVField>(QStringLiteral("QVSearchEngine9.CollectionSearchEngine"),
+                                      "IQVField");
+        })) {
+        EXPECT_EQ(error->Number(), Error::kObjectError);
+        EXPECT_TRUE(error->Description().contains(QStringLiteral("does not implement IQVField")))
+            << error->ToString().toStdString();
     }
 }
 
@@ -55,12 +55,10 @@ TEST(ComponentLibraryTest, RefusesNamesItDoesNotKnow) {
     for (const char* name : {"QVSearchEngine9.NoSuchClass", "CollectionSearchEngine",
                              "qvsearchengine9.collectionsearchengine", ""}) {
         SCOPED_TRACE(name);
-        try {
-            library->CreateInstance(QString::fromLatin1(name));
-            FAIL() << "created an unknown class";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_FALSE(error.Description().isEmpty());
+        if (const std::optional<Error> error =
+                test::RaisedError([&] { library->CreateInstance(QString::fromLatin1(name)); })) {
+            EXPECT_EQ(error->Number(), Error::kObjectError);
+            EXPECT_FALSE(error->Description().isEmpty());
         }
     }
 }
@@ -94,13 +92,11 @@ TEST(ComponentLibraryTest, ReportsAFileThatIsNoLibrary) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        try {
-            ComponentLibrary::Load(c.path);
-            FAIL() << "loaded " << c.path.toStdString();
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Number(), Error::kObjectError);
-            EXPECT_EQ(error.Source(), QStringLiteral("ComponentLibrary::Load"));
-            EXPECT_TRUE(error.Description().contains(c.path)) << error.ToString().toStdString();
+        if (const std::optional<Error> error =
+                test::RaisedError([&] { ComponentLibrary::Load(c.path); })) {
+            EXPECT_EQ(error->Number(), Error::kObjectError);
+            EXPECT_EQ(error->Source(), QStringLiteral("ComponentLibrary::Load"));
+            EXPECT_TRUE(error->Description().contains(c.path)) << error->ToString().toStdString();
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "host/model/SearchFormBuilder.h"
 #include "host/model/SearchFormEditor.h"
 #include "qvsearch/Error.h"
+#include "support/ErrorExpectation.h"
 #include "support/TableSnapshot.h"
 
 namespace qvsearch::hosttest {
@@ -72,14 +73,12 @@ public:
             host::Database& database = open(attempt);
             const test::TableSnapshot before = test::TableSnapshot::Take(observer);
             database.FailStatement(attempt);
-            bool failed = false;
-            try {
-                write(attempt);
-            } catch (const Error& error) {
-                failed = true;
-                EXPECT_TRUE(error.Description().contains(QLatin1String("[qv-fault]")))
+            const std::optional<Error> error = test::CaughtError([&] { write(attempt); });
+            const bool failed = error.has_value();
+            if (error) {
+                EXPECT_TRUE(error->Description().contains(QLatin1String("[qv-fault]")))
                     << "statement " << attempt
-                    << " gave another error: " << error.ToString().toStdString();
+                    << " gave another error: " << error->ToString().toStdString();
             }
             const int64_t ran = database.FailStatement(0);
             if (!failed) {

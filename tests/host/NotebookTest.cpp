@@ -19,6 +19,7 @@
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "qvsearch/IQVSectionCell.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::hosttest {
 namespace {
@@ -117,13 +118,9 @@ TEST_P(NotebookTest, AnUnnamedSessionEndsWithItsNotebook) {
 }
 
 TEST_P(NotebookTest, UnknownLoginIsRefused) {
-    try {
-        OpenNotebook(QStringLiteral("mallory"));
-        FAIL() << "opened for an unknown user";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Description(),
-                  QStringLiteral("there is no user with the login \"mallory\""));
-    }
+    test::ExpectError(
+        [&] { OpenNotebook(QStringLiteral("mallory")); },
+        {.description = QStringLiteral("there is no user with the login \"mallory\"")});
 }
 
 TEST_P(NotebookTest, ClosingLeavesNoComponentObjectAlive) {

@@ -8,6 +8,7 @@
 #include "host/model/Notebook.h"
 #include "host/model/NotebookUser.h"
 #include "qvsearch/Error.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::hosttest {
 namespace {
@@ -20,12 +21,13 @@ class NotebookUserTest : public HostModelTest {
 protected:
     void TearDown() override {
         for (const QString& role : mRoles) {
-            try {
+            const std::optional<Error> error = test::CaughtError([&] {
                 Db().ExecuteNative(QStringLiteral("DROP OWNED BY %1").arg(role), kSource);
                 Db().ExecuteNative(QStringLiteral("DROP ROLE %1").arg(role), kSource);
-            } catch (const Error& error) {
+            });
+            if (error) {
                 ADD_FAILURE() << "cannot drop the role " << role.toStdString() << ": "
-                              << error.ToString().toStdString();
+                              << error->ToString().toStdString();
             }
         }
         HostModelTest::TearDown();
@@ -113,22 +115,25 @@ TEST_P(NotebookUserTest, TheConnectingRoleDecidesWhoMayActAsWhom) {
         SCOPED_TRACE(
             (c.role + QStringLiteral(" as \"") + c.login + QLatin1Char('"')).toStdString());
         const host::ConnectionSettings settings = c.role.isEmpty() ? Settings() : As(c.role);
-        try {
+        QString login;
+        const std::optional<Error> error = test::CaughtError([&] {
             host::Notebook::Options options;
             options.login = c.login;
             const std::unique_ptr<host::Notebook> notebook =
                 host::Notebook::Open(settings, options);
-            const QString login =
+            login =
                 notebook->HostDatabase()
                     .QueryValue(QStringLiteral("SELECT login FROM eln_users WHERE primary_key = %1")
                                     .arg(notebook->Session().UserKey()))
                     .toString();
+        });
+        if (error) {
+            EXPECT_TRUE(c.refused) << error->ToString().toStdString();
+            EXPECT_TRUE(error->Description().contains(c.expected))
+                << error->Description().toStdString();
+        } else {
             EXPECT_FALSE(c.refused) << "opened for " << login.toStdString();
             EXPECT_EQ(login, c.expected);
-        } catch (const Error& error) {
-            EXPECT_TRUE(c.refused) << error.ToString().toStdString();
-            EXPECT_TRUE(error.Description().contains(c.expected))
-                << error.Description().toStdString();
         }
     }
 }

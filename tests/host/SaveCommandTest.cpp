@@ -16,6 +16,7 @@
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "qvsearch/IQVSectionCell.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::hosttest {
 namespace {
@@ -118,14 +119,12 @@ TEST_P(SaveCommandTest, ASaveThatFailsPartWayChangesNothing) {
 
     const int64_t versions = Count(QStringLiteral("SELECT COUNT(*) FROM qva_versions"));
     const int64_t audits = Count(QStringLiteral("SELECT COUNT(*) FROM qva_collection_queries"));
-    try {
-        notebook->GetFramework().DoCommand(commands);
-        FAIL() << "the save went through a lock of another session";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kObjectError);
-        EXPECT_EQ(error.Source(), QStringLiteral("SectionLocks::Acquire"));
-        EXPECT_TRUE(error.Description().contains(QStringLiteral("locked by another session")))
-            << error.ToString().toStdString();
+    if (const std::optional<Error> error =
+            test::RaisedError([&] { notebook->GetFramework().DoCommand(commands); })) {
+        EXPECT_EQ(error->Number(), Error::kObjectError);
+        EXPECT_EQ(error->Source(), QStringLiteral("SectionLocks::Acquire"));
+        EXPECT_TRUE(error->Description().contains(QStringLiteral("locked by another session")))
+            << error->ToString().toStdString();
     }
     EXPECT_EQ(StoredNameTarget(first->Key()), QString());
     EXPECT_EQ(StoredNameTarget(second->Key()), QString());

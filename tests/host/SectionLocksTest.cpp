@@ -15,6 +15,7 @@
 #include "host/model/SectionLocks.h"
 #include "qvsearch/Error.h"
 #include "support/ChildTest.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::hosttest {
 namespace {
@@ -39,16 +40,14 @@ TEST_P(SectionLocksTest, ASecondSessionIsRefusedUntilTheFirstEnds) {
         bob->GetFramework().Objects().Section(sectionKey);
     pugi::xml_document second;
     Parse(second, NameCriteria(QStringLiteral("is"), QStringLiteral("bob")));
-    try {
-        bob->Editor().SetCellCriteria(*bobSection, kCollectionField, second.document_element());
-        FAIL() << "two sessions held one section";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Number(), Error::kObjectError);
-        EXPECT_EQ(error.Description(),
-                  QStringLiteral("section %1 is locked by another session (session %2)")
-                      .arg(sectionKey)
-                      .arg(ada->Session().Key()));
-    }
+    test::ExpectError(
+        [&] {
+            bob->Editor().SetCellCriteria(*bobSection, kCollectionField, second.document_element());
+        },
+        {.number = Error::kObjectError,
+         .description = QStringLiteral("section %1 is locked by another session (session %2)")
+                            .arg(sectionKey)
+                            .arg(ada->Session().Key())});
     EXPECT_THROW(bob->Editor().DeleteSection(*bobSection), Error);
     EXPECT_EQ(StoredNameTarget(sectionKey), QStringLiteral("ada"));
 
@@ -87,15 +86,12 @@ TEST_P(SectionLocksTest, ALockBelongsToOneConnectionAndOneOpenSession) {
     host::SectionLocks there(*second, live->Key());
     EXPECT_EQ(there.Holder(7), live->Key());
     EXPECT_FALSE(there.IsHeld(7));
-    try {
-        there.Acquire(7);
-        FAIL() << "two connections held one section";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Description(),
-                  QStringLiteral("section 7 is being edited by another program of this session "
-                                 "(session %1)")
-                      .arg(live->Key()));
-    }
+    test::ExpectError(
+        [&] { there.Acquire(7); },
+        {.description =
+             QStringLiteral("section 7 is being edited by another program of this session "
+                            "(session %1)")
+                 .arg(live->Key())});
     locks.Release(7);
     EXPECT_EQ(there.Holder(7), std::nullopt);
     there.Acquire(7);
@@ -133,14 +129,10 @@ TEST_P(SectionLocksTest, ALockDiesWithItsHolder) {
 
     // A live holder refuses, with the clear message.
     host::SectionLocks locks(Db(), other->Key());
-    try {
-        locks.Acquire(9);
-        FAIL() << "a live holder's lock was taken";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Description(),
-                  QStringLiteral("section 9 is locked by another session (session %1)")
-                      .arg(holder->Key()));
-    }
+    test::ExpectError(
+        [&] { locks.Acquire(9); },
+        {.description = QStringLiteral("section 9 is locked by another session (session %1)")
+                            .arg(holder->Key())});
 
     child.Process().kill();  // SIGKILL: nothing of the holder's runs any more
     ASSERT_TRUE(child.Process().waitForFinished(10000));

@@ -17,6 +17,7 @@
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::oracle {
 
@@ -94,11 +95,11 @@ void ProductDriver::SetCell(const SearchStep& step, size_t section, int32_t fiel
 std::optional<Error> ProductDriver::Search(const SearchStep& step) {
     const std::shared_ptr<host::HostSearch> search =
         mNotebook.SearchByKey(mSearchKeys.at(SearchIndex(step.layout, step.sectionSearch)));
-    try {
+    return test::CaughtError([&] {
         const std::shared_ptr<IQVSearchEngine> engine = search->Engine();
         if (!step.byCommand) {
             engine->Search(nullptr);
-            return std::nullopt;
+            return;
         }
         // The request the engine's Search would send, with the join type given by the caller.
         host::Framework& framework = mNotebook.GetFramework();
@@ -108,10 +109,7 @@ std::optional<Error> ProductDriver::Search(const SearchStep& step) {
         engine->QVObject()->XMLAppendPath(command.append_child("object"), QVariant(0));
         command.append_attribute("joinType").set_value(step.joinType);
         framework.DoCommand(request);
-    } catch (const Error& error) {
-        return error;
-    }
-    return std::nullopt;
+    });
 }
 
 HitList ProductDriver::Hits() {

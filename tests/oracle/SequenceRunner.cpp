@@ -6,6 +6,7 @@
 
 #include "oracle/CriteriaEvaluator.h"
 #include "oracle/HitListModel.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::oracle {
 namespace {
@@ -49,12 +50,7 @@ std::optional<QString> SequenceRunner::Run(const SearchStep& step) {
                               .arg(mSteps);
     const HitList previous = mDriver.Hits();
     const QString form = Describe(step, mLayouts);
-    std::optional<Error> formError;
-    try {
-        mDriver.PrepareForm(step);
-    } catch (const Error& error) {
-        formError = error;
-    }
+    const std::optional<Error> formError = test::CaughtError([&] { mDriver.PrepareForm(step); });
     if (mBeforeSearch) mBeforeSearch();
     if (formError) {
         return where + QStringLiteral(": setting the form failed: ") + formError->ToString() +

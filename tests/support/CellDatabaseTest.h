@@ -9,10 +9,10 @@
 
 #include "host/db/Database.h"
 #include "support/CellDataset.h"
-#include "support/CellTestHost.h"
+#include "support/CellSite.h"
 #include "support/DatabaseTest.h"
 
-namespace qvsearch::celltest {
+namespace qvsearch::test {
 
 // A database test (backend x kind) with the host objects of one search-form cell: section 12,
 // field 7, a framework over the real database that notes the statements run through it.
@@ -83,4 +83,4 @@ inline std::unique_ptr<pugi::xml_document> Xml(const QString& text) {
     return Xml(text.toUtf8().constData());
 }
 
-}  // namespace qvsearch::celltest
+}  // namespace qvsearch::test

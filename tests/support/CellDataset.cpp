@@ -2,7 +2,7 @@
 
 #include "host/db/Database.h"
 
-namespace qvsearch::celltest {
+namespace qvsearch::test {
 
 void CellDataset::AddType(int32_t key, const QString& name) { AddCollection(key, key, name, 0); }
 
@@ -84,4 +84,4 @@ QDateTime At(int year, int month, int day, int hour, int minute, int second) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
-}  // namespace qvsearch::celltest
+}  // namespace qvsearch::test

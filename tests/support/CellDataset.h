@@ -10,7 +10,7 @@ namespace qvsearch::host {
 class Database;
 }
 
-namespace qvsearch::celltest {
+namespace qvsearch::test {
 
 // Writes the rows the query cells search (collection types, collections, states, transitions,
 // versions) straight into a real notebook database, and runs a cell's clause on it.
@@ -41,4 +41,4 @@ private:
 // A UTC instant (or a zone-free local value) from its parts.
 QDateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
-}  // namespace qvsearch::celltest
+}  // namespace qvsearch::test

@@ -1,17 +1,18 @@
 #include "support/DatabaseTest.h"
 
 #include "qvsearch/Error.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::test {
 
 void DatabaseTest::SetUp() {
-    try {
+    const std::optional<Error> error = CaughtError([&] {
         mStore = TestDatabase::Create(GetBackend(), Kind());
         mDb = mStore->Connect();
         if (WantsSchema()) mDb->EnsureSchema();
-    } catch (const Error& error) {
-        FAIL() << DatabaseParamName(GetParam()) << ": " << error.ToString().toStdString();
-    }
+    });
+    // Fatal: a derived test's SetUp stops at HasFatalFailure().
+    if (error) FAIL() << DatabaseParamName(GetParam()) << ": " << error->ToString().toStdString();
 }
 
 void DatabaseTest::TearDown() {

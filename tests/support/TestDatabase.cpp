@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include "qvsearch/Error.h"
+#include "support/ErrorExpectation.h"
 
 namespace qvsearch::test {
 
@@ -49,16 +50,15 @@ TestDatabase::~TestDatabase() {
     if (mSettings.backend != host::Backend::kPostgres || mSettings.postgresSchema.isEmpty()) {
         return;
     }
-    try {
+    const std::optional<Error> error = CaughtError([this] {
         host::ConnectionSettings admin = mSettings;
         const QString schema = admin.postgresSchema;
         admin.postgresSchema.clear();
         host::Database::Open(admin)->ExecuteNative(
             QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema),
             QStringLiteral("TestDatabase"));
-    } catch (const Error& error) {
-        ADD_FAILURE() << "cannot drop the test schema: " << error.ToString().toStdString();
-    }
+    });
+    if (error) ADD_FAILURE() << "cannot drop the test schema: " << error->ToString().toStdString();
 }
 
 std::shared_ptr<host::Database> TestDatabase::Connect() const {

@@ -1,8 +1,8 @@
-#include "util/BooleanUtils.h"
-
 #include <gtest/gtest.h>
 
 #include "qvsearch/Error.h"
+#include "support/ErrorExpectation.h"
+#include "util/BooleanUtils.h"
 
 namespace qvsearch {
 namespace {
@@ -17,9 +17,9 @@ TEST(BooleanUtilsTest, ReadsWordsAndNumbers) {
         const char* text;
         bool expected;
     };
-    const Case cases[] = {{"true", true}, {"TRUE", true},  {"Yes", true},  {"NO", false},
-                          {"false", false}, {"", false},   {"0", false},   {"0.0", false},
-                          {"2", true},      {"-1", true},  {"1.5", true}};
+    const Case cases[] = {{"true", true},   {"TRUE", true}, {"Yes", true}, {"NO", false},
+                          {"false", false}, {"", false},    {"0", false},  {"0.0", false},
+                          {"2", true},      {"-1", true},   {"1.5", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(XMLBoolean(QString::fromUtf8(c.text)), c.expected);
@@ -27,14 +27,10 @@ TEST(BooleanUtilsTest, ReadsWordsAndNumbers) {
 }
 
 TEST(BooleanUtilsTest, RefusesOtherTextWithTypeMismatch) {
-    try {
-        XMLBoolean(QStringLiteral("maybe"));
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), 13);
-        EXPECT_EQ(e.Source(), "XMLBoolean");
-        EXPECT_EQ(e.Description(), "the string \"maybe\" is not a recognized boolean");
-    }
+    test::ExpectError([&] { XMLBoolean(QStringLiteral("maybe")); },
+                      {.number = 13,
+                       .source = "XMLBoolean",
+                       .description = "the string \"maybe\" is not a recognized boolean"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "qvsearch/Error.h"
+#include "support/ErrorExpectation.h"
 #include "util/DBUtils.h"
 
 namespace qvsearch {
@@ -20,18 +21,9 @@ TEST(DBUtilsTest, LongOfNullOrEmptyIsZero) {
 }
 
 TEST(DBUtilsTest, LongRefusesTextAndOverflow) {
-    try {
-        DBLong(QVariant(QStringLiteral("abc")));
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), Error::kTypeMismatch);
-    }
-    try {
-        DBLong(QVariant(qint64(1) << 40));
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), Error::kOverflow);
-    }
+    test::ExpectError([&] { DBLong(QVariant(QStringLiteral("abc"))); },
+                      {.number = Error::kTypeMismatch});
+    test::ExpectError([&] { DBLong(QVariant(qint64(1) << 40)); }, {.number = Error::kOverflow});
 }
 
 TEST(DBUtilsTest, IntegerConversionRoundsHalfToEvenAndRaisesRunTimeErrors) {
@@ -57,12 +49,7 @@ TEST(DBUtilsTest, IntegerConversionRoundsHalfToEvenAndRaisesRunTimeErrors) {
             EXPECT_EQ(ToInt32(c.value), c.expected);
             continue;
         }
-        try {
-            ToInt32(c.value);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.Number(), c.expected);
-        }
+        test::ExpectError([&] { ToInt32(c.value); }, {.number = c.expected});
     }
     EXPECT_EQ(ToInt16(QVariant(QStringLiteral("-60"))), -60);
     EXPECT_THROW(ToInt16(QVariant(40000)), Error);

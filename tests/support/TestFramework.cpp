@@ -1,10 +1,9 @@
-#include "TestFramework.h"
+#include "support/TestFramework.h"
 
 #include <sstream>
 
 #include "host/db/Database.h"
 #include "host/model/HostCollectionTypes.h"
-#include "host/model/HostCommandBuilder.h"
 #include "host/model/HostDate.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVObject.h"
@@ -13,21 +12,18 @@ namespace qvsearch::test {
 
 TestFramework::TestFramework(std::shared_ptr<host::Database> database,
                              std::shared_ptr<IQVSession> session, int32_t userKey)
-    : mDatabase(std::move(database)), mSession(std::move(session)), mUserKey(userKey) {
-    ReloadCollectionTypes();
-}
+    : recorder(database ? std::make_shared<RecordingDatabase>(std::move(database)) : nullptr),
+      mSession(std::move(session)),
+      mUserKey(userKey) {}
 
-void TestFramework::ReloadCollectionTypes() {
-    mTypes = host::HostCollectionTypes::Load(*mDatabase);
-}
-
-std::shared_ptr<IQVDatabase> TestFramework::Database() {
-    if (mDatabaseObject) return mDatabaseObject;
-    return mDatabase;
+std::shared_ptr<IQVCollectionTypes> TestFramework::CollectionTypes() {
+    if (!recorder) return nullptr;
+    return host::HostCollectionTypes::Load(recorder->Real());
 }
 
 std::shared_ptr<pugi::xml_document> TestFramework::DoCommand(const pugi::xml_document& command) {
     commands << XmlText(command.document_element());
+    if (onCommand) return onCommand(command);
     const std::shared_ptr<IQVObject> target = mTarget.lock();
     if (!target) throw Error::MissingObject(QStringLiteral("TestFramework::DoCommand"));
     auto reply = std::make_shared<pugi::xml_document>();
@@ -36,15 +32,17 @@ std::shared_ptr<pugi::xml_document> TestFramework::DoCommand(const pugi::xml_doc
     return reply;
 }
 
-std::shared_ptr<IQVCommandBuilder> TestFramework::NewCommandBuilder() {
-    return std::make_shared<host::HostCommandBuilder>();
+std::shared_ptr<IQVDate> TestFramework::NewDate() {
+    ++datesMade;
+    return std::make_shared<host::HostDate>();
 }
 
-std::shared_ptr<IQVDate> TestFramework::NewDate() { return std::make_shared<host::HostDate>(); }
+void TestFramework::MessageBox(const QString& text, const QString& title, MessageIconEnum icon) {
+    messages << (title + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(icon));
+}
 
-void TestFramework::MessageBox(const QString& text, const QString& title,
-                               MessageIconEnum /*icon*/) {
-    messages << (title + QLatin1Char('|') + text);
+std::shared_ptr<IQVDate> MakeDate(const QDateTime& value, int16_t bias) {
+    return std::make_shared<host::HostDate>(value, bias);
 }
 
 QString XmlText(pugi::xml_node node) {
