@@ -58,15 +58,7 @@ void CollectionQueryFactory::InitializeSectionCellData(int32_t sectionKey) {
 }
 
 std::vector<int32_t> CollectionQueryFactory::CreateVersionKeySet(int32_t sectionKey) {
-    const std::shared_ptr<IQVDatabase> database = Database();
-    return ActionKeys(QStringLiteral("SELECT action_key FROM ") + database->AuditTablePrefix() +
-                          QStringLiteral("QVA_collection_queries") +
-                          QStringLiteral(" WHERE section_key = ") +
-                          database->ParameterMarker(QStringLiteral(":sKey")) +
-                          QStringLiteral(" AND field_key = ") +
-                          database->ParameterMarker(QStringLiteral(":fKey")) +
-                          QStringLiteral(" ORDER BY action_key"),
-                      sectionKey);
+    return AuditActionKeys(QStringLiteral("QVA_collection_queries"), sectionKey, true);
 }
 
 }  // namespace qvsearch

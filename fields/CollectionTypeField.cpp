@@ -44,14 +44,7 @@ void CollectionTypeField::InitializeSectionCellData(int32_t sectionKey) {
 }
 
 std::vector<int32_t> CollectionTypeField::CreateVersionKeySet(int32_t sectionKey) {
-    const std::shared_ptr<IQVDatabase> database = Database();
-    return ActionKeys(QStringLiteral("SELECT action_key FROM QVA_collection_type_queries") +
-                          QStringLiteral(" WHERE section_key = ") +
-                          database->ParameterMarker(QStringLiteral(":sKey")) +
-                          QStringLiteral(" AND field_key = ") +
-                          database->ParameterMarker(QStringLiteral(":fKey")) +
-                          QStringLiteral(" ORDER BY action_key"),
-                      sectionKey);
+    return AuditActionKeys(QStringLiteral("QVA_collection_type_queries"), sectionKey);
 }
 
 }  // namespace qvsearch

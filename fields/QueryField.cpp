@@ -204,6 +204,19 @@ std::vector<int32_t> QueryField::IntegerColumn(const QString& statement, const P
     return values;
 }
 
+std::vector<int32_t> QueryField::AuditActionKeys(const QString& auditTable, int32_t sectionKey,
+                                                 bool prefixed) {
+    const std::shared_ptr<IQVDatabase> database = Database();
+    return ActionKeys(QStringLiteral("SELECT action_key FROM ") +
+                          (prefixed ? database->AuditTablePrefix() : QString()) + auditTable +
+                          QStringLiteral(" WHERE section_key = ") +
+                          database->ParameterMarker(QStringLiteral(":sKey")) +
+                          QStringLiteral(" AND field_key = ") +
+                          database->ParameterMarker(QStringLiteral(":fKey")) +
+                          QStringLiteral(" ORDER BY action_key"),
+                      sectionKey);
+}
+
 std::vector<int32_t> QueryField::ActionKeys(const QString& statement, int32_t sectionKey) {
     std::vector<int32_t> keys = IntegerColumn(
         statement, {{QStringLiteral(":sKey"), sectionKey}, {QStringLiteral(":fKey"), FieldKey()}},

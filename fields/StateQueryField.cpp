@@ -41,14 +41,7 @@ void StateQueryField::InitializeSectionCellData(int32_t sectionKey) {
 }
 
 std::vector<int32_t> StateQueryField::CreateVersionKeySet(int32_t sectionKey) {
-    const std::shared_ptr<IQVDatabase> database = Database();
-    return ActionKeys(QStringLiteral("SELECT action_key FROM QVA_state_queries") +
-                          QStringLiteral(" WHERE section_key = ") +
-                          database->ParameterMarker(QStringLiteral(":sKey")) +
-                          QStringLiteral(" AND field_key = ") +
-                          database->ParameterMarker(QStringLiteral(":fKey")) +
-                          QStringLiteral(" ORDER BY action_key"),
-                      sectionKey);
+    return AuditActionKeys(QStringLiteral("QVA_state_queries"), sectionKey);
 }
 
 }  // namespace qvsearch
