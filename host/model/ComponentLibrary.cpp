@@ -19,8 +19,13 @@ Error LibraryError(const QString& procedure, const QString& description) {
 }  // namespace
 
 QString ComponentLibrary::DefaultPath() {
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("lib%1.so").arg(QString::fromLatin1(kLibraryName)));
+    // Beside the program in a build tree; in lib/ beside bin/ where it is installed.
+    const QString file = QStringLiteral("lib%1.so").arg(QString::fromLatin1(kLibraryName));
+    const QDir programs(QCoreApplication::applicationDirPath());
+    const QString beside = programs.filePath(file);
+    if (QFileInfo::exists(beside)) return beside;
+    const QString installed = programs.filePath(QStringLiteral("../lib/") + file);
+    return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : beside;
 }
 
 std::shared_ptr<ComponentLibrary> ComponentLibrary::Load(const QString& path) {

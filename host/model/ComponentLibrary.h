@@ -24,7 +24,7 @@ namespace qvsearch::host {
 // notebooks that hold none at that moment.
 class ComponentLibrary {
 public:
-    // The library file next to the running executable.
+    // The library file next to the running executable, or in lib/ beside its bin/ (installed).
     static QString DefaultPath();
 
     // Loads the library at path (DefaultPath() when empty) and resolves its entry points. Raises
