@@ -16,6 +16,8 @@
 #include "host/model/SearchFormBuilder.h"
 #include "host/model/SearchFormEditor.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/IQVSearchEngine.h"
+#include "qvsearch/Types.h"
 #include "support/ErrorExpectation.h"
 #include "support/TableSnapshot.h"
 
@@ -182,6 +184,47 @@ TEST_P(HostWriteFaultTest, SavingResults) {
         notebook.SaveResults(*notebook.SearchByTitle(QStringLiteral("Experiments by name")));
     });
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_saved_hit_lists")), 2);
+}
+
+// A search changes the session's hit list in one transaction: made to fail at any statement,
+// with any join type at either level, it leaves the previous hits (and everything else) as they
+// were, and the failure reaches the caller through the engine.
+TEST_P(HostWriteFaultTest, SearchingWithEveryJoinTypeAtBothLevels) {
+    Db().Execute(
+        QStringLiteral("INSERT INTO eln_sections(primary_key, collection_key,"
+                       " section_type_key, position, name, version_created,"
+                       " version_deleted) VALUES (300, 30, 1, 1, 'Method', 1, NULL),"
+                       " (301, 30, 1, 2, 'Results', 1, NULL),"
+                       " (310, 31, 1, 1, 'Method', 1, NULL)"));
+    {
+        const std::unique_ptr<Notebook> notebook = Open();
+        host::SearchFormEditor editor = notebook->Editor();
+        const auto collections = MakeSearch(*notebook);
+        const auto sections = editor.CreateSearch(
+            QStringLiteral("Sections by name"),
+            QStringLiteral("QVSearchEngine9.SectionSearchEngine"), kSearchFormType);
+        editor.AddSection(*sections, kFormSectionType, QStringLiteral("Criteria"));
+        pugi::xml_document criteria;
+        for (const auto& search : {collections, sections}) {
+            editor.SetCellCriteria(
+                *FirstSection(*search), kCollectionField,
+                Parse(criteria, NameCriteria(QStringLiteral("contains"), QStringLiteral("a"))));
+        }
+        Db().Execute(QStringLiteral("INSERT INTO eln_hit_lists(session_key, collection_key, "
+                                    "section_key) VALUES (%1, 31, NULL)")
+                         .arg(notebook->Session().Key()));
+    }
+    for (const QString& title :
+         {QStringLiteral("Experiments by name"), QStringLiteral("Sections by name")}) {
+        for (int32_t joinType = kJoinTypeReplace; joinType <= kJoinTypeRemove; ++joinType) {
+            SCOPED_TRACE((title + QStringLiteral(", join type %1").arg(joinType)).toStdString());
+            FailEveryStatement([&](Notebook& notebook, int) {
+                const auto search = notebook.SearchByTitle(title);
+                host::SearchFormBuilder(notebook).SetJoinType(*search, joinType);
+                search->Engine()->Search(nullptr);
+            });
+        }
+    }
 }
 
 TEST_P(HostWriteFaultTest, ChangingATypeDomain) {
