@@ -295,6 +295,21 @@ Error Database::DriverError(const QString& source, const QSqlError& error) const
                                  "locked); try again when it has finished")
                       .arg(QString::number(std::max(0, mImpl->settings.busyTimeoutMs) / 1000.0)));
     }
+    // The server process is gone (terminated, shut down, the network cut): its transaction was
+    // rolled back with it.
+    const QString code = error.nativeErrorCode();
+    const bool lost =
+        code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+        code == QLatin1String("57P02") || code == QLatin1String("57P03") ||
+        error.databaseText().contains(QLatin1String("server closed the connection")) ||
+        error.databaseText().contains(QLatin1String("no connection to the server"));
+    if (GetBackend() == Backend::kPostgres && lost) {
+        const QString cause = failure.Description();
+        failure = Error(failure.Number(), source,
+                        QStringLiteral("the connection to the database server was lost (%1): the "
+                                       "change in progress was not made; run the command again")
+                            .arg(cause));
+    }
     return failure;
 }
 
