@@ -34,15 +34,5 @@ fi
 export QVSEARCH_TEST_PG
 
 status=0
-summary=$(mktemp)
-(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" "$@") | tee "$summary" || status=$?
-# ctest lists disabled tests (child-process roles of other tests) after its summary: end with the
-# summary's figures.
-line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$summary" | tail -1 || true)
-rm -f -- "$summary"
-if [ -n "$line" ]; then
-    failed=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
-    total=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
-    echo "$((total - failed)) passed, $failed failed"
-fi
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" "$@") || status=$?
 exit "$status"

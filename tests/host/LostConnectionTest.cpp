@@ -98,10 +98,9 @@ TEST_P(LostConnectionTest, AServerProcessEndingInASearchLeavesTheOldHits) {
     EXPECT_EQ(Hits(other->Session().Key()), QStringLiteral("31"));
 }
 
-// Run by AProgramKilledInASearchLeavesTheOldOrTheNewHits in a child process: searches the
-// session's hits back and forth until it is killed.
-TEST(KilledSearcher, DISABLED_SearchesUntilKilled) {
-    if (!test::ChildTest::IsChild()) GTEST_SKIP();
+// The role of AProgramKilledInASearchLeavesTheOldOrTheNewHits's child: searches the session's
+// hits back and forth until it is killed.
+const test::ChildRole kKilledSearcher("killed searcher", [] {
     host::Notebook::Options options;
     options.login = QStringLiteral("ada");
     options.sessionName = test::ChildTest::ChildArgument(0);
@@ -124,14 +123,13 @@ TEST(KilledSearcher, DISABLED_SearchesUntilKilled) {
         std::printf("searched\n");
         std::fflush(stdout);
     }
-}
+});
 
 // A program killed (SIGKILL) while it searches: the session's hit list is the old or the new
 // one, never a mixture, and the next program of that session and of another one works.
 TEST_P(LostConnectionTest, AProgramKilledInASearchLeavesTheOldOrTheNewHits) {
     const QString session = QStringLiteral("killed");
-    test::ChildTest child(QStringLiteral("KilledSearcher.DISABLED_SearchesUntilKilled"), Settings(),
-                          {session});
+    test::ChildTest child(QStringLiteral("killed searcher"), Settings(), {session});
     for (int searched = 0; searched < 3; ++searched) {
         ASSERT_TRUE(child.WaitForLine(QStringLiteral("searched"), 60000));
     }

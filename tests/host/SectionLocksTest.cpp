@@ -105,10 +105,9 @@ TEST_P(SectionLocksTest, ALockBelongsToOneConnectionAndOneOpenSession) {
     host::SectionLocks(Db(), live->Key()).Acquire(7);
 }
 
-// Run by ALockDiesWithItsHolder in a child process: takes a section lock, says so, and waits
-// to be killed.
-TEST(SectionLockHolder, DISABLED_HoldsALockUntilKilled) {
-    if (!test::ChildTest::IsChild()) GTEST_SKIP();
+// The role of ALockDiesWithItsHolder's child: takes a section lock, says so, and waits to be
+// killed.
+const test::ChildRole kLockHolder("lock holder", [] {
     const std::shared_ptr<host::Database> database =
         host::Database::Open(test::ChildTest::ChildSettings());
     host::SectionLocks(*database, test::ChildTest::ChildArgument(1).toInt())
@@ -116,15 +115,15 @@ TEST(SectionLockHolder, DISABLED_HoldsALockUntilKilled) {
     std::printf("held\n");
     std::fflush(stdout);
     QThread::sleep(120);
-}
+});
 
 TEST_P(SectionLocksTest, ALockDiesWithItsHolder) {
     const std::shared_ptr<host::HostSession> holder =
         host::HostSession::Start(Db(), kAda, QString());
     const std::shared_ptr<host::HostSession> other =
         host::HostSession::Start(Db(), kBob, QString());
-    test::ChildTest child(QStringLiteral("SectionLockHolder.DISABLED_HoldsALockUntilKilled"),
-                          Settings(), {QStringLiteral("9"), QString::number(holder->Key())});
+    test::ChildTest child(QStringLiteral("lock holder"), Settings(),
+                          {QStringLiteral("9"), QString::number(holder->Key())});
     ASSERT_TRUE(child.WaitForLine(QStringLiteral("held"), 30000));
 
     // A live holder refuses, with the clear message.

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <cstdio>
+
+#include "qvsearch/Error.h"
 
 namespace qvsearch::test {
 
@@ -16,10 +19,10 @@ constexpr const char* kKind = "QVSEARCH_CHILD_KIND";
 constexpr const char* kArguments = "QVSEARCH_CHILD_ARGS";
 }  // namespace
 
-ChildTest::ChildTest(const QString& childTest, const host::ConnectionSettings& settings,
+ChildTest::ChildTest(const QString& role, const host::ConnectionSettings& settings,
                      const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kChild), QStringLiteral("1"));
+    environment.insert(QLatin1String(kChild), role);
     environment.insert(QLatin1String(kBackend), settings.backend == host::Backend::kSqlite
                                                     ? QStringLiteral("sqlite")
                                                     : QStringLiteral("postgres"));
@@ -30,9 +33,7 @@ ChildTest::ChildTest(const QString& childTest, const host::ConnectionSettings& s
     environment.insert(QLatin1String(kArguments), arguments.join(QLatin1Char('\x1f')));
     mProcess.setProcessEnvironment(environment);
     mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mProcess.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_also_run_disabled_tests"),
-                    QStringLiteral("--gtest_filter=") + childTest});
+    mProcess.start(QCoreApplication::applicationFilePath(), {});
     mProcess.waitForStarted(10000);
 }
 
@@ -55,7 +56,27 @@ bool ChildTest::WaitForLine(const QString& line, int timeoutMs) {
     }
 }
 
-bool ChildTest::IsChild() { return qEnvironmentVariableIsSet(kChild); }
+std::map<QString, ChildTest::Role>& ChildTest::Roles() {
+    static std::map<QString, Role> roles;
+    return roles;
+}
+
+std::optional<int> ChildTest::RunRoleIfChild() {
+    if (!qEnvironmentVariableIsSet(kChild)) return std::nullopt;
+    const QString name = qEnvironmentVariable(kChild);
+    const auto role = Roles().find(name);
+    if (role == Roles().end()) {
+        std::fprintf(stderr, "no child role \"%s\"\n", qPrintable(name));
+        return 1;
+    }
+    try {
+        role->second();
+    } catch (const Error& error) {
+        std::fprintf(stderr, "child role %s: %s\n", qPrintable(name), qPrintable(error.ToString()));
+        return 1;
+    }
+    return 0;
+}
 
 host::ConnectionSettings ChildTest::ChildSettings() {
     host::ConnectionSettings settings;

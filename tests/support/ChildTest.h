@@ -3,19 +3,25 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
 
 #include "host/db/ConnectionSettings.h"
 
 namespace qvsearch::test {
 
-// A test that needs a second program (a lock holder to kill, say) runs a disabled test of its own
-// test program in a child process: Start runs "<this program> --gtest_filter=<childTest>" with
-// the database's settings and the arguments in the environment; the child test reads them with
-// ChildSettings and ChildArgument. The child's standard output is the parent's to read.
+// A test that needs a second program (a lock holder to kill, say) runs its own test program again
+// as a child in a role: a function registered under a name with ChildRole, which the child's
+// main runs instead of the tests (RunRoleIfChild). The database's settings and the arguments
+// travel in the environment; the role reads them with ChildSettings and ChildArgument. The
+// child's standard output is the parent's to read.
 class ChildTest {
 public:
-    // Starts the child; Process()->state() tells whether it runs.
-    ChildTest(const QString& childTest, const host::ConnectionSettings& settings,
+    using Role = std::function<void()>;
+
+    // Starts the child in role; Process()->state() tells whether it runs.
+    ChildTest(const QString& role, const host::ConnectionSettings& settings,
               const QStringList& arguments);
     // Kills the child if it still runs.
     ~ChildTest();
@@ -27,13 +33,26 @@ public:
     // when the child ends or the time runs out first.
     bool WaitForLine(const QString& line, int timeoutMs);
 
-    // In the child: whether this process is a child run by a ChildTest.
-    static bool IsChild();
+    // In main: when this process is a child, runs its role and returns the exit code (1 for an
+    // error the role raised or a role nobody registered); nothing otherwise.
+    static std::optional<int> RunRoleIfChild();
+    // In the child's role.
     static host::ConnectionSettings ChildSettings();
     static QString ChildArgument(int index);
 
+    // The registered roles, by name.
+    static std::map<QString, Role>& Roles();
+
 private:
     QProcess mProcess;
+};
+
+// Registers a role at start-up: "const ChildRole kHolder(\"name\", [] { ... });" at namespace
+// scope of a test file.
+struct ChildRole {
+    ChildRole(const char* name, ChildTest::Role role) {
+        ChildTest::Roles().emplace(QString::fromLatin1(name), std::move(role));
+    }
 };
 
 }  // namespace qvsearch::test
