@@ -28,6 +28,15 @@ Error Failure(const QString& source, const QString& description) {
     return {Error::kObjectError, source, description};
 }
 
+// Binds the named parameters the statement sql holds; the others are left out.
+void BindNamed(QSqlQuery& query, const QString& sql, const Params& params) {
+    for (const auto& [name, value] : params) {
+        const QString marker = SqlValues::MarkerName(name);
+        if (SqlValues::HasPlaceholder(sql, marker))
+            query.bindValue(marker, SqlValues::Bound(value));
+    }
+}
+
 void RequireName(const QString& source, const QString& name) {
     if (!SqlValues::IsIdentifier(name)) {
         throw Failure(source, QStringLiteral("\"%1\" is not a plain SQL name").arg(name));
@@ -273,6 +282,19 @@ int64_t Database::FailStatement(int64_t count) {
     return ran;
 }
 
+void Database::Announce(const QString& source, const QString& sql) {
+    qCDebug(lcHostDb).noquote() << source << sql;
+    CountStatement(source, sql);
+    if (mImpl->observer) mImpl->observer(source, sql);
+}
+
+void Database::ThrowFailure(const QString& source, const QSqlError& driverError,
+                            const QString& sql) const {
+    const Error error = DriverError(source, driverError);
+    qCWarning(lcHostDb).noquote() << source << "failed:" << error.Description() << "in:" << sql;
+    throw error;
+}
+
 void Database::CountStatement(const QString& source, const QString& sql) {
     ++mImpl->statementsRun;
     if (mImpl->failAt > 0 && mImpl->statementsRun == mImpl->failAt) {
@@ -317,14 +339,8 @@ SqlResult Database::Run(const QString& statement, const Params& params, const QS
                         std::optional<std::size_t> rowLimit) {
     return RunBound(
         statement, !params.empty(),
-        [&params](QSqlQuery& query, const QString& sql) {
-            for (const auto& [name, value] : params) {
-                const QString marker = SqlValues::MarkerName(name);
-                if (SqlValues::HasPlaceholder(sql, marker))
-                    query.bindValue(marker, SqlValues::Bound(value));
-            }
-        },
-        source, rowLimit);
+        [&params](QSqlQuery& query, const QString& sql) { BindNamed(query, sql, params); }, source,
+        rowLimit);
 }
 
 void Database::RunPositional(const QString& statement, const QVariantList& values,
@@ -343,9 +359,7 @@ SqlResult Database::RunBound(const QString& statement, bool hasParams,
                              const std::function<void(QSqlQuery&, const QString&)>& bind,
                              const QString& source, std::optional<std::size_t> rowLimit) {
     const QString sql = mImpl->statements->Translated(statement);
-    qCDebug(lcHostDb).noquote() << source << sql;
-    CountStatement(source, sql);
-    if (mImpl->observer) mImpl->observer(source, sql);
+    Announce(source, sql);
     if (!StatementCache::IsQueryOrChange(sql)) mImpl->statements->Forget();
     const bool keep = mImpl->statements->Keeps(sql, hasParams);
     // Kept statements and statements with parameters are prepared, then bound and run.
@@ -368,11 +382,7 @@ SqlResult Database::RunBound(const QString& statement, bool hasParams,
         bind(*query, sql);
         ok = query->exec();
     }
-    if (!ok) {
-        const Error error = DriverError(source, query->lastError());
-        qCWarning(lcHostDb).noquote() << source << "failed:" << error.Description() << "in:" << sql;
-        throw error;
-    }
+    if (!ok) ThrowFailure(source, query->lastError(), sql);
     SqlResult result = SqlResult::Read(*query, GetBackend(), rowLimit);
     if (keep) {
         // Closes the statement's cursor (SQLite resets it) so that nothing stays open on the
@@ -385,41 +395,24 @@ SqlResult Database::RunBound(const QString& statement, bool hasParams,
 
 std::unique_ptr<SqlCursor> Database::OpenCursor(const QString& statement, const Params& params,
                                                 const QString& source) {
-    const QString sql = mImpl->dialect.Translate(statement);
-    qCDebug(lcHostDb).noquote() << source << sql;
-    CountStatement(source, sql);
-    if (mImpl->observer) mImpl->observer(source, sql);
+    const QString sql = mImpl->statements->Translated(statement);
+    Announce(source, sql);
     auto query = std::make_unique<QSqlQuery>(mImpl->db);
     query->setForwardOnly(true);  // rows stream from the database one page at a time
     bool ok = query->prepare(sql);
     if (ok) {
-        for (const auto& [name, value] : params) {
-            const QString marker = SqlValues::MarkerName(name);
-            if (SqlValues::HasPlaceholder(sql, marker))
-                query->bindValue(marker, SqlValues::Bound(value));
-        }
+        BindNamed(*query, sql, params);
         ok = query->exec();
     }
-    if (!ok) {
-        const Error error = DriverError(source, query->lastError());
-        qCWarning(lcHostDb).noquote() << source << "failed:" << error.Description() << "in:" << sql;
-        throw error;
-    }
+    if (!ok) ThrowFailure(source, query->lastError(), sql);
     return std::make_unique<SqlCursor>(std::move(query), GetBackend());
 }
 
 void Database::ExecuteNative(const QString& statement, const QString& source) {
-    qCDebug(lcHostDb).noquote() << source << statement;
-    CountStatement(source, statement);
+    Announce(source, statement);
     if (mImpl->statements) mImpl->statements->Forget();
-    if (mImpl->observer) mImpl->observer(source, statement);
     QSqlQuery query(mImpl->db);
-    if (!query.exec(statement)) {
-        const Error error = DriverError(source, query.lastError());
-        qCWarning(lcHostDb).noquote()
-            << source << "failed:" << error.Description() << "in:" << statement;
-        throw error;
-    }
+    if (!query.exec(statement)) ThrowFailure(source, query.lastError(), statement);
 }
 
 QString Database::TypeName() const { return QStringLiteral("Database"); }
@@ -498,8 +491,7 @@ QVariant Database::ParameterQueryValue(const QString& statement, const Params& p
 
 void Database::RunTransactionStatement(const QString& statement, const QString& source) {
     // Not ExecuteNative: beginning and ending a transaction keeps the prepared statements.
-    qCDebug(lcHostDb).noquote() << source << statement;
-    if (mImpl->observer) mImpl->observer(source, statement);
+    Announce(source, statement);
     QSqlQuery query(mImpl->db);
     if (!query.exec(statement)) throw DriverError(source, query.lastError());
 }
@@ -510,7 +502,6 @@ void Database::BeginTrans() {
         throw Failure(source, QStringLiteral("a transaction is already open on this connection"));
     }
     if (GetBackend() == Backend::kSqlite) {
-        CountStatement(source, QStringLiteral("BEGIN IMMEDIATE"));
         // Qt's transaction() begins a deferred transaction, whose first write may find another
         // writer and fail at once whatever the timeout; this one waits for the write lock first.
         RunTransactionStatement(QStringLiteral("BEGIN IMMEDIATE"), source);
@@ -538,11 +529,11 @@ void Database::CommitTrans() {
     if (!mImpl->inTransaction) {
         throw Failure(source, QStringLiteral("no transaction is open on this connection"));
     }
-    CountStatement(source, QStringLiteral("COMMIT"));
     if (GetBackend() == Backend::kSqlite) {
         RunTransactionStatement(QStringLiteral("COMMIT"), source);
-    } else if (!mImpl->db.commit()) {
-        throw DriverError(source, mImpl->db.lastError());
+    } else {
+        CountStatement(source, QStringLiteral("COMMIT"));
+        if (!mImpl->db.commit()) throw DriverError(source, mImpl->db.lastError());
     }
     mImpl->inTransaction = false;
     mImpl->actionInTransaction = false;

@@ -146,9 +146,16 @@ private:
     void Connect(const ConnectionSettings& settings);
     void ConnectSqlite(const ConnectionSettings& settings, const QString& source);
     void ConnectPostgres(const ConnectionSettings& settings, const QString& source);
+    // A statement about to run: logged, counted (raising the injected failure when it is the
+    // one, see FailStatement) and shown to the statement observer.
+    void Announce(const QString& source, const QString& sql);
     // Counts a statement about to run; raises the injected failure when it is the one.
     void CountStatement(const QString& source, const QString& sql);
+    // Logs the driver's error with the statement and raises it (DriverError).
+    [[noreturn]] void ThrowFailure(const QString& source, const QSqlError& driverError,
+                                   const QString& sql) const;
     Error DriverError(const QString& source, const QSqlError& error) const;
+    // Runs BEGIN IMMEDIATE, COMMIT (SQLite): announced like any statement.
     void RunTransactionStatement(const QString& statement, const QString& source);
     // Run's steps, with the values bound by bind (the statement as the backend gets it).
     SqlResult RunBound(const QString& statement, bool hasParams,

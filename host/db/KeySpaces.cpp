@@ -45,13 +45,16 @@ const std::vector<KeySpaces::Space>& KeySpaces::All() {
     return spaces;
 }
 
-QString KeySpaces::LargestKey(const Space& space) {
+QString KeySpaces::LargestKey(const Space& space, Backend backend) {
     QStringList largest;
     for (const auto& [table, column] : space.tables) {
         largest << QStringLiteral("(SELECT COALESCE(MAX(%1), 0) FROM %2)").arg(column, table);
     }
     return largest.size() == 1 ? largest.front()
-                               : QStringLiteral("GREATEST(%1)").arg(largest.join(", "));
+                               // SQLite has no GREATEST; its MAX of several values is the same.
+                               : (backend == Backend::kSqlite ? QStringLiteral("MAX(%1)")
+                                                              : QStringLiteral("GREATEST(%1)"))
+                                     .arg(largest.join(", "));
 }
 
 int32_t KeySpaces::Next(Database& database, const QString& table) {
@@ -67,12 +70,13 @@ int32_t KeySpaces::Next(Database& database, const QString& table) {
                         .arg(table));
     }
     if (database.GetBackend() == Backend::kPostgres) {
-        const SqlResult::Row row = database
-                                       .Run(QStringLiteral("SELECT nextval('%1'), %2")
-                                                .arg(space->sequence, LargestKey(*space)),
-                                            {}, kSource, 1)
-                                       .Rows()
-                                       .at(0);
+        const SqlResult::Row row =
+            database
+                .Run(QStringLiteral("SELECT nextval('%1'), %2")
+                         .arg(space->sequence, LargestKey(*space, Backend::kPostgres)),
+                     {}, kSource, 1)
+                .Rows()
+                .at(0);
         const qlonglong key = row.at(0).toLongLong();
         const qlonglong largest = row.at(1).toLongLong();
         if (key > largest) return static_cast<int32_t>(key);
@@ -89,9 +93,7 @@ int32_t KeySpaces::Next(Database& database, const QString& table) {
             .at(0)
             .toInt();
     }
-    // SQLite has no GREATEST; its two-argument MAX is the same.
-    QString largest = LargestKey(*space);
-    if (largest.startsWith(QLatin1String("GREATEST("))) largest.replace(0, 8, "MAX");
+    const QString largest = LargestKey(*space, Backend::kSqlite);
     const QVariant key =
         database.Run(QStringLiteral("SELECT ") + largest, {}, kSource, 1).Rows().at(0).at(0);
     return static_cast<int32_t>(key.toLongLong() + 1);
@@ -102,7 +104,7 @@ QStringList KeySpaces::CreateSequences() {
     for (const Space& space : All()) {
         statements << QStringLiteral("CREATE SEQUENCE %1 AS INTEGER").arg(space.sequence);
         statements << QStringLiteral("SELECT setval('%1', %2 + 1, false)")
-                          .arg(space.sequence, LargestKey(space));
+                          .arg(space.sequence, LargestKey(space, Backend::kPostgres));
     }
     return statements;
 }
@@ -112,7 +114,7 @@ void KeySpaces::Advance(Database& database) {
     for (const Space& space : All()) {
         // Never backwards: keys handed out and not yet committed are above every row.
         database.Run(QStringLiteral("SELECT setval('%1', GREATEST(%2 + 1, nextval('%1')), false)")
-                         .arg(space.sequence, LargestKey(space)),
+                         .arg(space.sequence, LargestKey(space, Backend::kPostgres)),
                      {}, QStringLiteral("Database.AdvanceKeys"));
     }
 }

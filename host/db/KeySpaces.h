@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/db/SqlDialect.h"
+
 namespace qvsearch::host {
 
 class Database;
@@ -41,7 +43,8 @@ public:
     static void Advance(Database& database);
 
 private:
-    static QString LargestKey(const Space& space);
+    // An expression of the largest key of the space's tables (0 when they are empty).
+    static QString LargestKey(const Space& space, Backend backend);
 };
 
 }  // namespace qvsearch::host
