@@ -167,7 +167,7 @@ void CollectionSearchEngine::Search(std::shared_ptr<IQVResultsCtl> resultsContro
     mLastResults = std::move(results);
 
     if (!resultsControl) return;
-    const auto control = QueryInterface<IQVResultsCtl>(resultsControl->Object());
+    const auto control = QueryInterface<IQVShowResults>(resultsControl->Object());
     if (!control) {
         throw Error::Object(QStringLiteral("the results control does not support ShowResults"));
     }

@@ -104,6 +104,12 @@ void Framework::MessageBox(const QString& text, const QString& title, MessageIco
     }
 }
 
+std::shared_ptr<IQVSectionCtl> Framework::NewSectionCtl() {
+    ConsoleUi console;
+    HostUi& ui = mParts.ui ? *mParts.ui : console;
+    return ui.NewSectionCtl(shared_from_this());
+}
+
 SectionLocks Framework::Locks() const {
     return SectionLocks(*mParts.database, mParts.session->Key());
 }

@@ -64,6 +64,8 @@ public:
     std::shared_ptr<IQVCommandBuilder> NewCommandBuilder() override;
     std::shared_ptr<IQVDate> NewDate() override;
     void MessageBox(const QString& text, const QString& title, MessageIconEnum icon) override;
+    // Made by the user interface; the command line has none and raises Error.
+    std::shared_ptr<IQVSectionCtl> NewSectionCtl() override;
 
     // --- The host's side ----------------------------------------------------------------------
     host::Database& HostDatabase() const { return *mParts.database; }

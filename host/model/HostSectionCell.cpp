@@ -81,6 +81,13 @@ std::shared_ptr<IQVObject> HostSectionCell::QVObject() {
 
 std::shared_ptr<IQVFramework> HostSectionCell::Framework() { return LockFramework(); }
 
+bool HostSectionCell::Saved() const { return !mCell || mCell->Saved(); }
+
+bool HostSectionCell::OwnerNamesShown() const {
+    const auto framework = mFramework.lock();
+    return framework && framework->OwnerCollectionTypeKey() != 0;
+}
+
 void HostSectionCell::AcceptCellObject(std::shared_ptr<IQVSectionCellObject> /*cell*/,
                                        const QVariant& /*arg*/) {
     if (mHistoryAction) {

@@ -47,6 +47,12 @@ public:
     // A cell about to store its row: the section's write lock is acquired for this session
     // (Error when another session holds it), and a history cell is refused.
     void AcceptCellObject(std::shared_ptr<IQVSectionCellObject> cell, const QVariant& arg) override;
+    // A cell of current data is editable; a history cell never is.
+    bool Editing() const override { return !mHistoryAction.has_value(); }
+    // The component cell's saved flag; true before the cell is made.
+    bool Saved() const override;
+    // True when the notebook has an owner collection type.
+    bool OwnerNamesShown() const override;
 
     // --- The host's side ---------------------------------------------------------------------
     int32_t SectionKey() const { return mSectionKey; }

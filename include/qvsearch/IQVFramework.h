@@ -14,6 +14,7 @@ namespace qvsearch {
 
 class IQVDatabase;
 class IQVObject;
+class IQVSectionCtl;
 
 class QVSEARCH_EXPORT IQVSession : public virtual IQVUnknown {
 public:
@@ -93,6 +94,9 @@ public:
     virtual std::shared_ptr<IQVDate> NewDate() = 0;
     // Shows a message box (OK button only); returns when the user has closed it.
     virtual void MessageBox(const QString& text, const QString& title, MessageIconEnum icon) = 0;
+    // A new section control (the list of a collection's sections) for a window of the caller's;
+    // raises Error when the host has no windows.
+    virtual std::shared_ptr<IQVSectionCtl> NewSectionCtl() = 0;
 };
 
 }  // namespace qvsearch

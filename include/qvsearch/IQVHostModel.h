@@ -78,6 +78,14 @@ public:
     // A cell hands itself over before it stores its row.
     virtual void AcceptCellObject(std::shared_ptr<IQVSectionCellObject> cell,
                                   const QVariant& arg) = 0;
+    // Whether the cell is in editing mode: the user may change it now (a cell showing a stored
+    // version never is).
+    virtual bool Editing() const = 0;
+    // Whether the cell's data is saved (true when there is no component cell).
+    virtual bool Saved() const = 0;
+    // Whether the notebook names owners (it has an owner collection type), so that criteria on
+    // the owner's name are offered.
+    virtual bool OwnerNamesShown() const = 0;
 };
 
 // The host search a search engine serves.

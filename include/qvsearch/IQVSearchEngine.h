@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include "qvsearch/Export.h"
+#include "qvsearch/IQVResultsCtl.h"
 #include "qvsearch/IQVUnknown.h"
 #include "qvsearch/Types.h"
 
@@ -13,16 +14,6 @@ class IQVObject;
 class IQVFramework;
 class IQVSearch;
 class IQVCollectionCreator;
-
-// The results control of a search, as the engine calls it.
-class QVSEARCH_EXPORT IQVResultsCtl : public virtual IQVUnknown {
-public:
-    virtual std::shared_ptr<IQVUnknown> Object() = 0;
-    // Told that a search ran, with the nodes below "result/search" of its reply. The engines
-    // answer an empty <search/>: the hits are the session's hit list in the database, which the
-    // control lists.
-    virtual void ShowResults(const XmlNodeList& results) = 0;
-};
 
 // A search engine as the host drives it.
 class QVSEARCH_EXPORT IQVSearchEngine : public virtual IQVUnknown {

@@ -11,9 +11,20 @@
 namespace qvsearch::test {
 namespace {
 
-// A results control that records what it was shown (the component's own results control is
-// not part of this build).
-class RecordingResultsCtl : public IQVResultsCtl,
+// The results-control operations the engine does not call.
+class ResultsCtlBase : public IQVResultsCtl {
+public:
+    void Initialize(std::shared_ptr<IQVUnknown>, std::shared_ptr<IQVObjectDisplay>,
+                    std::shared_ptr<IQVFramework>, std::shared_ptr<IQVSearch>) override {}
+    bool CanSave() override { return true; }
+    void SetMode(int32_t) override {}
+    std::shared_ptr<IQVFieldCtlSite> FieldCtlContainer() override { return nullptr; }
+};
+
+// A results control that records what it was shown (the component's own results control lists
+// the hit list and is tested with the window's controls).
+class RecordingResultsCtl : public ResultsCtlBase,
+                            public IQVShowResults,
                             public std::enable_shared_from_this<RecordingResultsCtl> {
 public:
     QString TypeName() const override { return QStringLiteral("RecordingResultsCtl"); }
@@ -23,12 +34,11 @@ public:
     std::vector<XmlNodeList> shown;
 };
 
-// A results control whose object is not one.
-class ForeignResultsCtl : public IQVResultsCtl {
+// A results control whose object does not show results.
+class ForeignResultsCtl : public ResultsCtlBase {
 public:
     QString TypeName() const override { return QStringLiteral("ForeignResultsCtl"); }
     std::shared_ptr<IQVUnknown> Object() override { return std::make_shared<PlainCell>(); }
-    void ShowResults(const XmlNodeList&) override {}
 };
 
 class SearchRequestTest : public HostEngineTest {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "host/model/ComponentLibrary.h"
@@ -81,12 +82,18 @@ TEST(ComponentLibraryTest, MayUnloadOnlyWhenNoObjectIsAlive) {
 TEST(ComponentLibraryTest, ReportsAFileThatIsNoLibrary) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString textFile = dir.filePath(QStringLiteral("libText.so"));
+    {
+        QFile file(textFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a shared object\n");
+    }
     const struct {
         const char* label;
         QString path;
     } cases[] = {
         {"missing file", dir.filePath(QStringLiteral("libMissing.so"))},
-        {"not a library", QStringLiteral(__FILE__)},
+        {"not a library", textFile},
         {"a library without the entry points",
          QStringLiteral("/usr/lib/x86_64-linux-gnu/libpugixml.so.1")},
     };

@@ -2,6 +2,7 @@
 
 #include "host/model/HostQVObject.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/IQVSectionCell.h"
 
 namespace qvsearch::test {
 
@@ -46,6 +47,11 @@ std::shared_ptr<IQVObject> TestHostObject::XMLDuplicate(pugi::xml_node) {
 void TestHostObject::XMLMove(pugi::xml_node) { throw Unsupported("XMLMove"); }
 pugi::xml_node TestHostObject::XMLDoCommand(pugi::xml_node, pugi::xml_document&) {
     throw Unsupported("XMLDoCommand");
+}
+
+bool TestHostSectionCell::Saved() const {
+    const auto cell = QueryInterface<IQVSectionCell>(object.lock());
+    return !cell || cell->Saved();
 }
 
 void TestHostSectionCell::AcceptCellObject(std::shared_ptr<IQVSectionCellObject> cell,

@@ -94,6 +94,8 @@ public:
           mFramework(std::move(framework)) {}
 
     std::optional<int32_t> historyAction;
+    bool editing = true;
+    bool ownerNamesShown = true;
     // The component's cell object of this host cell; not kept alive unless held (a component
     // cell holds its host cell until Terminate).
     std::weak_ptr<IQVUnknown> object;
@@ -116,6 +118,10 @@ public:
     std::shared_ptr<IQVFramework> Framework() override { return mFramework; }
     // Raises Error (missing object) when cell is nothing.
     void AcceptCellObject(std::shared_ptr<IQVSectionCellObject> cell, const QVariant&) override;
+    bool Editing() const override { return editing; }
+    // The component cell's saved flag; true without one.
+    bool Saved() const override;
+    bool OwnerNamesShown() const override { return ownerNamesShown; }
 
 private:
     const std::weak_ptr<IQVSection> mSection;

@@ -37,6 +37,12 @@ std::shared_ptr<IQVDate> TestFramework::NewDate() {
     return std::make_shared<host::HostDate>();
 }
 
+std::shared_ptr<IQVSectionCtl> TestFramework::NewSectionCtl() {
+    if (!sectionCtlFactory)
+        throw Error::Object(QStringLiteral("the test host makes no section controls"));
+    return sectionCtlFactory();
+}
+
 void TestFramework::MessageBox(const QString& text, const QString& title, MessageIconEnum icon) {
     messages << (title + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(icon));
 }

@@ -40,6 +40,8 @@ public:
     QStringList log;
     QStringList messages;  // "title|text|icon"
     const std::shared_ptr<TestCommandBuilder> builder = std::make_shared<TestCommandBuilder>();
+    // Makes the section controls NewSectionCtl hands out; without it NewSectionCtl raises Error.
+    std::function<std::shared_ptr<IQVSectionCtl>()> sectionCtlFactory;
     int datesMade = 0;
 
     // The object commands are delivered to (not kept alive).
@@ -62,6 +64,7 @@ public:
     std::shared_ptr<IQVCommandBuilder> NewCommandBuilder() override { return builder; }
     std::shared_ptr<IQVDate> NewDate() override;
     void MessageBox(const QString& text, const QString& title, MessageIconEnum icon) override;
+    std::shared_ptr<IQVSectionCtl> NewSectionCtl() override;
 
 private:
     const std::shared_ptr<IQVSession> mSession;
