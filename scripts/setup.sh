@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
     libpugixml-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    postgresql-15 tzdata
+    postgresql-15 tzdata fonts-dejavu-core zip unzip
 )
 
 missing=()

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "support/ChildTest.h"
 
-// Test programs run with a Qt application object (Qt Sql and time zones want one). Started by a
-// test as its child, a program runs the role it was given instead of the tests.
+// Test programs run with a Qt application object (Qt Sql, time zones and the controls' widgets
+// want one). Without a display the widgets draw offscreen, so the tests run headless and can
+// still save what a control looks like. Started by a test as its child, a program runs the role
+// it was given instead of the tests.
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     if (const std::optional<int> exitCode = qvsearch::test::ChildTest::RunRoleIfChild()) {
         return *exitCode;
     }
