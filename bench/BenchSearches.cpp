@@ -13,6 +13,7 @@
 #include "host/model/Notebook.h"
 #include "host/model/ObjectCache.h"
 #include "host/model/SearchFormEditor.h"
+#include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVSectionCell.h"
 #include "qvsearch/Types.h"
@@ -30,8 +31,8 @@ const QString kCollectionField = QStringLiteral("Collection");
 const QString kStateField = QStringLiteral("State");
 const QString kTypeField = QStringLiteral("Collection Type");
 
-const QString kCollectionEngine = QStringLiteral("QVSearchEngine9.CollectionSearchEngine");
-const QString kSectionEngine = QStringLiteral("QVSearchEngine9.SectionSearchEngine");
+const QString kCollectionEngine = FullClassName(QStringLiteral("CollectionSearchEngine"));
+const QString kSectionEngine = FullClassName(QStringLiteral("SectionSearchEngine"));
 
 struct FieldSpec {
     QString name;
@@ -242,27 +243,27 @@ QString BenchSearches::Title(SearchKind kind) {
 
 void BenchSearches::Install(host::Notebook& notebook) {
     host::Database& database = notebook.HostDatabase();
-    const QVariant domain = database.QueryValue(
-        QStringLiteral("SELECT MIN(config_xml) FROM eln_fields WHERE class_name = "
-                       "'QVSearchEngine9.CTypeDomainField'"));
+    const QVariant domain = database.ParameterQueryValue(
+        QStringLiteral("SELECT MIN(config_xml) FROM eln_fields WHERE class_name = :class"),
+        {{QStringLiteral(":class"), FullClassName(QStringLiteral("CTypeDomainField"))}});
     if (domain.isNull()) throw Failure(QStringLiteral("the notebook has no type domain field"));
-    const FieldSpec join{kJoinField, QStringLiteral("QVSearchEngine9.JoinTypeField"), QVariant()};
+    const FieldSpec join{kJoinField, FullClassName(QStringLiteral("JoinTypeField")), QVariant()};
     // Keys are taken inside the write transaction that inserts their rows.
     host::WriteTransaction transaction(database);
     AddSectionType(
         database, kCriteriaType,
         {join,
-         {kCollectionField, QStringLiteral("QVSearchEngine9.CollectionQueryFactory"), QVariant()},
-         {kStateField, QStringLiteral("QVSearchEngine9.StateQueryField"), QVariant()},
-         {kTypeField, QStringLiteral("QVSearchEngine9.CollectionTypeField"), QVariant()}});
+         {kCollectionField, FullClassName(QStringLiteral("CollectionQueryFactory")), QVariant()},
+         {kStateField, FullClassName(QStringLiteral("StateQueryField")), QVariant()},
+         {kTypeField, FullClassName(QStringLiteral("CollectionTypeField")), QVariant()}});
     AddSectionType(database, kUnannotatedType,
                    {join,
                     {QStringLiteral("Unannotated"),
-                     QStringLiteral("QVSearchEngine9.UnannotatedQueryField"), QVariant()}});
+                     FullClassName(QStringLiteral("UnannotatedQueryField")), QVariant()}});
     AddSectionType(database, kDomainType,
                    {join,
                     {QStringLiteral("Lab Collections"),
-                     QStringLiteral("QVSearchEngine9.CTypeDomainField"), domain}});
+                     FullClassName(QStringLiteral("CTypeDomainField")), domain}});
     transaction.Commit();
 
     const int32_t searchType =

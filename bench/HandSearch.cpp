@@ -5,6 +5,7 @@
 #include <QSqlError>
 
 #include "host/db/Database.h"
+#include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::bench {
@@ -197,9 +198,11 @@ QStringList StatementsOf(host::Database& database, SearchKind kind) {
             // The domain of the form's field, as its configuration stores it.
             const QString config =
                 database
-                    .QueryValue(
+                    .ParameterQueryValue(
                         QStringLiteral("SELECT MIN(config_xml) FROM eln_fields WHERE class_name = "
-                                       "'QVSearchEngine9.CTypeDomainField'"))
+                                       ":class"),
+                        {{QStringLiteral(":class"),
+                          FullClassName(QStringLiteral("CTypeDomainField"))}})
                     .toString();
             QStringList keys;
             static const QRegularExpression key(QStringLiteral("key=\"(\\d+)\""));

@@ -13,6 +13,7 @@
 #include "host/demo/DemoSectionTypes.h"
 #include "host/demo/DemoTables.h"
 #include "host/demo/DemoWorkflows.h"
+#include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -125,7 +126,7 @@ private:
             for (const DemoSectionTypes::Field& f : defs[i].fields) {
                 ++fieldKey;
                 const QString className =
-                    f.className ? QString::fromLatin1(f.className) : QString();
+                    f.className ? FullClassName(QString::fromLatin1(f.className)) : QString();
                 QVariant config;
                 if (className.endsWith(QLatin1String(".CTypeDomainField"))) {
                     config = LabDomainXml();
@@ -266,7 +267,7 @@ private:
         struct SearchDef {
             QString collectionName;
             QString title;
-            const char* engine;
+            const char* engine;  // the engine class, without the library name
             QVariant config;
             std::vector<std::pair<int32_t, QString>> sections;  // section type, name
         };
@@ -274,7 +275,7 @@ private:
         const std::vector<SearchDef> defs{
             {QStringLiteral("Demo Collection Search"),
              DemoNotebookGenerator::CollectionSearchTitle(),
-             "QVSearchEngine9.CollectionSearchEngine",
+             "CollectionSearchEngine",
              QStringLiteral("<collectionSearchEngine><targetCollectionType key=\"%1\"/>"
                             "</collectionSearchEngine>")
                  .arg(experimentType),
@@ -282,12 +283,12 @@ private:
               {DemoSectionTypes::kSearchForm, QStringLiteral("O'Brien's recent work")}}},
             {QStringLiteral("Demo Section Search"),
              DemoNotebookGenerator::SectionSearchTitle(),
-             "QVSearchEngine9.SectionSearchEngine",
+             "SectionSearchEngine",
              QVariant(),
              {{DemoSectionTypes::kSearchForm, QStringLiteral("Closed at New Year")}}},
             {QStringLiteral("Demo Unannotated Search"),
              DemoNotebookGenerator::UnannotatedSearchTitle(),
-             "QVSearchEngine9.CollectionSearchEngine",
+             "CollectionSearchEngine",
              QVariant(),
              {{DemoSectionTypes::kUnannotatedSearch, QStringLiteral("Missing annotations")}}},
         };
@@ -313,8 +314,8 @@ private:
                 sectionKeys.push_back(section);
                 mTables.AddSection(key, {section, type, ++position, name, version, std::nullopt});
             }
-            mTables.searches.Add(
-                {++searchKey, key, def.title, QString::fromLatin1(def.engine), def.config});
+            mTables.searches.Add({++searchKey, key, def.title,
+                                  FullClassName(QString::fromLatin1(def.engine)), def.config});
             mTables.grants.Add({key, kAdminUserKey});
             GrantToAllGroups(key);
             keys.searches.push_back({key, sectionKeys});

@@ -11,17 +11,17 @@ const std::vector<DemoSectionTypes::Type>& DemoSectionTypes::All() {
         {"File Attachment", {{"File", "Attachment", nullptr}}},
         // The join type comes first: the engine reads it from the first section's fields.
         {"Search Form",
-         {{"Join Type", "Search Criterion", "QVSearchEngine9.JoinTypeField"},
-          {"Collection", "Search Criterion", "QVSearchEngine9.CollectionQueryFactory"},
-          {"State", "Search Criterion", "QVSearchEngine9.StateQueryField"},
-          {"Collection Type", "Search Criterion", "QVSearchEngine9.CollectionTypeField"},
-          {"Lab Collections", "Search Criterion", "QVSearchEngine9.CTypeDomainField"}}},
+         {{"Join Type", "Search Criterion", "JoinTypeField"},
+          {"Collection", "Search Criterion", "CollectionQueryFactory"},
+          {"State", "Search Criterion", "StateQueryField"},
+          {"Collection Type", "Search Criterion", "CollectionTypeField"},
+          {"Lab Collections", "Search Criterion", "CTypeDomainField"}}},
         // The unannotated criterion has no switch: a column of it restricts every section of
         // its type, so it gets a section type of its own.
         {"Unannotated Search",
-         {{"Join Type", "Search Criterion", "QVSearchEngine9.JoinTypeField"},
-          {"Unannotated", "Search Criterion", "QVSearchEngine9.UnannotatedQueryField"},
-          {"Lab Collections", "Search Criterion", "QVSearchEngine9.CTypeDomainField"}}},
+         {{"Join Type", "Search Criterion", "JoinTypeField"},
+          {"Unannotated", "Search Criterion", "UnannotatedQueryField"},
+          {"Lab Collections", "Search Criterion", "CTypeDomainField"}}},
     };
     return types;
 }

@@ -11,7 +11,8 @@ struct DemoSectionTypes {
     struct Field {
         const char* name;
         const char* fieldType;
-        const char* className;  // nullptr: a plain content field
+        const char* className;  // the component class, without the library name; nullptr: a plain
+                                // content field
     };
     struct Type {
         const char* name;
