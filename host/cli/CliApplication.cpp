@@ -14,6 +14,7 @@
 #include "host/cli/HistoryCommand.h"
 #include "host/cli/HitsCommand.h"
 #include "host/cli/InitCommand.h"
+#include "host/cli/RenderCommand.h"
 #include "host/cli/SaveCommand.h"
 #include "host/cli/SearchCommand.h"
 #include "host/cli/SearchesCommand.h"
@@ -93,6 +94,7 @@ CliApplication::CliApplication(FILE* out, FILE* err) : mOut(out), mErr(err) {
     mCommands.push_back(std::make_unique<DefineCommand>());
     mCommands.push_back(std::make_unique<HistoryCommand>());
     mCommands.push_back(std::make_unique<DomainCommand>());
+    mCommands.push_back(std::make_unique<RenderCommand>());
 }
 
 CliApplication::~CliApplication() = default;

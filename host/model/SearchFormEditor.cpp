@@ -7,6 +7,7 @@
 #include "host/model/ComponentLibrary.h"
 #include "host/model/Framework.h"
 #include "host/model/HostFieldDef.h"
+#include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
 #include "host/model/HostSectionCell.h"
@@ -128,6 +129,25 @@ void SearchFormEditor::SetCellCriteria(HostSection& section, int32_t fieldKey,
         if (!heldBefore) ReleaseQuietly(locks, section.Key());
         throw;
     }
+}
+
+int SearchFormEditor::SaveChangedCells(HostSearch& search) {
+    pugi::xml_document commands;
+    int changed = 0;
+    for (const std::shared_ptr<HostSection>& section : search.HostFormNow()->Sections()) {
+        for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
+            if (!field->HasComponent()) continue;
+            const std::shared_ptr<IQVSectionCell> component =
+                section->CellByFieldKey(field->Key())->ComponentCell();
+            if (!component || component->Saved()) continue;
+            component->AppendSaveCommand(commands);
+            ++changed;
+        }
+    }
+    // The router runs the commands of one document in one action and one transaction, and marks
+    // the cells unsaved again when it is rolled back.
+    if (commands.document_element()) mFramework.DoCommand(commands);
+    return changed;
 }
 
 void SearchFormEditor::SetFieldConfiguration(HostFieldDef& field, pugi::xml_node configuration) {

@@ -40,6 +40,11 @@ public:
     // that changed it. Raises Error for a field without a component cell.
     void SetCellCriteria(HostSection& section, int32_t fieldKey, pugi::xml_node element);
 
+    // Saves every cell of the search's form whose criteria an editing control changed (the
+    // cells that are not saved), in one action of the search's collection in one transaction.
+    // Returns the number of cells saved. The sections stay locked for the caller to release.
+    int SaveChangedCells(HostSearch& search);
+
     // Saves the configuration of a column's component field (the collection types of a type
     // domain column) from its XML form, in one transaction.
     void SetFieldConfiguration(HostFieldDef& field, pugi::xml_node configuration);

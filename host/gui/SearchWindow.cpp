@@ -1,0 +1,315 @@
+#include "host/gui/SearchWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "host/gui/FieldControls.h"
+#include "host/model/ComponentLibrary.h"
+#include "host/model/FieldControlSite.h"
+#include "host/model/Framework.h"
+#include "host/model/HitList.h"
+#include "host/model/HostFieldDef.h"
+#include "host/model/HostForm.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
+#include "host/model/HostSectionCell.h"
+#include "host/model/HostSectionType.h"
+#include "host/model/HostSession.h"
+#include "host/model/Notebook.h"
+#include "host/model/SearchFormEditor.h"
+#include "qvsearch/ClassFactory.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVField.h"
+#include "qvsearch/IQVSearchEngine.h"
+
+namespace qvsearch::host {
+
+namespace {
+
+int Pixels(int32_t twips, int dpi) { return static_cast<int>((twips * dpi + 720) / 1440); }
+
+// Gives a control's window the size its sizing answers ask for (in twips); a control without
+// them keeps its own size hint.
+void ApplySize(IQVFieldCtl& control) {
+    QWidget* widget = nullptr;
+    if (auto* window = QueryInterface<IQVControl>(&control)) widget = window->Widget();
+    if (!widget) return;
+    if (auto* sizing = QueryInterface<IQVSizingFieldCtl>(&control)) {
+        widget->setFixedSize(Pixels(sizing->PreferredWidth(), widget->logicalDpiX()),
+                             Pixels(sizing->PreferredHeight(), widget->logicalDpiY()));
+    }
+}
+
+}  // namespace
+
+// The object display of the results list: a picked hit shows in the status bar.
+class SearchWindow::Display : public IQVObjectDisplay {
+public:
+    explicit Display(SearchWindow& window) : mWindow(&window) {}
+    QString TypeName() const override { return QStringLiteral("SearchWindowDisplay"); }
+    void SelectionChanged() override {
+        if (mWindow) mWindow->UpdateStatus();
+    }
+    void Detach() { mWindow = nullptr; }
+
+private:
+    SearchWindow* mWindow;
+};
+
+SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
+    : QMainWindow(parent),
+      mNotebook(notebook),
+      mSite(std::make_shared<FieldControlSite>(notebook.SharedFramework())),
+      mDisplay(std::make_shared<Display>(*this)) {
+    setObjectName(QStringLiteral("SearchWindow"));
+    setWindowTitle(QStringLiteral("qvsearch - %1, session %2")
+                       .arg(notebook.User().login, notebook.Session().Name().isEmpty()
+                                                       ? QStringLiteral("(unnamed)")
+                                                       : notebook.Session().Name()));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* pickerRow = new QHBoxLayout;
+    pickerRow->addWidget(new QLabel(QStringLiteral("Search:"), central));
+    mSearchPicker = new QComboBox(central);
+    mSearchPicker->setObjectName(QStringLiteral("mSearchPicker"));
+    for (const Notebook::SearchSummary& search : notebook.Searches()) {
+        mSearchPicker->addItem(search.title, search.key);
+    }
+    pickerRow->addWidget(mSearchPicker, 1);
+    layout->addLayout(pickerRow);
+
+    auto* splitter = new QSplitter(Qt::Vertical, central);
+    mFormArea = new QScrollArea(splitter);
+    mFormArea->setObjectName(QStringLiteral("mFormArea"));
+    mFormArea->setWidgetResizable(true);
+    auto* resultsBox = new QWidget(splitter);
+    mResultsLayout = new QVBoxLayout(resultsBox);
+    mResultsLayout->setContentsMargins(0, 0, 0, 0);
+    splitter->addWidget(mFormArea);
+    splitter->addWidget(resultsBox);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    layout->addWidget(splitter, 1);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, central);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    mSearchButton = button("mSearchButton", QStringLiteral("Search"));
+    mSaveButton = button("mSaveButton", QStringLiteral("Save Results"));
+    mPropertiesButton = button("mPropertiesButton", QStringLiteral("Properties..."));
+    mDomainButton = button("mDomainButton", QStringLiteral("Collection Types..."));
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    setCentralWidget(central);
+
+    mHitCount = new QLabel(this);
+    mHitCount->setObjectName(QStringLiteral("mHitCount"));
+    statusBar()->addWidget(mHitCount, 1);
+
+    mSearchButton->setDefault(true);
+    connect(mSearchButton, &QPushButton::clicked, this, [this] { RunSearch(); });
+    connect(mSaveButton, &QPushButton::clicked, this, [this] { SaveResults(); });
+    connect(mPropertiesButton, &QPushButton::clicked, this, [this] { EngineProperties(); });
+    connect(mDomainButton, &QPushButton::clicked, this, [this] { DomainProperties(); });
+    connect(mSearchPicker, &QComboBox::activated, this,
+            [this](int index) { ShowSearch(mSearchPicker->itemData(index).toInt()); });
+    mSite->onSizeChanged = [this] {
+        for (const auto& control : mControls) ApplySize(*control);
+    };
+    resize(900, 760);
+    if (mSearchPicker->count() > 0) ShowSearch(mSearchPicker->itemData(0).toInt());
+    UpdateStatus();
+}
+
+SearchWindow::~SearchWindow() {
+    mDisplay->Detach();
+    ClearForm();
+}
+
+void SearchWindow::Report(const Error& error, const QString& title) {
+    QString description = error.Description();
+    if (!description.endsWith(QLatin1Char('.'))) description += QLatin1Char('.');
+    Framework& framework = mNotebook.GetFramework();
+    framework.Log(QStringLiteral("%1: %2").arg(title, error.ToString()));
+    framework.MessageBox(QStringLiteral("Sorry, ") + description, title, kMessageExclamation);
+}
+
+bool SearchWindow::ShowSearch(int32_t key) {
+    try {
+        if (mSearch && mSearch->Key() == key) return true;
+        SaveCriteria();
+        ClearForm();
+        mSearch = mNotebook.SearchByKey(key);
+        const int index = mSearchPicker->findData(key);
+        if (index >= 0) mSearchPicker->setCurrentIndex(index);
+        BuildForm();
+        UpdateStatus();
+        return true;
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Opening the Search"));
+        return false;
+    }
+}
+
+void SearchWindow::BuildForm() {
+    Framework& framework = mNotebook.GetFramework();
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("mForm"));
+    auto* formLayout = new QVBoxLayout(form);
+    for (const std::shared_ptr<HostSection>& section : mSearch->HostFormNow()->Sections()) {
+        auto* box = new QGroupBox(section->Name(), form);
+        box->setObjectName(QStringLiteral("section%1").arg(section->Key()));
+        auto* boxLayout = new QVBoxLayout(box);
+        for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
+            std::shared_ptr<IQVFieldCtl> control = FieldControls::Create(
+                framework.Library(), section->CellByFieldKey(field->Key()), mSite);
+            if (!control) continue;
+            if (auto* window = QueryInterface<IQVControl>(control.get())) {
+                if (QWidget* widget = window->Widget()) {
+                    boxLayout->addWidget(widget, 0, Qt::AlignLeft);
+                    ApplySize(*control);
+                }
+            }
+            mControls.push_back(std::move(control));
+        }
+        formLayout->addWidget(box);
+    }
+    formLayout->addStretch(1);
+    mFormArea->setWidget(form);
+
+    mResults = framework.Library().Create<IQVResultsCtl>(
+        FullClassName(QStringLiteral("CollectionsResultsCtl")), "IQVResultsCtl");
+    mResults->Initialize(nullptr, mDisplay, mNotebook.SharedFramework(), mSearch);
+    if (auto* window = QueryInterface<IQVControl>(mResults.get())) {
+        if (QWidget* widget = window->Widget()) mResultsLayout->addWidget(widget);
+    }
+    mDomainButton->setEnabled(DomainField() != nullptr);
+}
+
+void SearchWindow::ClearForm() noexcept {
+    for (const std::shared_ptr<IQVFieldCtl>& control : mControls) {
+        try {
+            control->Terminate();
+        } catch (const Error&) {
+            // A control that cannot let go is dropped all the same.
+        }
+    }
+    mControls.clear();
+    mResults.reset();
+    if (mFormArea) delete mFormArea->takeWidget();
+    while (mResultsLayout && mResultsLayout->count() > 0) {
+        QLayoutItem* item = mResultsLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    mSite->ReleaseLocks();
+}
+
+void SearchWindow::SaveCriteria() {
+    if (!mSearch) return;
+    for (const std::shared_ptr<IQVFieldCtl>& control : mControls) control->Validate();
+    SearchFormEditor(mNotebook.GetFramework()).SaveChangedCells(*mSearch);
+    mSite->ReleaseLocks();
+}
+
+bool SearchWindow::RunSearch() {
+    if (!mSearch) return false;
+    try {
+        SaveCriteria();
+        mSearch->Engine()->Search(mResults);
+        UpdateStatus();
+        return true;
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Searching"));
+        UpdateStatus();
+        return false;
+    }
+}
+
+int32_t SearchWindow::SaveResults() {
+    if (!mSearch) return 0;
+    try {
+        const int32_t key = mNotebook.SaveResults(*mSearch);
+        statusBar()->showMessage(
+            QStringLiteral("The hits were saved as the collection %1 \"Search Results\".").arg(key),
+            10000);
+        return key;
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Saving Search Results"));
+        return 0;
+    }
+}
+
+void SearchWindow::EngineProperties() {
+    if (!mSearch) return;
+    try {
+        mSearch->Engine()->Properties();
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Setting Collection Search Engine Properties"));
+    }
+}
+
+std::shared_ptr<HostFieldDef> SearchWindow::DomainField() const {
+    if (!mSearch) return nullptr;
+    const QString domainClass = FullClassName(QStringLiteral("CTypeDomainField"));
+    for (const std::shared_ptr<HostSection>& section : mSearch->HostFormNow()->Sections()) {
+        for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
+            if (field->ClassName() == domainClass) return field;
+        }
+    }
+    return nullptr;
+}
+
+void SearchWindow::DomainProperties() {
+    try {
+        if (const std::shared_ptr<HostFieldDef> field = DomainField()) {
+            if (const std::shared_ptr<IQVField> component = field->Tag()) component->Properties();
+        }
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Setting Collection Search Engine Properties"));
+    }
+}
+
+QString SearchWindow::StatusText() const { return mHitCount->text(); }
+
+void SearchWindow::UpdateStatus() {
+    try {
+        const HitList::Counts counts = HitList(mNotebook.GetFramework()).Count();
+        const QLocale locale(QLocale::English);
+        const bool sections = counts.sectionHits > 0;
+        const int64_t listed = counts.Listed();
+        mHitCount->setText(QStringLiteral("%1 %2%3").arg(
+            locale.toString(static_cast<qlonglong>(listed)),
+            sections ? QStringLiteral("section") : QStringLiteral("collection"),
+            listed == 1 ? QString() : QStringLiteral("s")));
+        mSaveButton->setEnabled(listed > 0 && mSearch);
+    } catch (const Error& error) {
+        mHitCount->setText(QStringLiteral("Sorry, ") + error.Description());
+    }
+}
+
+void SearchWindow::closeEvent(QCloseEvent* event) {
+    try {
+        SaveCriteria();
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Saving the Criteria"));
+    }
+    ClearForm();
+    event->accept();
+}
+
+}  // namespace qvsearch::host

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "qvsearch/IQVFieldCtl.h"
+#include "qvsearch/IQVResultsCtl.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace qvsearch {
+class Error;
+}
+
+namespace qvsearch::host {
+
+class FieldControlSite;
+class HostFieldDef;
+class HostSearch;
+class Notebook;
+
+// The reference host's main window on a notebook: a picker of the notebook's searches, the
+// picked search's form with one box per section holding the editing controls of its criteria,
+// Search, Save Results and the Properties of the engine and of the form's type domain, the
+// results list (the component's results control) and a status bar with the hit count. Every
+// change goes through the host model, as the command line's do; failures are shown as
+// "Sorry, ..." message boxes through the framework. Closing the window saves edited criteria
+// and gives back the section locks it holds.
+class SearchWindow : public QMainWindow {
+public:
+    // notebook is borrowed and must outlive the window (it must have been opened with a user
+    // interface that makes section controls).
+    explicit SearchWindow(Notebook& notebook, QWidget* parent = nullptr);
+    ~SearchWindow() override;
+
+    // Shows the search of key (a search of the notebook); false with a message when it fails.
+    bool ShowSearch(int32_t key);
+    // Validates the controls, saves the changed criteria, runs the search; false (with the
+    // message shown) when something failed.
+    bool RunSearch();
+    // Saves the session's hits as a new collection; its key, or 0 when it failed.
+    int32_t SaveResults();
+    // Opens the engine's and the first type domain column's configuration dialogs.
+    void EngineProperties();
+    void DomainProperties();
+
+    const std::shared_ptr<HostSearch>& Search() const { return mSearch; }
+    const std::vector<std::shared_ptr<IQVFieldCtl>>& Controls() const { return mControls; }
+    const std::shared_ptr<IQVResultsCtl>& ResultsControl() const { return mResults; }
+    const std::shared_ptr<FieldControlSite>& Site() const { return mSite; }
+    QString StatusText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class Display;
+
+    void BuildForm();
+    void ClearForm() noexcept;
+    // Validates every control and saves what changed; the locks are given back after.
+    void SaveCriteria();
+    void UpdateStatus();
+    void Report(const Error& error, const QString& title);
+    std::shared_ptr<HostFieldDef> DomainField() const;
+
+    Notebook& mNotebook;
+    std::shared_ptr<FieldControlSite> mSite;
+    std::shared_ptr<Display> mDisplay;
+    std::shared_ptr<HostSearch> mSearch;
+    std::vector<std::shared_ptr<IQVFieldCtl>> mControls;
+    std::shared_ptr<IQVResultsCtl> mResults;
+
+    QComboBox* mSearchPicker = nullptr;
+    QScrollArea* mFormArea = nullptr;
+    QVBoxLayout* mResultsLayout = nullptr;
+    QPushButton* mSearchButton = nullptr;
+    QPushButton* mSaveButton = nullptr;
+    QPushButton* mPropertiesButton = nullptr;
+    QPushButton* mDomainButton = nullptr;
+    QLabel* mHitCount = nullptr;
+};
+
+}  // namespace qvsearch::host
