@@ -6,15 +6,18 @@
 
 #include "bench/BenchRunner.h"
 #include "bench/BenchSettings.h"
+#include "bench/KillRunner.h"
 #include "bench/LoadRunner.h"
 #include "qvsearch/Error.h"
 
 namespace {
 
-// Exit status 1 when a search failed or the load could not run.
-int RunLoad() {
+// Runs LoadRunner or KillRunner. Exit status 1 when anything failed (a search of the load; a
+// mixture or a failed next command after a kill) or the run could not be made.
+template <typename Runner>
+int RunToCompletion() {
     try {
-        qvsearch::bench::LoadRunner runner(qvsearch::bench::BenchSettings::FromEnvironment());
+        Runner runner(qvsearch::bench::BenchSettings::FromEnvironment());
         return runner.Run() == 0 ? 0 : 1;
     } catch (const qvsearch::Error& error) {
         std::fprintf(stderr, "%s\n", error.ToString().toLocal8Bit().constData());
@@ -24,20 +27,25 @@ int RunLoad() {
 
 }  // namespace
 
-// qvsearch_bench [--qvsearch_explain | --qvsearch_load] [Google Benchmark options]
+// qvsearch_bench [--qvsearch_explain | --qvsearch_load | --qvsearch_kill] [Google Benchmark
+// options]
 //   --qvsearch_explain  print the statements of every search and their plans instead of
 //                       measuring
 //   --qvsearch_load     run the load of concurrent command-line sessions (LoadRunner) instead
 //                       of the benchmarks
+//   --qvsearch_kill     kill searching programs and check what they leave (KillRunner)
 int main(int argc, char** argv) {
     bool explain = false;
     bool load = false;
+    bool kill = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--qvsearch_explain") == 0) {
             explain = true;
         } else if (std::strcmp(argv[i], "--qvsearch_load") == 0) {
             load = true;
+        } else if (std::strcmp(argv[i], "--qvsearch_kill") == 0) {
+            kill = true;
         } else {
             argv[kept++] = argv[i];
         }
@@ -45,7 +53,8 @@ int main(int argc, char** argv) {
     argc = kept;
     // Qt Sql and the time zones want an application object.
     QCoreApplication app(argc, argv);
-    if (load) return RunLoad();
+    if (load) return RunToCompletion<qvsearch::bench::LoadRunner>();
+    if (kill) return RunToCompletion<qvsearch::bench::KillRunner>();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     {
