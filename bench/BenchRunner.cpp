@@ -483,8 +483,8 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
         const QString verb = Verb(steps[i].sql);
         if (verb == QLatin1String("SELECT") || verb == QLatin1String("INSERT") ||
             verb == QLatin1String("DELETE")) {
-            for (const QString& line : PlanOf(database, steps[i].sql, notebook.SessionKey(),
-                                                notebook.UserKey())) {
+            for (const QString& line :
+                 PlanOf(database, steps[i].sql, notebook.SessionKey(), notebook.UserKey())) {
                 Print(QStringLiteral("    ") + line);
             }
         }
@@ -498,7 +498,8 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
               .arg(notebook.HitCount()));
     for (const QString& sql : notebook.Hand(kind).Statements()) {
         Print(sql);
-        for (const QString& line : PlanOf(database, sql, notebook.SessionKey(), notebook.UserKey())) {
+        for (const QString& line :
+             PlanOf(database, sql, notebook.SessionKey(), notebook.UserKey())) {
             Print(QStringLiteral("    ") + line);
         }
     }

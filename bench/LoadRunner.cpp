@@ -65,16 +65,11 @@ LoadRunner::LoadRunner(BenchSettings settings)
 
 LoadRunner::Target LoadRunner::TargetFor(host::Backend backend) const {
     const int32_t kind = mSettings.kinds.front();
+    const NotebookCache::CommandLineTarget commandLine =
+        mCache.ForCommandLine(backend, mSettings.loadSize, kind);
     Target target;
-    if (backend == host::Backend::kSqlite) {
-        target.settings = mCache.Sqlite(mSettings.loadSize, kind);
-        target.db = target.settings.sqlitePath + QStringLiteral("?kind=%1").arg(kind);
-    } else {
-        target.settings = mCache.Postgres(mSettings.loadSize, kind);
-        target.db =
-            target.settings.postgresConnInfo +
-            QStringLiteral(" schema=%1 kind=%2").arg(target.settings.postgresSchema).arg(kind);
-    }
+    target.settings = commandLine.settings;
+    target.db = commandLine.db;
     const std::shared_ptr<host::Database> database = host::Database::Open(target.settings);
     const host::SqlResult users = database->Run(
         QStringLiteral("SELECT login FROM eln_users ORDER BY primary_key LIMIT %1").arg(kUsers), {},

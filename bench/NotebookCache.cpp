@@ -61,6 +61,21 @@ QString NotebookCache::Prefix(const char* base, QChar separator) const {
     return mPurpose.isEmpty() ? prefix : prefix + separator + mPurpose;
 }
 
+NotebookCache::CommandLineTarget NotebookCache::ForCommandLine(host::Backend backend, int32_t size,
+                                                               int32_t kind) const {
+    CommandLineTarget target;
+    if (backend == host::Backend::kSqlite) {
+        target.settings = Sqlite(size, kind);
+        target.db = target.settings.sqlitePath + QStringLiteral("?kind=%1").arg(kind);
+    } else {
+        target.settings = Postgres(size, kind);
+        target.db =
+            target.settings.postgresConnInfo +
+            QStringLiteral(" schema=%1 kind=%2").arg(target.settings.postgresSchema).arg(kind);
+    }
+    return target;
+}
+
 QString NotebookCache::BenchLogin(const host::ConnectionSettings& settings) {
     const std::shared_ptr<host::Database> database = host::Database::Open(settings);
     const QVariant login =
@@ -172,10 +187,10 @@ void NotebookCache::Generate(const host::ConnectionSettings& settings, int32_t s
             // As autovacuum leaves a live notebook: statistics, and the visibility map that lets
             // index-only scans skip the table (a fresh one fetches every row from the heap).
             QStringList tables;
-            const host::SqlResult result = database->Run(
-                QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
-                               "current_schema() ORDER BY tablename"),
-                {}, QStringLiteral("NotebookCache"));
+            const host::SqlResult result =
+                database->Run(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = "
+                                             "current_schema() ORDER BY tablename"),
+                              {}, QStringLiteral("NotebookCache"));
             for (const host::SqlResult::Row& row : result.Rows()) tables << row.at(0).toString();
             database->ExecuteNative(QStringLiteral("VACUUM (ANALYZE) ") + tables.join(u", "),
                                     QStringLiteral("NotebookCache"));

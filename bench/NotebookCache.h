@@ -32,6 +32,14 @@ public:
     host::ConnectionSettings Sqlite(int32_t size, int32_t kind) const;
     host::ConnectionSettings Postgres(int32_t size, int32_t kind) const;
 
+    // The same notebook for the command line: its connection and the text of qvsearch's --db
+    // option that reaches it with kind.
+    struct CommandLineTarget {
+        host::ConnectionSettings settings;
+        QString db;
+    };
+    CommandLineTarget ForCommandLine(host::Backend backend, int32_t size, int32_t kind) const;
+
     // The login of the user the benchmark searches as (the notebook's administrator).
     static QString BenchLogin(const host::ConnectionSettings& settings);
 
