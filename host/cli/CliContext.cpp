@@ -67,6 +67,7 @@ host::Notebook& CliContext::OpenNotebook() {
     options.login = mOptions.user;
     options.sessionName = mOptions.session;
     options.logPath = mOptions.logPath;
+    options.ui = mUi;
     mNotebook = host::Notebook::Open(settings, options);
     return *mNotebook;
 }

@@ -16,6 +16,7 @@ namespace qvsearch::host {
 
 class Database;
 class FileLog;
+class HostUi;
 class Notebook;
 
 // Options every subcommand takes.
@@ -60,6 +61,9 @@ public:
     // init" makes one), cannot be opened, has no schema, or has no such user or none the
     // connecting role may act as (NotebookUser).
     host::Notebook& OpenNotebook();
+    // The user interface the notebook is opened with (before OpenNotebook); the console's when
+    // none is given.
+    void SetUi(std::shared_ptr<HostUi> ui) { mUi = std::move(ui); }
     Database& Db();
     // Closes the notebook (before its file is replaced); its named session stays open.
     void CloseNotebook();
@@ -78,6 +82,7 @@ private:
     const CliGlobalOptions mOptions;
     std::unique_ptr<host::Notebook> mNotebook;
     std::shared_ptr<FileLog> mLog;
+    std::shared_ptr<HostUi> mUi;
 };
 
 }  // namespace qvsearch::host

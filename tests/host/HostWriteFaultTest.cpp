@@ -43,7 +43,10 @@ protected:
             "INSERT INTO eln_section_types(primary_key, name) VALUES (2, 'Domain Form')",
             "INSERT INTO eln_fields(primary_key, section_type_key, position, name, field_type,"
             " class_name, config_xml) VALUES (104, 2, 1, 'Types', 'Search Criterion',"
-            " 'QVSearchEngine9.CTypeDomainField', NULL)",
+            " 'QVSearchEngine9.CTypeDomainField', NULL),"
+            " (105, 2, 2, 'State', 'Search Criterion', 'QVSearchEngine9.StateQueryField', NULL),"
+            " (106, 2, 3, 'Type', 'Search Criterion', 'QVSearchEngine9.CollectionTypeField', NULL),"
+            " (107, 2, 4, 'Join', 'Search Criterion', 'QVSearchEngine9.JoinTypeField', NULL)",
         };
         for (const char* statement : statements) Db().Execute(QString::fromUtf8(statement));
     }
@@ -52,8 +55,11 @@ protected:
 
     // Runs write on a notebook of its own, first with its first statement made to fail, then
     // its second, and so on, until it runs through; every failure must leave the tables as
-    // they were. write gets the attempt's number, to vary what it writes.
-    void FailEveryStatement(const std::function<void(Notebook&, int)>& write) {
+    // they were. write gets the attempt's number, to vary what it writes. sourcePrefix: the
+    // start of the failure's source as it reaches the caller (the entry point of the component
+    // that put its place before it), empty when the host reports it as it came.
+    void FailEveryStatement(const std::function<void(Notebook&, int)>& write,
+                            const QString& sourcePrefix = QString()) {
         std::unique_ptr<Notebook> notebook;
         FailEveryStatement(
             Db(),
@@ -61,7 +67,7 @@ protected:
                 notebook = Open();
                 return notebook->HostDatabase();
             },
-            [&](int attempt) { write(*notebook, attempt); });
+            [&](int attempt) { write(*notebook, attempt); }, sourcePrefix);
     }
 
 public:
@@ -69,8 +75,10 @@ public:
     // fail (before the snapshot is taken on observer), write writes through it.
     static void FailEveryStatement(host::Database& observer,
                                    const std::function<host::Database&(int)>& open,
-                                   const std::function<void(int)>& write) {
+                                   const std::function<void(int)>& write,
+                                   const QString& sourcePrefix = QString()) {
         int failures = 0;
+        int failuresInCommand = 0;
         for (int attempt = 1; attempt < 500; ++attempt) {
             host::Database& database = open(attempt);
             const test::TableSnapshot before = test::TableSnapshot::Take(observer);
@@ -78,15 +86,26 @@ public:
             const std::optional<Error> error = test::CaughtError([&] { write(attempt); });
             const bool failed = error.has_value();
             if (error) {
-                EXPECT_TRUE(error->Description().contains(QLatin1String("[qv-fault]")))
+                // The database's error reaches the caller with its number and description, and
+                // a source that says where it happened.
+                EXPECT_EQ(error->Number(), Error::kObjectError) << error->ToString().toStdString();
+                EXPECT_EQ(error->Description(),
+                          QStringLiteral("[qv-fault] statement %1 was made to fail").arg(attempt))
                     << "statement " << attempt
                     << " gave another error: " << error->ToString().toStdString();
+                // The source says where it failed: the host's object that ran the statement,
+                // and inside a command of the component its entry point before that.
+                const QString source = error->Source();
+                EXPECT_FALSE(source.isEmpty());
+                const bool inCommand = !sourcePrefix.isEmpty() && source.startsWith(sourcePrefix);
+                if (inCommand) ++failuresInCommand;
             }
             const int64_t ran = database.FailStatement(0);
             if (!failed) {
                 // A write that reports success must not have met the failure.
                 EXPECT_LT(ran, attempt) << "statement " << attempt << " failed unreported";
                 EXPECT_GT(failures, 0) << "the write ran no statement";
+                if (!sourcePrefix.isEmpty()) EXPECT_GT(failuresInCommand, 0);
                 return;
             }
             ++failures;
@@ -172,6 +191,39 @@ TEST_P(HostWriteFaultTest, SavingCriteriaAndDeletingASection) {
     });
 }
 
+// The criteria of every other kind of cell: state, collection type, join type.
+TEST_P(HostWriteFaultTest, SavingCriteriaOfEveryCell) {
+    {
+        const std::unique_ptr<Notebook> notebook = Open();
+        host::SearchFormEditor editor = notebook->Editor();
+        const auto search = editor.CreateSearch(
+            QStringLiteral("Every cell"), QStringLiteral("QVSearchEngine9.CollectionSearchEngine"),
+            kSearchFormType);
+        editor.AddSection(*search, kDomainSectionType, QStringLiteral("Criteria"));
+    }
+    const struct {
+        int32_t field;
+        const char* xml;  // %1: the attempt, so that every attempt changes the cell
+    } cells[] = {
+        {105,
+         "<stateQuery isSearch=\"true\" nameComparison=\"is\" targetName=\"State %1\""
+         " targetDate=\"2024-06-30 00:00:00\" timeZoneBias=\"-120\"/>"},
+        {106,
+         "<collectionTypeQuery isSearch=\"true\" nameComparison=\"starts with\""
+         " targetName=\"Type %1\"/>"},
+        {107, "<joinType value=\"%1\"/>"},
+    };
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.xml);
+        FailEveryStatement([&](Notebook& notebook, int attempt) {
+            pugi::xml_document criteria;
+            notebook.Editor().SetCellCriteria(
+                *SectionOf(notebook, QStringLiteral("Every cell")), cell.field,
+                Parse(criteria, QString::fromUtf8(cell.xml).arg(attempt % 7)));
+        });
+    }
+}
+
 TEST_P(HostWriteFaultTest, SavingResults) {
     {
         const std::unique_ptr<Notebook> notebook = Open();
@@ -180,9 +232,11 @@ TEST_P(HostWriteFaultTest, SavingResults) {
                                     "section_key) VALUES (%1, 30, NULL), (%1, 31, NULL)")
                          .arg(notebook->Session().Key()));
     }
-    FailEveryStatement([](Notebook& notebook, int) {
-        notebook.SaveResults(*notebook.SearchByTitle(QStringLiteral("Experiments by name")));
-    });
+    FailEveryStatement(
+        [](Notebook& notebook, int) {
+            notebook.SaveResults(*notebook.SearchByTitle(QStringLiteral("Experiments by name")));
+        },
+        QStringLiteral("CollectionSearchEngine::XMLSaveSearchResults/"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_saved_hit_lists")), 2);
 }
 
@@ -218,11 +272,13 @@ TEST_P(HostWriteFaultTest, SearchingWithEveryJoinTypeAtBothLevels) {
          {QStringLiteral("Experiments by name"), QStringLiteral("Sections by name")}) {
         for (int32_t joinType = kJoinTypeReplace; joinType <= kJoinTypeRemove; ++joinType) {
             SCOPED_TRACE((title + QStringLiteral(", join type %1").arg(joinType)).toStdString());
-            FailEveryStatement([&](Notebook& notebook, int) {
-                const auto search = notebook.SearchByTitle(title);
-                host::SearchFormBuilder(notebook).SetJoinType(*search, joinType);
-                search->Engine()->Search(nullptr);
-            });
+            FailEveryStatement(
+                [&](Notebook& notebook, int) {
+                    const auto search = notebook.SearchByTitle(title);
+                    host::SearchFormBuilder(notebook).SetJoinType(*search, joinType);
+                    search->Engine()->Search(nullptr);
+                },
+                QStringLiteral("CollectionSearchEngine::XMLSearch/"));
         }
     }
 }
