@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <functional>
 
 #include "fields/CTypeDomainField.h"
@@ -11,6 +12,7 @@
 #include "qvsearch/Error.h"
 #include "support/CellSite.h"
 #include "support/ErrorExpectation.h"
+#include "support/ModalDialog.h"
 #include "util/LeakUtils.h"
 
 namespace qvsearch {
@@ -107,10 +109,9 @@ TEST_P(QueryFieldFrameTest, UnsupportedXmlOperationsFailWithTheirTexts) {
 
 TEST_P(QueryFieldFrameTest, PropertiesSayThereAreNone) {
     if (GetParam().className == std::string("CTypeDomainField")) {
-        if (const std::optional<Error> error = test::RaisedError([&] { field->Properties(); })) {
-            EXPECT_EQ(error->Number(), Error::kObjectError);
-            EXPECT_TRUE(error->Description().contains("not available"));
-        }
+        // The domain field has its dialog; cancelled, it leaves nothing to report.
+        EXPECT_TRUE(test::DriveModalDialog([&] { field->Properties(); },
+                                           [](QDialog& dialog) { dialog.reject(); }));
         EXPECT_TRUE(site.framework->messages.isEmpty());
         return;
     }
