@@ -94,7 +94,7 @@ TEST_P(CollectionSearchDialogTest, ShowsTheTargetTypeAndStoresTheChoice) {
         // No target type: an empty entry first and selected; confirming it keeps key 0.
         {"no target", QString(), QStringList{QStringLiteral("=0")} + kAllTypes, 0, 0,
          QStringLiteral("NULL")},
-        {"no target, pick Person", QString(), QStringList{QStringLiteral("=0")} + kAllTypes, 0, 4,
+        {"no target then Person", QString(), QStringList{QStringLiteral("=0")} + kAllTypes, 0, 4,
          person},
         // A target among the host's types: selected, no empty entry.
         {"target Experiment", QStringLiteral("<targetCollectionType key=\"1\"/>"), kAllTypes, 0, 3,

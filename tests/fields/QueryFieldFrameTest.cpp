@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <functional>
 
@@ -109,10 +110,16 @@ TEST_P(QueryFieldFrameTest, UnsupportedXmlOperationsFailWithTheirTexts) {
 
 TEST_P(QueryFieldFrameTest, PropertiesSayThereAreNone) {
     if (GetParam().className == std::string("CTypeDomainField")) {
-        // The domain field has its dialog; cancelled, it leaves nothing to report.
-        EXPECT_TRUE(test::DriveModalDialog([&] { field->Properties(); },
-                                           [](QDialog& dialog) { dialog.reject(); }));
-        EXPECT_TRUE(site.framework->messages.isEmpty());
+        // The domain field has its dialog, which cannot list the collection types of a
+        // framework without a database: the failure is reported, not raised, and no dialog
+        // stays behind.
+        const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
+        EXPECT_FALSE(test::DriveModalDialog([&] { field->Properties(); },
+                                            [](QDialog& dialog) { dialog.reject(); }));
+        EXPECT_EQ(site.framework->messages,
+                  QStringList{QStringLiteral("Error Setting Collection Search Engine Properties|"
+                                             "Sorry, Object variable not set.|48")});
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
         return;
     }
     field->Properties();
