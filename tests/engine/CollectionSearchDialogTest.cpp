@@ -122,6 +122,9 @@ TEST_P(CollectionSearchDialogTest, ShowsTheTargetTypeAndStoresTheChoice) {
                     QComboBox& list = List(dialog);
                     EXPECT_EQ(Entries(list), c.entries);
                     EXPECT_EQ(list.currentIndex(), c.selected);
+                    ExpectUserLanguageFont(
+                        dialog, {"mTargetCollectionTypeLabel", "mTargetCollectionTypeComboBox",
+                                 "mOKButton", "mCancelButton"});
                     if (std::string(engineClass) == "CollectionSearchEngine") {
                         SaveScreenshot(&dialog, QStringLiteral("frmCollectionSearch-") +
                                                     QString::fromLatin1(c.name).replace(

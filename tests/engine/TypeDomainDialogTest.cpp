@@ -132,23 +132,24 @@ private:
 TEST_P(TypeDomainDialogTest, ListsEveryTypeByNameWithTheDomainChecked) {
     const auto field = NewField(Domain({"key='4'", "name='Alpha'", "key='99'"}));
     ASSERT_NE(field, nullptr);
-    EXPECT_TRUE(DriveModalDialog([&] { field->Properties(); },
-                                 [&](QDialog& dialog) {
-                                     EXPECT_EQ(dialog.windowTitle(), FieldName());
-                                     EXPECT_EQ(Items(List(dialog)),
-                                               (QStringList{
-                                                   "[x]Alpha=ct61",
-                                                   "beta=ct62",
-                                                   "Experiment=ct1",
-                                                   "Gamma=ct60",
-                                                   "[x]Person=ct4",
-                                                   "Saved Collection Search Results=ct2",
-                                                   "Saved Section Search Results=ct3",
-                                                   "Search Form=ct5",
-                                               }));
-                                     SaveScreenshot(&dialog, QStringLiteral("frmCTypeDomain"));
-                                     Press(dialog, "mCancelButton");
-                                 }));
+    EXPECT_TRUE(DriveModalDialog(
+        [&] { field->Properties(); },
+        [&](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), FieldName());
+            EXPECT_EQ(Items(List(dialog)), (QStringList{
+                                               "[x]Alpha=ct61",
+                                               "beta=ct62",
+                                               "Experiment=ct1",
+                                               "Gamma=ct60",
+                                               "[x]Person=ct4",
+                                               "Saved Collection Search Results=ct2",
+                                               "Saved Section Search Results=ct3",
+                                               "Search Form=ct5",
+                                           }));
+            ExpectUserLanguageFont(dialog, {"mCollectionTypeList", "mOKButton", "mCancelButton"});
+            SaveScreenshot(&dialog, QStringLiteral("frmCTypeDomain"));
+            Press(dialog, "mCancelButton");
+        }));
 }
 
 TEST_P(TypeDomainDialogTest, ConfirmedDomainIsStoredInNameOrder) {

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <exception>
 
+#include "util/LanguageUtils.h"
+
 namespace qvsearch::test {
 
 bool DriveModalDialog(const std::function<void()>& show,
@@ -32,6 +34,15 @@ bool DriveModalDialog(const std::function<void()>& show,
     show();
     poll.stop();
     return appeared;
+}
+
+void ExpectUserLanguageFont(QDialog& dialog, std::initializer_list<const char*> names) {
+    const int size = LanguageFontFor(UserDefaultLcid()).baseSize;
+    for (const char* name : names) {
+        const auto* child = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(child, nullptr) << name;
+        EXPECT_EQ(child->font().pointSize(), size) << name;
+    }
 }
 
 }  // namespace qvsearch::test

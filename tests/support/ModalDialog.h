@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 
 class QDialog;
 
@@ -12,5 +13,9 @@ namespace qvsearch::test {
 // waiting. Returns whether a modal dialog appeared while show ran. Needs a widget application.
 bool DriveModalDialog(const std::function<void()>& show,
                       const std::function<void(QDialog&)>& action);
+
+// Expects each child of dialog named in names to have the user-language font's size (the
+// dialogs set it with SetFontForUserLanguage).
+void ExpectUserLanguageFont(QDialog& dialog, std::initializer_list<const char*> names);
 
 }  // namespace qvsearch::test
