@@ -3,6 +3,7 @@
 #include <exception>
 #include <sstream>
 
+#include "controls/frmCollectionSearch.h"
 #include "engine/ConnectionTransaction.h"
 #include "engine/FormJoinType.h"
 #include "engine/HitListWriter.h"
@@ -175,11 +176,23 @@ void CollectionSearchEngine::Search(std::shared_ptr<IQVResultsCtl> resultsContro
 }
 
 void CollectionSearchEngine::Properties() {
-    // The configuration dialog is not part of this build; the user is told so like any other
-    // failed action.
-    ReportError(Error(Error::kObjectError, QStringLiteral("CollectionSearchEngine::Properties"),
-                      QStringLiteral("the search engine configuration dialog is not available")),
-                kPropertiesTitle, mFramework.get());
+    // The dialog is deleted on every way out, after the report of a failure.
+    std::unique_ptr<frmCollectionSearch> dialog;
+    try {
+        dialog = frmCollectionSearch::Create();
+        dialog->Initialize(*this, mFramework);
+        dialog->exec();
+        if (dialog->IsOK()) {
+            SetTargetTypeKey(dialog->NewTargetCollectionTypeKey());
+            const std::shared_ptr<IQVConfigurationSaver> saver = HostSearchRef().CollectionType();
+            if (!saver) throw Error::MissingObject();
+            saver->SaveConfigurationObject(
+                SharedAs<IQVConfigurationObject>(),
+                QStringLiteral("Saving changes to ") + Description(QVariant(0)));
+        }
+    } catch (...) {
+        ReportCaughtError(kPropertiesTitle, mFramework.get());
+    }
 }
 
 // --- IQVObject -------------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 #include <sstream>
 
 #include "cells/CTypeDomainCell.h"
+#include "fields/frmCTypeDomain.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/CriteriaValues.h"
+#include "util/ErrorUtils.h"
 
 namespace qvsearch {
 
@@ -62,8 +64,37 @@ std::shared_ptr<IQVSectionCell> CTypeDomainField::QVSectionCell(
 }
 
 void CTypeDomainField::Properties() {
-    throw Error::Object(
-        QStringLiteral("the properties dialog of collection type domain fields is not available"));
+    // The dialog is deleted on every way out, after the report of a failure.
+    std::unique_ptr<frmCTypeDomain> dialog;
+    try {
+        dialog = frmCTypeDomain::Create();
+        dialog->Initialize(*this, FrameworkRef());
+        dialog->exec();
+        if (!dialog->IsOK()) return;
+        AssignDomain(dialog->NewCollectionTypes());
+        const std::shared_ptr<IQVSectionType> sectionType = FieldDef().SectionType();
+        if (!sectionType) throw Error::MissingObject();
+        // Asked even when the domain is unchanged; a saved field then writes nothing.
+        sectionType->SaveConfigurationObject(
+            SharedAs<IQVConfigurationObject>(),
+            QStringLiteral("Saving changes to ") + Description(QVariant(0)));
+    } catch (...) {
+        ReportCaughtError(QStringLiteral("Error Setting Collection Search Engine Properties"),
+                          FrameworkRef().get());
+    }
+}
+
+void CTypeDomainField::AssignDomain(std::vector<std::shared_ptr<IQVCollectionType>> types) {
+    // A type the host no longer knows cannot be part of the domain.
+    std::erase(types, nullptr);
+    const std::vector<std::shared_ptr<IQVCollectionType>> current = Domain();
+    if (types == current) return;
+    std::vector<Entry> entries;
+    for (const std::shared_ptr<IQVCollectionType>& type : types)
+        entries.push_back({{}, type->Key()});
+    mEntries = std::move(entries);
+    mTypes = std::move(types);
+    mSaved = false;
 }
 
 std::vector<CTypeDomainField::Entry> CTypeDomainField::ReadEntries(pugi::xml_node element) {

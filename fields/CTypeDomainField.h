@@ -38,8 +38,9 @@ public:
                              pugi::xml_node element) override;
     std::shared_ptr<IQVSectionCell> QVSectionCell(std::shared_ptr<IQVHostSectionCell> cell,
                                                   const DataArg& data) override;
-    // The domain dialog belongs to the user interface and is not part of this library yet:
-    // raises kObjectError saying so.
+    // Shows the domain dialog; when the user confirms, takes the checked types as the domain
+    // (clearing the saved flag only when they differ) and asks the field definition's section
+    // type to save the field. Failures are reported to the user, never raised.
     void Properties() override;
 
     // IQVObject. Save applies element and, when it changed the domain, stores the element's own
@@ -73,6 +74,9 @@ private:
     void ApplyXml(pugi::xml_node element);
     static std::vector<Entry> ReadEntries(pugi::xml_node element);
     void Resolve();
+    // Makes types (in this order, empty references dropped) the domain when they differ from
+    // the resolved one, by count or by the identity of a type; clears the saved flag then.
+    void AssignDomain(std::vector<std::shared_ptr<IQVCollectionType>> types);
 
     bool mSaved = false;
     // Unset until the domain is read; the types hold one empty reference per entry until the

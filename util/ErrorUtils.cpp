@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QTextStream>
+#include <exception>
 
 #include "qvsearch/IQVFramework.h"
 
@@ -62,6 +63,17 @@ QString EventLogLine(const QString& className, const QString& procedure,
                      const QString& description) {
     return QStringLiteral("==>> Corvane Add-ins: ") + className + QLatin1Char('.') + procedure +
            QStringLiteral(": ") + description;
+}
+
+void ReportCaughtError(const QString& title, IQVFramework* framework) {
+    try {
+        throw;
+    } catch (const Error& error) {
+        ReportError(error, title, framework);
+    } catch (const std::exception& error) {
+        ReportError(Error(Error::kObjectError, QString(), QString::fromLocal8Bit(error.what())),
+                    title, framework);
+    }
 }
 
 }  // namespace qvsearch

@@ -13,6 +13,10 @@ class IQVFramework;
 // 32755 show and log nothing. An empty title becomes "Error in " + the library's folder.
 // Without a framework the message goes to standard error and nothing is logged.
 void ReportError(const Error& error, const QString& title, IQVFramework* framework);
+// Inside a catch block: ReportError of the exception being handled. An exception that is not
+// an Error is reported as kObjectError with its text; one that is no std::exception either is
+// raised again.
+void ReportCaughtError(const QString& title, IQVFramework* framework);
 
 // "==>> Corvane Add-ins: Class.Procedure: description", the form of control event log lines.
 QString EventLogLine(const QString& className, const QString& procedure,

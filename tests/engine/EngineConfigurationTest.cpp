@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QtTest/QTest>
 #include <functional>
 
 #include "HostEngineTest.h"
@@ -10,6 +14,7 @@
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/IQVFramework.h"
 #include "support/ErrorExpectation.h"
+#include "support/ModalDialog.h"
 #include "support/TestFramework.h"
 
 namespace qvsearch::test {
@@ -309,11 +314,26 @@ TEST_P(EngineConfigurationTest, UnsupportedOperationsAndCommandsAreRefused) {
     }
 }
 
-TEST_P(EngineConfigurationTest, PropertiesReportsThatTheDialogIsMissing) {
-    NewEngine()->Properties();
-    EXPECT_EQ(Ui().messages, QStringList{QStringLiteral(
-                                 "Error Setting Collection Search Engine Properties|Sorry, "
-                                 "the search engine configuration dialog is not available.")});
+// Confirmed in the dialog, the chosen type goes through the key setter and the host saves the
+// engine through the search's collection type.
+TEST_P(EngineConfigurationTest, PropertiesStoresTheConfirmedType) {
+    const auto engine = EngineFromStored(QString::fromLatin1(kExperiment));
+    EXPECT_TRUE(DriveModalDialog(
+        [&] { engine->Properties(); },
+        [&](QDialog& dialog) {
+            auto* list =
+                dialog.findChild<QComboBox*>(QStringLiteral("mTargetCollectionTypeComboBox"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->currentText(), QStringLiteral("Experiment"));
+            list->setCurrentIndex(list->findData(QVariant(2)));
+            auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("mOKButton"));
+            ASSERT_NE(ok, nullptr);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }));
+    EXPECT_TRUE(Ui().messages.isEmpty()) << Ui().messages.join('\n').toStdString();
+    EXPECT_EQ(engine->TargetTypeKey(), 2);
+    EXPECT_TRUE(engine->Saved());
+    EXPECT_EQ(StoredColumn().toString(), QString::fromLatin1(kKey2));
 }
 
 TEST_P(EngineConfigurationTest, TerminateReleasesTheHostObjects) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QPushButton>
+#include <QtTest/QTest>
+
 #include "ClauseCells.h"
 #include "EngineTest.h"
 #include "TestCollectionCreator.h"
 #include "engine/CollectionSearchEngine.h"
+#include "support/ModalDialog.h"
 
 namespace qvsearch::test {
 namespace {
@@ -64,16 +69,26 @@ TEST_P(EngineRequestTest, SaveHandsTheEngineToTheSearchFirst) {
     EXPECT_EQ(search->notified.front(), engine->QVObject());
 }
 
-TEST_P(EngineRequestTest, PropertiesLogsTheReport) {
-    NewCollectionEngine()->Properties();
+// A search that offers no host object to save the engine through: the confirmed dialog ends in
+// the error report, shown and logged.
+TEST_P(EngineRequestTest, PropertiesReportsAFailedSave) {
+    const auto engine = NewCollectionEngine();
+    EXPECT_TRUE(DriveModalDialog([&] { engine->Properties(); },
+                                 [&](QDialog& dialog) {
+                                     auto* ok = dialog.findChild<QPushButton*>(
+                                         QStringLiteral("mOKButton"));
+                                     ASSERT_NE(ok, nullptr);
+                                     QTest::mouseClick(ok, Qt::LeftButton);
+                                 }));
+    EXPECT_EQ(framework->messages,
+              QStringList{QStringLiteral("Error Setting Collection Search Engine Properties|"
+                                         "Sorry, Object variable not set.|48")});
     EXPECT_EQ(
         framework->log,
         (QStringList{QString(), QStringLiteral("The Following Error Message Appeared:"),
                      QStringLiteral("Title: Error Setting Collection Search Engine Properties"),
-                     QStringLiteral("Message: Sorry, the search engine configuration dialog "
-                                    "is not available."),
-                     QStringLiteral("Source: CollectionSearchEngine::Properties"),
-                     QStringLiteral("Number: -2147220991")}));
+                     QStringLiteral("Message: Sorry, Object variable not set."),
+                     QStringLiteral("Source: "), QStringLiteral("Number: 91")}));
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(EngineRequestTest);

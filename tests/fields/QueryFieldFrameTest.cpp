@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <functional>
 
 #include "fields/CTypeDomainField.h"
@@ -11,6 +13,7 @@
 #include "qvsearch/Error.h"
 #include "support/CellSite.h"
 #include "support/ErrorExpectation.h"
+#include "support/ModalDialog.h"
 #include "util/LeakUtils.h"
 
 namespace qvsearch {
@@ -107,11 +110,16 @@ TEST_P(QueryFieldFrameTest, UnsupportedXmlOperationsFailWithTheirTexts) {
 
 TEST_P(QueryFieldFrameTest, PropertiesSayThereAreNone) {
     if (GetParam().className == std::string("CTypeDomainField")) {
-        if (const std::optional<Error> error = test::RaisedError([&] { field->Properties(); })) {
-            EXPECT_EQ(error->Number(), Error::kObjectError);
-            EXPECT_TRUE(error->Description().contains("not available"));
-        }
-        EXPECT_TRUE(site.framework->messages.isEmpty());
+        // The domain field has its dialog, which cannot list the collection types of a
+        // framework without a database: the failure is reported, not raised, and no dialog
+        // stays behind.
+        const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
+        EXPECT_FALSE(test::DriveModalDialog([&] { field->Properties(); },
+                                            [](QDialog& dialog) { dialog.reject(); }));
+        EXPECT_EQ(site.framework->messages,
+                  QStringList{QStringLiteral("Error Setting Collection Search Engine Properties|"
+                                             "Sorry, Object variable not set.|48")});
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
         return;
     }
     field->Properties();

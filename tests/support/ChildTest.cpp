@@ -61,6 +61,16 @@ std::map<QString, ChildTest::Role>& ChildTest::Roles() {
     return roles;
 }
 
+std::set<QString>& ChildTest::CoreApplicationRoles() {
+    static std::set<QString> roles;
+    return roles;
+}
+
+bool ChildTest::ChildWantsCoreApplication() {
+    return qEnvironmentVariableIsSet(kChild) &&
+           CoreApplicationRoles().contains(qEnvironmentVariable(kChild));
+}
+
 std::optional<int> ChildTest::RunRoleIfChild() {
     if (!qEnvironmentVariableIsSet(kChild)) return std::nullopt;
     const QString name = qEnvironmentVariable(kChild);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "host/db/ConnectionSettings.h"
 
@@ -42,16 +43,28 @@ public:
 
     // The registered roles, by name.
     static std::map<QString, Role>& Roles();
+    // The roles that run with a core application only, as a command line does (no widgets).
+    static std::set<QString>& CoreApplicationRoles();
+    // In main, before the application object is made: whether this process is a child whose
+    // role wants a core application only.
+    static bool ChildWantsCoreApplication();
 
 private:
     QProcess mProcess;
 };
 
+// The application object a child's role runs with.
+enum class ChildApplication { kWidgets, kCore };
+
 // Registers a role at start-up: "const ChildRole kHolder(\"name\", [] { ... });" at namespace
 // scope of a test file.
 struct ChildRole {
-    ChildRole(const char* name, ChildTest::Role role) {
+    ChildRole(const char* name, ChildTest::Role role,
+              ChildApplication application = ChildApplication::kWidgets) {
         ChildTest::Roles().emplace(QString::fromLatin1(name), std::move(role));
+        if (application == ChildApplication::kCore) {
+            ChildTest::CoreApplicationRoles().insert(QString::fromLatin1(name));
+        }
     }
 };
 

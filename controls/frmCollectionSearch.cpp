@@ -1,0 +1,100 @@
+#include "controls/frmCollectionSearch.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/CollectionSearchEngine.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVFramework.h"
+#include "qvsearch/IQVHostModel.h"
+#include "util/QtFontObject.h"
+#include "util/WidgetApplication.h"
+
+namespace qvsearch {
+
+std::unique_ptr<frmCollectionSearch> frmCollectionSearch::Create() {
+    RequireWidgetApplication(QStringLiteral("frmCollectionSearch"));
+    return std::unique_ptr<frmCollectionSearch>(new frmCollectionSearch());
+}
+
+frmCollectionSearch::frmCollectionSearch() {
+    setObjectName(QStringLiteral("frmCollectionSearch"));
+    setWindowTitle(QStringLiteral("Collection Search Properties"));
+    setModal(true);
+
+    mTargetCollectionTypeLabel = new QLabel(QStringLiteral("Results Collection Type:"), this);
+    mTargetCollectionTypeLabel->setObjectName(QStringLiteral("mTargetCollectionTypeLabel"));
+    mTargetCollectionTypeComboBox = new QComboBox(this);
+    mTargetCollectionTypeComboBox->setObjectName(QStringLiteral("mTargetCollectionTypeComboBox"));
+    mTargetCollectionTypeComboBox->setEditable(false);
+    mTargetCollectionTypeComboBox->setMinimumContentsLength(24);
+    mTargetCollectionTypeLabel->setBuddy(mTargetCollectionTypeComboBox);
+    mOKButton = new QPushButton(QStringLiteral("OK"), this);
+    mOKButton->setObjectName(QStringLiteral("mOKButton"));
+    mOKButton->setDefault(true);
+    mCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    mCancelButton->setObjectName(QStringLiteral("mCancelButton"));
+
+    for (QWidget* child : std::initializer_list<QWidget*>{
+             mTargetCollectionTypeComboBox, mTargetCollectionTypeLabel, mOKButton, mCancelButton}) {
+        SetWidgetFontForUserLanguage(*child);
+    }
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(mOKButton);
+    buttons->addWidget(mCancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(mTargetCollectionTypeLabel);
+    layout->addWidget(mTargetCollectionTypeComboBox);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    // OK and Cancel hide the dialog, which ends exec(); Escape and the window's close button
+    // reject it, which hides it too.
+    connect(mOKButton, &QPushButton::clicked, this, [this] {
+        mConfirmed = true;
+        hide();
+    });
+    connect(mCancelButton, &QPushButton::clicked, this, [this] { hide(); });
+}
+
+frmCollectionSearch::~frmCollectionSearch() = default;
+
+void frmCollectionSearch::Initialize(CollectionSearchEngine& engine,
+                                     std::shared_ptr<IQVFramework> framework) {
+    mEngine = &engine;
+    mFramework = std::move(framework);
+    if (!mFramework) throw Error::MissingObject();
+    const std::shared_ptr<IQVSearch> search = engine.HostSearch();
+    if (!search) throw Error::MissingObject();
+    setWindowTitle(search->Title());
+
+    mTargetCollectionTypeComboBox->clear();
+    const std::shared_ptr<IQVCollectionType> target = engine.TargetType();
+    if (!target) mTargetCollectionTypeComboBox->addItem(QString(), QVariant(0));
+    const std::shared_ptr<IQVCollectionTypes> types = mFramework->CollectionTypes();
+    if (!types) throw Error::MissingObject();
+    int selected = -1;
+    const int32_t count = types->Count();
+    for (int32_t position = 1; position <= count; ++position) {
+        const std::shared_ptr<IQVCollectionType> type = types->Item(position);
+        if (!type) throw Error::MissingObject();
+        mTargetCollectionTypeComboBox->addItem(type->Name(), QVariant(type->Key()));
+        if (type == target) selected = mTargetCollectionTypeComboBox->count() - 1;
+    }
+    if (selected < 0 && mTargetCollectionTypeComboBox->count() > 0) selected = 0;
+    mTargetCollectionTypeComboBox->setCurrentIndex(selected);
+    mConfirmed = false;
+}
+
+int32_t frmCollectionSearch::NewTargetCollectionTypeKey() const {
+    const int index = mTargetCollectionTypeComboBox->currentIndex();
+    if (index < 0) return 0;
+    return mTargetCollectionTypeComboBox->itemData(index).toInt();
+}
+
+}  // namespace qvsearch
