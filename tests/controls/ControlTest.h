@@ -17,6 +17,20 @@
 
 namespace qvsearch::test {
 
+// A user's click on a check box's indicator.
+inline void Click(QWidget* checkBox) {
+    QTest::mouseClick(checkBox, Qt::LeftButton, {}, QPoint(8, checkBox->height() / 2));
+}
+
+// The test's name, for its screenshot.
+inline QString TestName() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    QString name = QString::fromLatin1(info->test_suite_name()) + QLatin1Char('_') +
+                   QString::fromLatin1(info->name());
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return name;
+}
+
 // The host's field control site as a control test sees it: it writes down every call, may
 // refuse the write lock with an Error and answers the editing permission.
 class RecordingSite : public IQVFieldCtlSite {
@@ -58,7 +72,9 @@ protected:
         recording = std::make_shared<RecordingSite>();
     }
 
+    // Every test leaves a picture of its control as it ended.
     void TearDown() override {
+        if (control) Screenshot(TestName());
         if (control) control->Terminate();
         control.reset();
         if (field) field->Terminate();
@@ -106,6 +122,8 @@ protected:
         return window;
     }
 
+public:
+    // The control's child called name.
     template <typename W>
     W* Child(const char* name) {
         QWidget* window = std::dynamic_pointer_cast<IQVControl>(control)->Widget();
@@ -114,14 +132,15 @@ protected:
         return child;
     }
 
+protected:
     // The host's save path: the cell's save command, run as the host runs it (the cell's Save
     // with the XML the command carries, in an action).
     void SaveThroughHost() {
         pugi::xml_document commands;
         cell->AppendSaveCommand(commands);
         for (pugi::xml_node command : commands.document_element().children("saveObject")) {
-            const pugi::xml_node data = command.child("data").first_child();
-            InAction([&] { cell->QVObject()->Save(data, QVariant()); });
+            const pugi::xml_node stored = command.child("data").first_child();
+            InAction([&] { cell->QVObject()->Save(stored, QVariant()); });
         }
     }
 
@@ -148,15 +167,6 @@ protected:
 // "==>> Corvane Add-ins: " + line.
 inline QString Event(const char* line) {
     return QStringLiteral("==>> Corvane Add-ins: ") + QString::fromLatin1(line);
-}
-
-// The test's name, for its screenshot.
-inline QString TestName() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    QString name = QString::fromLatin1(info->test_suite_name()) + QLatin1Char('_') +
-                   QString::fromLatin1(info->name());
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return name;
 }
 
 }  // namespace qvsearch::test
