@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QObject>
+#include <QThreadStorage>
 #include <QWidget>
 #include <memory>
 #include <unordered_map>
@@ -59,9 +60,11 @@ struct HookedBox {
 
 using HookMap = std::unordered_map<const QWidget*, HookedBox>;
 
+// One map per thread, made on the thread's first hook and deleted when the thread ends.
 HookMap& ThreadHooks() {
-    thread_local HookMap hooks;
-    return hooks;
+    static QThreadStorage<HookMap*> storage;
+    if (!storage.hasLocalData()) storage.setLocalData(new HookMap());
+    return *storage.localData();
 }
 
 }  // namespace
