@@ -2,6 +2,13 @@
 
 #include <array>
 
+#include "controls/CollectionQueryCtl.h"
+#include "controls/CollectionTypeQueryCtl.h"
+#include "controls/JoinTypeCtl.h"
+#include "controls/StateQueryCtl.h"
+#include "controls/UnannotatedQueryCtl.h"
+#include "controls/cCollectionQueryCtl.h"
+#include "controls/cStateQueryCtl.h"
 #include "engine/CollectionSearchEngine.h"
 #include "engine/SectionSearchEngine.h"
 #include "fields/CTypeDomainField.h"
@@ -39,6 +46,13 @@ constexpr std::array kClasses{
     ClassEntry{"UnannotatedQueryField", &Create<UnannotatedQueryField>},
     ClassEntry{"JoinTypeField", &Create<JoinTypeField>},
     ClassEntry{"CTypeDomainField", &Create<CTypeDomainField>},
+    ClassEntry{"CollectionQueryCtl", &Create<CollectionQueryCtl>},
+    ClassEntry{"StateQueryCtl", &Create<StateQueryCtl>},
+    ClassEntry{"CollectionTypeQueryCtl", &Create<CollectionTypeQueryCtl>},
+    ClassEntry{"UnannotatedQueryCtl", &Create<UnannotatedQueryCtl>},
+    ClassEntry{"JoinTypeCtl", &Create<JoinTypeCtl>},
+    ClassEntry{"cCollectionQueryCtl", &Create<cCollectionQueryCtl>},
+    ClassEntry{"cStateQueryCtl", &Create<cStateQueryCtl>},
 };
 
 QString FullName(const char* className) {

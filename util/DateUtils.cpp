@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "qvsearch/Types.h"
+
 namespace qvsearch {
 
 int32_t TimeZoneBiasAt(const QTimeZone& zone, const QDateTime& utc) {
@@ -17,6 +19,22 @@ int32_t TimeZoneBiasAt(const QTimeZone& zone, const QDateTime& utc) {
 
 int32_t CurrentTimeZoneBias() {
     return TimeZoneBiasAt(QTimeZone::systemTimeZone(), QDateTime::currentDateTimeUtc());
+}
+
+int32_t LocalTimeZoneBiasAt(const QTimeZone& zone, const QDateTime& local) {
+    // The wall-clock reading is placed in zone; a reading inside a daylight-saving gap moves
+    // forward to a valid instant, whose offset is the one the day runs on from then.
+    const QDateTime placed(local.date(), local.time(), zone);
+    return TimeZoneBiasAt(zone, placed.toUTC());
+}
+
+int32_t TimeZoneBiasAt(const QDateTime& local) {
+    return LocalTimeZoneBiasAt(QTimeZone::systemTimeZone(), local);
+}
+
+QString FormatDateWithBias(const QDateTime& value, int16_t bias) {
+    if (IsZeroDate(value)) return QString();
+    return FormatDateText(value) + QLatin1Char(' ') + FormatTimeZoneBias(bias);
 }
 
 QString FormatTimeZoneBias(int16_t bias) {

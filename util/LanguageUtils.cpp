@@ -36,7 +36,8 @@ int32_t LocaleIdentifier(const QLocale& locale) {
     return 0;
 }
 
-int32_t UserDefaultLcid() { return LocaleIdentifier(QLocale::system()); }
+// The application's default locale: the system's unless the application chose another.
+int32_t UserDefaultLcid() { return LocaleIdentifier(QLocale()); }
 
 LanguageFont LanguageFontFor(int32_t lcid) {
     switch (lcid) {

@@ -28,7 +28,8 @@ public:
 // 2052 Chinese (PRC), 3076 Chinese (Hong Kong), 4100 Chinese (Singapore), 1033 English (US),
 // ...; 0 for a locale without one here.
 int32_t LocaleIdentifier(const QLocale& locale);
-// The user's default locale identifier.
+// The user's default locale identifier: that of QLocale(), the system's locale unless the
+// application set another default.
 int32_t UserDefaultLcid();
 
 // The font of a locale identifier: the four East Asian locales by exact match, every other one

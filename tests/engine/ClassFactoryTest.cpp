@@ -5,6 +5,7 @@
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
+#include "qvsearch/IQVFieldCtl.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "support/ErrorExpectation.h"
@@ -15,6 +16,9 @@ namespace {
 const QStringList kEngines = {"CollectionSearchEngine", "SectionSearchEngine"};
 const QStringList kFields = {"CollectionQueryFactory", "StateQueryField", "CollectionTypeField",
                              "UnannotatedQueryField",  "JoinTypeField",   "CTypeDomainField"};
+const QStringList kControls = {"CollectionQueryCtl", "StateQueryCtl", "CollectionTypeQueryCtl",
+                               "UnannotatedQueryCtl", "JoinTypeCtl"};
+const QStringList kWrappers = {"cCollectionQueryCtl", "cStateQueryCtl"};
 
 QString FullName(const QString& className) {
     return QStringLiteral("QVSearchEngine9.") + className;
@@ -24,11 +28,23 @@ TEST(ClassFactoryTest, CreatesEveryClassByItsFullName) {
     const IQVClassFactory* factory = DllGetClassObject();
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(factory, DllGetClassObject());
-    for (const QString& name : kEngines + kFields) {
+    for (const QString& name : kEngines + kFields + kControls + kWrappers) {
         SCOPED_TRACE(name.toStdString());
         const std::shared_ptr<IQVUnknown> object = factory->CreateInstance(FullName(name));
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->TypeName(), name);
+        EXPECT_TRUE(factory->ClassNames().contains(FullName(name)));
+        if (kControls.contains(name)) {
+            EXPECT_NE(QueryInterface<IQVFieldCtl>(object), nullptr);
+            EXPECT_NE(QueryInterface<IQVWordRenderer>(object), nullptr);
+            const auto window = QueryInterface<IQVControl>(object);
+            ASSERT_NE(window, nullptr);
+            EXPECT_NE(window->Widget(), nullptr);
+            EXPECT_EQ(QueryInterface<IQVSizingFieldCtl>(object) != nullptr,
+                      !name.startsWith("Unannotated") && !name.startsWith("JoinType"));
+            continue;
+        }
+        if (kWrappers.contains(name)) continue;
         EXPECT_NE(QueryInterface<IQVObject>(object), nullptr);
         if (kEngines.contains(name)) {
             EXPECT_NE(QueryInterface<IQVSearchEngine>(object), nullptr);
@@ -36,9 +52,9 @@ TEST(ClassFactoryTest, CreatesEveryClassByItsFullName) {
         } else {
             EXPECT_NE(QueryInterface<IQVField>(object), nullptr);
         }
-        EXPECT_TRUE(factory->ClassNames().contains(FullName(name)));
     }
-    EXPECT_EQ(factory->ClassNames().size(), kEngines.size() + kFields.size());
+    EXPECT_EQ(factory->ClassNames().size(),
+              kEngines.size() + kFields.size() + kControls.size() + kWrappers.size());
 }
 
 TEST(ClassFactoryTest, UnknownNamesAreRefused) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -188,10 +189,15 @@ TEST_P(CollectionSearchDialogTest, FailedSaveIsReported) {
     EXPECT_EQ(Stored(*search), QStringLiteral("NULL"));
 }
 
-// A command line has no widgets: the dialog cannot be shown, which the user is told.
+// A command line has no widgets: the dialog cannot be shown, which the user is told. The role
+// makes the application object a command line has.
 const ChildRole kCommandLineProperties(
     "command-line properties",
     [] {
+        int argc = 1;
+        char name[] = "qvsearch";
+        char* argv[] = {name, nullptr};
+        const QCoreApplication app(argc, argv);
         host::Notebook::Options options;
         options.login = QStringLiteral("mcurie");
         const auto ui = std::make_shared<RecordingUi>();
@@ -203,7 +209,7 @@ const ChildRole kCommandLineProperties(
         std::printf("done\n");
         std::fflush(stdout);
     },
-    ChildApplication::kCore);
+    ChildTest::Phase::kWithoutApplication);
 
 TEST_P(CollectionSearchDialogTest, WithoutWidgetsTheUserIsTold) {
     const std::shared_ptr<host::HostSearch> search = EmptySearch("CollectionSearchEngine");

@@ -6,6 +6,7 @@
 
 #include "host/model/ComponentLibrary.h"
 #include "qvsearch/IQVField.h"
+#include "qvsearch/IQVFieldCtl.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 
@@ -35,14 +36,13 @@ TEST(LibraryBoundaryTest, ExportsItsEntryPointsAndTheTypeInformationOfThePublicC
     // The classes of include/qvsearch carry their type information (and vtables) across the
     // boundary, and the standard library gives its own shared entities (shared_ptr's type tags)
     // default visibility so that a process holds one of each; everything else of the component
-    // stays inside the library. The linker's own section markers (__bss_start, _edata, _end),
-    // which it adds to a library that links the widget libraries, are no symbols of the
-    // component.
+    // stays inside the library. The linker adds its own markers of the data segment's end
+    // (_edata, _end, __bss_start) to a library that refers to data of another library, as the
+    // controls do to the type information of Qt's widget classes; they are not the component's.
     const QRegularExpression allowed(
         QStringLiteral("^(DllGetClassObject|DllCanUnloadNow|DllRegisterServer|DllUnregisterServer|"
-                       "__bss_start|_edata|_end|"
                        "(typeinfo|typeinfo name|vtable|VTT) for qvsearch::(IQV\\w+|Error)|"
-                       "((typeinfo|typeinfo name|vtable) for )?std::.+)$"));
+                       "((typeinfo|typeinfo name|vtable) for )?std::.+|_edata|_end|__bss_start)$"));
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(allowed.match(symbol).hasMatch()) << "exported: " << symbol.toStdString();
     }
@@ -59,12 +59,28 @@ TEST(LibraryBoundaryTest, ObjectsOfTheLoadedLibraryCastBetweenTheirInterfaces) {
     for (const QString& name : library->ClassNames()) {
         SCOPED_TRACE(name.toStdString());
         const std::shared_ptr<IQVUnknown> object = library->CreateInstance(name);
+        const auto control = QueryInterface<IQVFieldCtl>(object);
+        if (control) {
+            // An editing control: a window with its host interfaces, no object of the host's
+            // object protocol.
+            EXPECT_FALSE(QueryInterface<IQVObject>(object));
+            EXPECT_TRUE(QueryInterface<IQVControl>(control));
+            EXPECT_TRUE(QueryInterface<IQVWordRenderer>(control));
+            EXPECT_EQ(std::static_pointer_cast<IQVUnknown>(control), object);
+            continue;
+        }
         const std::shared_ptr<IQVObject> qvObject = QueryInterface<IQVObject>(object);
-        ASSERT_TRUE(qvObject);
+        if (!qvObject) {
+            // A control wrapper: nothing but its class's own members.
+            EXPECT_TRUE(name == QStringLiteral("QVSearchEngine9.cCollectionQueryCtl") ||
+                        name == QStringLiteral("QVSearchEngine9.cStateQueryCtl"))
+                << "a class without interfaces";
+            continue;
+        }
         const std::shared_ptr<IQVSearchEngine> engine = QueryInterface<IQVSearchEngine>(qvObject);
         const std::shared_ptr<IQVField> field = QueryInterface<IQVField>(qvObject);
-        // Every class is an engine or a field, never both; each interface leads back to the one
-        // root and to the others the object has.
+        // Every other class is an engine or a field, never both; each interface leads back to
+        // the one root and to the others the object has.
         EXPECT_NE(static_cast<bool>(engine), static_cast<bool>(field));
         if (engine) {
             EXPECT_TRUE(QueryInterface<IQVConfigurationObject>(engine));

@@ -56,31 +56,25 @@ bool ChildTest::WaitForLine(const QString& line, int timeoutMs) {
     }
 }
 
-std::map<QString, ChildTest::Role>& ChildTest::Roles() {
-    static std::map<QString, Role> roles;
+std::map<QString, ChildTest::RoleEntry>& ChildTest::Roles() {
+    static std::map<QString, RoleEntry> roles;
     return roles;
 }
 
-std::set<QString>& ChildTest::CoreApplicationRoles() {
-    static std::set<QString> roles;
-    return roles;
-}
-
-bool ChildTest::ChildWantsCoreApplication() {
-    return qEnvironmentVariableIsSet(kChild) &&
-           CoreApplicationRoles().contains(qEnvironmentVariable(kChild));
-}
-
-std::optional<int> ChildTest::RunRoleIfChild() {
+std::optional<int> ChildTest::RunRoleIfChild(Phase phase) {
     if (!qEnvironmentVariableIsSet(kChild)) return std::nullopt;
     const QString name = qEnvironmentVariable(kChild);
     const auto role = Roles().find(name);
+    if (phase == Phase::kWithoutApplication &&
+        (role == Roles().end() || role->second.phase != phase)) {
+        return std::nullopt;
+    }
     if (role == Roles().end()) {
         std::fprintf(stderr, "no child role \"%s\"\n", qPrintable(name));
         return 1;
     }
     try {
-        role->second();
+        role->second.run();
     } catch (const Error& error) {
         std::fprintf(stderr, "child role %s: %s\n", qPrintable(name), qPrintable(error.ToString()));
         return 1;

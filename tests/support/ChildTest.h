@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "host/db/ConnectionSettings.h"
 
@@ -20,6 +19,12 @@ namespace qvsearch::test {
 class ChildTest {
 public:
     using Role = std::function<void()>;
+    // Whether main runs a role before it makes the program's application object or after.
+    enum class Phase { kWithApplication, kWithoutApplication };
+    struct RoleEntry {
+        Role run;
+        Phase phase = Phase::kWithApplication;
+    };
 
     // Starts the child in role; Process()->state() tells whether it runs.
     ChildTest(const QString& role, const host::ConnectionSettings& settings,
@@ -34,37 +39,28 @@ public:
     // when the child ends or the time runs out first.
     bool WaitForLine(const QString& line, int timeoutMs);
 
-    // In main: when this process is a child, runs its role and returns the exit code (1 for an
-    // error the role raised or a role nobody registered); nothing otherwise.
-    static std::optional<int> RunRoleIfChild();
+    // In main: when this process is a child whose role runs in phase, runs the role and returns
+    // the exit code (1 for an error the role raised or, after the application object exists, a
+    // role nobody registered); nothing otherwise.
+    static std::optional<int> RunRoleIfChild(Phase phase = Phase::kWithApplication);
     // In the child's role.
     static host::ConnectionSettings ChildSettings();
     static QString ChildArgument(int index);
 
     // The registered roles, by name.
-    static std::map<QString, Role>& Roles();
-    // The roles that run with a core application only, as a command line does (no widgets).
-    static std::set<QString>& CoreApplicationRoles();
-    // In main, before the application object is made: whether this process is a child whose
-    // role wants a core application only.
-    static bool ChildWantsCoreApplication();
+    static std::map<QString, RoleEntry>& Roles();
 
 private:
     QProcess mProcess;
 };
 
-// The application object a child's role runs with.
-enum class ChildApplication { kWidgets, kCore };
-
 // Registers a role at start-up: "const ChildRole kHolder(\"name\", [] { ... });" at namespace
 // scope of a test file.
 struct ChildRole {
     ChildRole(const char* name, ChildTest::Role role,
-              ChildApplication application = ChildApplication::kWidgets) {
-        ChildTest::Roles().emplace(QString::fromLatin1(name), std::move(role));
-        if (application == ChildApplication::kCore) {
-            ChildTest::CoreApplicationRoles().insert(QString::fromLatin1(name));
-        }
+              ChildTest::Phase phase = ChildTest::Phase::kWithApplication) {
+        ChildTest::Roles().emplace(QString::fromLatin1(name),
+                                   ChildTest::RoleEntry{std::move(role), phase});
     }
 };
 

@@ -6,8 +6,10 @@ class QWidget;
 
 namespace qvsearch::test {
 
-// Saves what widget looks like as <build dir>/test-output/screenshots/<name>.png (the folder is
-// made when missing) and returns the file's path; "" when the picture could not be written.
+// The folder the tests save pictures of controls in: <build dir>/test-output/screenshots.
+QString ScreenshotFolder();
+// Saves what widget shows as <ScreenshotFolder()>/<name>.png and returns the file's path; the
+// test fails when the picture cannot be saved.
 QString SaveScreenshot(QWidget* widget, const QString& name);
 
 }  // namespace qvsearch::test
