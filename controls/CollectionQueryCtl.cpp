@@ -8,11 +8,11 @@
 #include <QTextCursor>
 
 #include "cells/CollectionQuery.h"
-#include "controls/WidgetFontObject.h"
 #include "controls/cCollectionQueryCtl.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/DateUtils.h"
+#include "util/WidgetFontObject.h"
 
 namespace qvsearch {
 

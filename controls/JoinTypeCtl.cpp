@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QTextCursor>
 
-#include "controls/WidgetFontObject.h"
 #include "qvsearch/IQVHostModel.h"
+#include "util/WidgetFontObject.h"
 
 namespace qvsearch {
 

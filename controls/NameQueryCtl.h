@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "controls/FieldCtl.h"
-#include "controls/WidgetFontObject.h"
 #include "qvsearch/IQVHostModel.h"
+#include "util/WidgetFontObject.h"
 
 namespace qvsearch {
 

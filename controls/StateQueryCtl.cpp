@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QTextCursor>
 
-#include "controls/WidgetFontObject.h"
 #include "controls/cStateQueryCtl.h"
 #include "qvsearch/IQVFramework.h"
 #include "util/DateUtils.h"
+#include "util/WidgetFontObject.h"
 
 namespace qvsearch {
 

@@ -10,8 +10,8 @@
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
-#include "util/QtFontObject.h"
 #include "util/WidgetApplication.h"
+#include "util/WidgetFontObject.h"
 
 namespace qvsearch {
 
@@ -52,7 +52,7 @@ frmCTypeDomain::frmCTypeDomain() {
 
     for (QWidget* child :
          std::initializer_list<QWidget*>{mCollectionTypeList, mOKButton, mCancelButton}) {
-        SetWidgetFontForUserLanguage(*child);
+        SetWidgetFontForUserLanguage(*child, false, 0);
     }
 
     auto* buttons = new QHBoxLayout();

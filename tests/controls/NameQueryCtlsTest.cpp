@@ -14,7 +14,7 @@
 #include "cells/StateQuery.h"
 #include "controls/CollectionTypeQueryCtl.h"
 #include "controls/StateQueryCtl.h"
-#include "controls/WidgetFontObject.h"
+#include "util/WidgetFontObject.h"
 #include "controls/cStateQueryCtl.h"
 #include "fields/CollectionTypeField.h"
 #include "fields/StateQueryField.h"

@@ -1,4 +1,4 @@
-#include "controls/WidgetFontObject.h"
+#include "util/WidgetFontObject.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "util/LanguageUtils.h"
-#include "util/QtFontObject.h"
+#include "util/WidgetFontObject.h"
 
 namespace qvsearch {
 namespace {
@@ -16,7 +16,7 @@ QFont StartFont() {
     return font;
 }
 
-TEST(QtFontObjectTest, TakesTheLanguageFontOfALocale) {
+TEST(WidgetFontObjectTest, TakesTheLanguageFontOfALocale) {
     struct Case {
         int32_t lcid;
         int16_t increment;
@@ -36,7 +36,7 @@ TEST(QtFontObjectTest, TakesTheLanguageFontOfALocale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lcid);
-        QtFontObject font(StartFont());
+        WidgetFontObject font(StartFont());
         SetFontForLanguage(font, c.lcid, false, c.increment);
         EXPECT_EQ(font.Charset(), c.charset);
         EXPECT_EQ(font.Font().families().value(0), c.family);
@@ -45,10 +45,10 @@ TEST(QtFontObjectTest, TakesTheLanguageFontOfALocale) {
     }
 }
 
-TEST(QtFontObjectTest, GivesAWidgetTheUserLanguageFont) {
+TEST(WidgetFontObjectTest, GivesAWidgetTheUserLanguageFont) {
     QLabel label;
     label.setFont(StartFont());
-    SetWidgetFontForUserLanguage(label);
+    SetWidgetFontForUserLanguage(label, false, 0);
     const LanguageFont expected = LanguageFontFor(UserDefaultLcid());
     EXPECT_EQ(label.font().pointSize(), expected.baseSize);
     EXPECT_FALSE(label.font().bold());
