@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "controls/CollectionsResultsCtl.h"
 #include "engine/CollectionSearchEngine.h"
 #include "engine/SectionSearchEngine.h"
 #include "fields/CTypeDomainField.h"
@@ -39,6 +40,7 @@ constexpr std::array kClasses{
     ClassEntry{"UnannotatedQueryField", &Create<UnannotatedQueryField>},
     ClassEntry{"JoinTypeField", &Create<JoinTypeField>},
     ClassEntry{"CTypeDomainField", &Create<CTypeDomainField>},
+    ClassEntry{"CollectionsResultsCtl", &Create<CollectionsResultsCtl>},
 };
 
 QString FullName(const char* className) {

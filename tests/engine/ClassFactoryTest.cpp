@@ -6,6 +6,7 @@
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVObject.h"
+#include "qvsearch/IQVResultsCtl.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "support/ErrorExpectation.h"
 
@@ -15,6 +16,7 @@ namespace {
 const QStringList kEngines = {"CollectionSearchEngine", "SectionSearchEngine"};
 const QStringList kFields = {"CollectionQueryFactory", "StateQueryField", "CollectionTypeField",
                              "UnannotatedQueryField",  "JoinTypeField",   "CTypeDomainField"};
+const QStringList kControls = {"CollectionsResultsCtl"};
 
 QString FullName(const QString& className) {
     return QStringLiteral("QVSearchEngine9.") + className;
@@ -24,11 +26,17 @@ TEST(ClassFactoryTest, CreatesEveryClassByItsFullName) {
     const IQVClassFactory* factory = DllGetClassObject();
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(factory, DllGetClassObject());
-    for (const QString& name : kEngines + kFields) {
+    for (const QString& name : kEngines + kFields + kControls) {
         SCOPED_TRACE(name.toStdString());
         const std::shared_ptr<IQVUnknown> object = factory->CreateInstance(FullName(name));
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->TypeName(), name);
+        if (kControls.contains(name)) {
+            EXPECT_NE(QueryInterface<IQVControl>(object), nullptr);
+            EXPECT_NE(QueryInterface<IQVResultsCtl>(object), nullptr);
+            EXPECT_TRUE(factory->ClassNames().contains(FullName(name)));
+            continue;
+        }
         EXPECT_NE(QueryInterface<IQVObject>(object), nullptr);
         if (kEngines.contains(name)) {
             EXPECT_NE(QueryInterface<IQVSearchEngine>(object), nullptr);
@@ -38,7 +46,7 @@ TEST(ClassFactoryTest, CreatesEveryClassByItsFullName) {
         }
         EXPECT_TRUE(factory->ClassNames().contains(FullName(name)));
     }
-    EXPECT_EQ(factory->ClassNames().size(), kEngines.size() + kFields.size());
+    EXPECT_EQ(factory->ClassNames().size(), kEngines.size() + kFields.size() + kControls.size());
 }
 
 TEST(ClassFactoryTest, UnknownNamesAreRefused) {

@@ -6,6 +6,7 @@
 
 #include "host/model/ComponentLibrary.h"
 #include "qvsearch/IQVField.h"
+#include "qvsearch/IQVFieldCtl.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 
@@ -56,6 +57,12 @@ TEST(LibraryBoundaryTest, ObjectsOfTheLoadedLibraryCastBetweenTheirInterfaces) {
     for (const QString& name : library->ClassNames()) {
         SCOPED_TRACE(name.toStdString());
         const std::shared_ptr<IQVUnknown> object = library->CreateInstance(name);
+        // A control is a window, not an object of the host's object model.
+        if (const std::shared_ptr<IQVControl> control = QueryInterface<IQVControl>(object)) {
+            EXPECT_EQ(std::static_pointer_cast<IQVUnknown>(control), object);
+            EXPECT_FALSE(QueryInterface<IQVObject>(object));
+            continue;
+        }
         const std::shared_ptr<IQVObject> qvObject = QueryInterface<IQVObject>(object);
         ASSERT_TRUE(qvObject);
         const std::shared_ptr<IQVSearchEngine> engine = QueryInterface<IQVSearchEngine>(qvObject);
