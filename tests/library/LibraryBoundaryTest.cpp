@@ -36,9 +36,11 @@ TEST(LibraryBoundaryTest, ExportsItsEntryPointsAndTheTypeInformationOfThePublicC
     // The classes of include/qvsearch carry their type information (and vtables) across the
     // boundary, and the standard library gives its own shared entities (shared_ptr's type tags)
     // default visibility so that a process holds one of each; everything else of the component
-    // stays inside the library.
+    // stays inside the library. The linker's own section markers (__bss_start, _edata, _end) are
+    // exported because Qt's widget and GUI libraries, which the controls link, export theirs.
     const QRegularExpression allowed(
         QStringLiteral("^(DllGetClassObject|DllCanUnloadNow|DllRegisterServer|DllUnregisterServer|"
+                       "__bss_start|_edata|_end|"
                        "(typeinfo|typeinfo name|vtable|VTT) for qvsearch::(IQV\\w+|Error)|"
                        "((typeinfo|typeinfo name|vtable) for )?std::.+)$"));
     for (const QString& symbol : symbols) {
