@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +21,12 @@
 #include "bench/HandSearch.h"
 #include "bench/PeakMemory.h"
 #include "host/db/Database.h"
+#include "host/gui/HitListView.h"
+#include "host/model/Framework.h"
+#include "host/model/HitCollection.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSession.h"
+#include "host/model/Notebook.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVSearchEngine.h"
@@ -220,6 +225,16 @@ void BenchRunner::Register() {
             [this, config](benchmark::State& state) { MeasureCliListing(state, config); })
             ->Iterations(3)
             ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        const std::string results = QStringLiteral("Results/%1/collections:%2")
+                                        .arg(QLatin1String(BackendName(config.backend)))
+                                        .arg(config.size)
+                                        .toStdString();
+        benchmark::RegisterBenchmark(
+            results.c_str(),
+            [this, config](benchmark::State& state) { MeasureResults(state, config); })
+            ->Iterations(5)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
 }
@@ -422,6 +437,78 @@ void BenchRunner::MeasureCliListing(benchmark::State& state, const Config& confi
         }
         state.counters["rows"] = static_cast<double>(hits);
         state.counters["child_peak_KiB"] = static_cast<double>(peak);
+    } catch (const Error& error) {
+        state.SkipWithError(error.ToString().toStdString().c_str());
+    }
+}
+
+void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) {
+    try {
+        BenchNotebook& notebook = NotebookFor(config);
+        // Every lab collection is a hit.
+        const std::shared_ptr<IQVSearchEngine> engine =
+            notebook.Search(SearchKind::kTypeDomain)->Engine();
+        const std::shared_ptr<host::Framework> framework = notebook.GetNotebook().SharedFramework();
+        std::vector<double> queryTimes;
+        std::vector<double> listTimes;
+        std::vector<double> queryCpu;
+        std::vector<double> listCpu;
+        int64_t peakGrowth = 0;
+        int64_t heldRows = 0;
+        int64_t fetchedRows = 0;
+        int64_t rows = 0;
+        bool lastRowShown = true;
+        for (auto _ : state) {
+            const double queryCpuStart = ThreadCpuMs();
+            const Clock::time_point queryStart = Clock::now();
+            engine->Search(nullptr);
+            queryTimes.push_back(Milliseconds(Clock::now() - queryStart));
+            queryCpu.push_back(ThreadCpuMs() - queryCpuStart);
+
+            PeakMemory peak;
+            peak.Start();
+            const double listCpuStart = ThreadCpuMs();
+            const Clock::time_point listStart = Clock::now();
+            {
+                host::HitListView list;
+                QTreeView* const view = list.View();
+                view->resize(1000, 700);
+                view->show();
+                list.Initialize(nullptr, nullptr, framework);
+                list.ShowSections(std::make_shared<host::HitCollection>(framework), 1, false,
+                                  false);
+                view->grab();
+                view->scrollToBottom();
+                view->grab();
+                const host::HitListModel& model = *list.Model();
+                const QModelIndex last = model.index(model.rowCount() - 1, 0);
+                lastRowShown = lastRowShown && !last.data().toString().isEmpty() &&
+                               view->visualRect(last).isValid();
+                heldRows = std::max(heldRows, model.PeakHeldRows());
+                fetchedRows = std::max(fetchedRows, model.FetchedRows());
+                rows = model.rowCount();
+            }
+            const Clock::duration listTime = Clock::now() - listStart;
+            listTimes.push_back(Milliseconds(listTime));
+            listCpu.push_back(ThreadCpuMs() - listCpuStart);
+            peakGrowth = std::max(peakGrowth, peak.Growth());
+            state.SetIterationTime(std::chrono::duration<double>(listTime).count());
+        }
+        if (rows != notebook.HitCount() || !lastRowShown) {
+            state.SkipWithError("the list did not show every hit to the last one");
+            return;
+        }
+        const double queryMs = Median(queryTimes);
+        const double listMs = Median(listTimes);
+        state.counters["rows"] = static_cast<double>(rows);
+        state.counters["query_ms"] = queryMs;
+        state.counters["list_ms"] = listMs;
+        state.counters["list_share"] = queryMs > 0 ? listMs / queryMs : 0;
+        state.counters["query_cpu_ms"] = Median(queryCpu);
+        state.counters["list_cpu_ms"] = Median(listCpu);
+        state.counters["held_rows"] = static_cast<double>(heldRows);
+        state.counters["fetched_rows"] = static_cast<double>(fetchedRows);
+        state.counters["peak_growth_KiB"] = static_cast<double>(peakGrowth);
     } catch (const Error& error) {
         state.SkipWithError(error.ToString().toStdString().c_str());
     }

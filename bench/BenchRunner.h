@@ -33,6 +33,11 @@ class BenchNotebook;
 // collection names, and reports the growth of the peak resident memory: through the host's
 // recordset, in keyset pages through the host database object, with a forward-only cursor, and
 // through the command line's listing (Listing/Cli, the qvsearch program next to this one).
+//
+// Results/<backend>/collections:<n>: the search of every lab collection, then the results list
+// (the host's section control) opened on its hits and moved to its last row, painted each time;
+// reports both times, their ratio, the rows the list read and held, and the growth of the peak
+// resident memory while it was open.
 class BenchRunner {
 public:
     explicit BenchRunner(BenchSettings settings);
@@ -67,6 +72,7 @@ private:
     // The command line's own listing ("qvsearch hits --format csv") in a child process, of a
     // named session holding the same hits; reports the child's peak resident memory.
     void MeasureCliListing(benchmark::State& state, const Config& config);
+    void MeasureResults(benchmark::State& state, const Config& config);
     void ExplainSearch(const Config& config, SearchKind kind);
 
     const BenchSettings mSettings;

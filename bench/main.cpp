@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 #include <cstring>
 
@@ -51,8 +51,13 @@ int main(int argc, char** argv) {
         }
     }
     argc = kept;
-    // Qt Sql and the time zones want an application object.
-    QCoreApplication app(argc, argv);
+    // Qt Sql and the time zones want an application object, the results list a widget one;
+    // without a display it draws offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     if (load) return RunToCompletion<qvsearch::bench::LoadRunner>();
     if (kill) return RunToCompletion<qvsearch::bench::KillRunner>();
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 
 #include "controls/CollectionQueryCtl.h"
 #include "controls/CollectionTypeQueryCtl.h"
+#include "controls/CollectionsResultsCtl.h"
 #include "controls/JoinTypeCtl.h"
 #include "controls/StateQueryCtl.h"
 #include "controls/UnannotatedQueryCtl.h"
@@ -53,6 +54,7 @@ constexpr std::array kClasses{
     ClassEntry{"JoinTypeCtl", &Create<JoinTypeCtl>},
     ClassEntry{"cCollectionQueryCtl", &Create<cCollectionQueryCtl>},
     ClassEntry{"cStateQueryCtl", &Create<cStateQueryCtl>},
+    ClassEntry{"CollectionsResultsCtl", &Create<CollectionsResultsCtl>},
 };
 
 QString FullName(const char* className) {

@@ -36,6 +36,11 @@ public:
     CollectionSearchEngine();
     ~CollectionSearchEngine() override;
 
+    // The collection engine behind a search engine's Object(): the object itself, or the engine
+    // a section search engine holds (created when it has none). Null for any other object.
+    static std::shared_ptr<CollectionSearchEngine> OfEngineObject(
+        const std::shared_ptr<IQVUnknown>& object);
+
     // Own interface. Terminate is also IQVSearchEngine::Terminate; never throws.
     void Terminate() override;
     bool IsSectionSearch() const { return mIsSectionSearch; }

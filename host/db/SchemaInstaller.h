@@ -21,7 +21,7 @@ class Database;
 // gives PostgreSQL a key sequence per table (KeySpaces), for many programs at once.
 class SchemaInstaller {
 public:
-    static constexpr int32_t kLatestVersion = 6;
+    static constexpr int32_t kLatestVersion = 7;
 
     explicit SchemaInstaller(Database& database) : mDatabase(database) {}
 

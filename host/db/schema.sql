@@ -359,3 +359,11 @@ WHERE ended IS NULL AND name IS NOT NULL
                        AND s.ended IS NULL)
 ;;
 CREATE UNIQUE INDEX eln_sessions_open_name ON eln_sessions (user_key, name) WHERE ended IS NULL
+;;
+-- schema version 7
+-- The results list counts a session's hits and reads them in keyset pages in list order
+-- (collection key, section key): with the section key in the index both are read from the
+-- index alone, without a table row per hit (bench/README.md, "The results list").
+DROP INDEX eln_hit_lists_session
+;;
+CREATE INDEX eln_hit_lists_session ON eln_hit_lists (session_key, collection_key, section_key)

@@ -52,7 +52,7 @@ Framework::Framework(Parts parts)
 Framework::~Framework() { Terminate(); }
 
 void Framework::Load() {
-    mCollectionTypes = HostCollectionTypes::Load(*mParts.database);
+    mCollectionTypes = HostCollectionTypes::Load(*mParts.database, weak_from_this());
     const std::shared_ptr<IQVCollectionType> ownerType =
         mCollectionTypes->ItemByName(mParts.ownerCollectionTypeName);
     mOwnerCollectionTypeKey = ownerType ? ownerType->Key() : 0;
@@ -79,7 +79,7 @@ int32_t Framework::UserKey() const { return mParts.session->UserKey(); }
 std::shared_ptr<IQVCollectionTypes> Framework::CollectionTypes() { return mCollectionTypes; }
 
 void Framework::ReloadCollectionTypes() {
-    mCollectionTypes = HostCollectionTypes::Load(*mParts.database);
+    mCollectionTypes = HostCollectionTypes::Load(*mParts.database, weak_from_this());
 }
 
 void Framework::Log(const QString& line) {

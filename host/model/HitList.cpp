@@ -10,9 +10,9 @@ namespace {
 
 const QString kSource = QStringLiteral("HitList");
 
-// The state of a collection now: the target of its latest transition, else its type's first
-// state. %1 is the visibility condition of a section hit.
-const char* const kHitsQuery =
+// The columns of a listed row of the hit rows h. The state of a collection now: the target of
+// its latest transition, else its type's first state. %1 is the source of h, %2 its condition.
+const char* const kRowsQuery =
     "SELECT h.collection_key, c.name, t.name, o.name, "
     " (SELECT MIN(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key),"
     " COALESCE((SELECT st.name FROM qva_versions v, eln_transition_types tt, eln_states st"
@@ -21,14 +21,21 @@ const char* const kHitsQuery =
     "   ORDER BY v.action_date DESC, v.primary_key DESC LIMIT 1),"
     "  (SELECT MIN(st.name) FROM eln_states st WHERE st.collection_type_key ="
     "   c.collection_type_key AND st.position = 1)),"
-    " h.section_key, s.name"
-    " FROM eln_hit_lists h"
+    " h.section_key, s.name,"
+    " (SELECT MAX(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key),"
+    " sty.name"
+    " FROM %1 h"
     " JOIN eln_collections c ON c.section_set_key = h.collection_key"
     " JOIN eln_collections t ON t.section_set_key = c.collection_type_key"
     " LEFT JOIN eln_collections o ON o.section_set_key = c.owner_key"
     " LEFT JOIN eln_sections s ON s.primary_key = h.section_key"
-    " WHERE h.session_key = :sesKey AND (h.section_key IS NULL OR %1)"
-    " ORDER BY h.collection_key, h.section_key";
+    " LEFT JOIN eln_section_types sty ON sty.primary_key = s.section_type_key"
+    "%2 ORDER BY h.collection_key, COALESCE(h.section_key, 0)";
+
+// The list order of the hit rows h, and its reverse.
+const char* const kOrder = " ORDER BY h.collection_key, COALESCE(h.section_key, 0)";
+const char* const kReverseOrder =
+    " ORDER BY h.collection_key DESC, COALESCE(h.section_key, 0) DESC";
 
 }  // namespace
 
@@ -37,6 +44,25 @@ QString HitList::VisibleCondition() const {
                "EXISTS (SELECT 1 FROM %1 a WHERE a.collection_key = h.collection_key"
                " AND a.grantee_key = :uKey)")
         .arg(mFramework.AccessViewName());
+}
+
+QString HitList::RowsQuery(const QString& source, const QString& where) const {
+    return QString::fromLatin1(kRowsQuery).arg(source, where);
+}
+
+HitList::Row HitList::RowOf(const std::vector<QVariant>& values) {
+    Row row;
+    row.collectionKey = values.at(0).toInt();
+    row.collection = values.at(1).toString();
+    row.type = values.at(2).toString();
+    row.owner = values.at(3).toString();
+    row.created = values.at(4);
+    row.state = values.at(5).toString();
+    if (!values.at(6).isNull()) row.sectionKey = values.at(6).toInt();
+    row.section = values.at(7).toString();
+    row.modified = values.at(8);
+    row.sectionType = values.at(9).toString();
+    return row;
 }
 
 HitList::Counts HitList::Count() {
@@ -54,26 +80,69 @@ HitList::Counts HitList::Count() {
 
 int64_t HitList::Read(std::optional<int64_t> limit, const std::function<void(const Row&)>& visit) {
     const std::unique_ptr<SqlCursor> cursor = mFramework.HostDatabase().OpenCursor(
-        QString::fromLatin1(kHitsQuery).arg(VisibleCondition()),
+        RowsQuery(QStringLiteral("eln_hit_lists"),
+                  QStringLiteral(" WHERE h.session_key = :sesKey AND (h.section_key IS NULL OR ") +
+                      VisibleCondition() + QLatin1Char(')')),
         {{QStringLiteral(":sesKey"), mFramework.HostSessionObject().Key()},
          {QStringLiteral(":uKey"), mFramework.UserKey()}},
         kSource + QStringLiteral(".Read"));
     int64_t visited = 0;
     SqlResult::Row values;
     while ((!limit || visited < *limit) && cursor->Next(values)) {
-        Row row;
-        row.collectionKey = values.at(0).toInt();
-        row.collection = values.at(1).toString();
-        row.type = values.at(2).toString();
-        row.owner = values.at(3).toString();
-        row.created = values.at(4);
-        row.state = values.at(5).toString();
-        if (!values.at(6).isNull()) row.sectionKey = values.at(6).toInt();
-        row.section = values.at(7).toString();
-        visit(row);
+        visit(RowOf(values));
         ++visited;
     }
     return visited;
+}
+
+std::vector<HitList::Row> HitList::ReadPage(const PageStart& start, int64_t limit) {
+    if (limit <= 0) return {};
+    Params params{{QStringLiteral(":sesKey"), mFramework.HostSessionObject().Key()},
+                  {QStringLiteral(":uKey"), mFramework.UserKey()}};
+    // The keys of the page first, so that only the rows returned get their columns. Equal keys
+    // are included, see PageStart.
+    QString keys = QStringLiteral(
+                       "(SELECT h.collection_key, h.section_key FROM eln_hit_lists h"
+                       " WHERE h.session_key = :sesKey AND (h.section_key IS NULL OR ") +
+                   VisibleCondition() + QLatin1Char(')');
+    if (start.from) {
+        const char* const compare = start.backward ? "<" : ">";
+        keys += QStringLiteral(
+                    " AND h.collection_key %1= :cKey AND (h.collection_key %1 :cKey2"
+                    " OR COALESCE(h.section_key, 0) %1= :secKey)")
+                    .arg(QLatin1String(compare));
+        params.push_back({QStringLiteral(":cKey"), start.from->collectionKey});
+        params.push_back({QStringLiteral(":cKey2"), start.from->collectionKey});
+        params.push_back({QStringLiteral(":secKey"), start.from->sectionKey});
+    }
+    keys += QLatin1String(start.backward ? kReverseOrder : kOrder) +
+            QStringLiteral(" LIMIT :lim OFFSET :skip)");
+    params.push_back({QStringLiteral(":lim"), static_cast<qlonglong>(limit)});
+    params.push_back(
+        {QStringLiteral(":skip"), static_cast<qlonglong>(std::max<int64_t>(0, start.skip))});
+
+    const SqlResult result = mFramework.HostDatabase().Run(RowsQuery(keys, QString()), params,
+                                                           kSource + QStringLiteral(".ReadPage"));
+    std::vector<Row> rows;
+    rows.reserve(result.Rows().size());
+    for (const SqlResult::Row& values : result.Rows()) rows.push_back(RowOf(values));
+    return rows;
+}
+
+QDateTime HitList::UtcDateTime(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return {};
+    QDateTime utc;
+    if (value.typeId() == QMetaType::QDateTime) {
+        // The database gives the stored UTC wall-clock value.
+        utc = value.toDateTime();
+        utc.setTimeSpec(Qt::UTC);
+    } else {
+        // SQLite keeps UTC date-times as 'YYYY-MM-DD HH:MM:SS' text.
+        utc =
+            QDateTime::fromString(value.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        utc.setTimeSpec(Qt::UTC);
+    }
+    return utc;
 }
 
 }  // namespace qvsearch::host

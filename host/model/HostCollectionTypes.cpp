@@ -1,11 +1,13 @@
 #include "host/model/HostCollectionTypes.h"
 
 #include "host/db/Database.h"
+#include "host/model/HitCollection.h"
 #include "host/model/HostCollectionType.h"
 
 namespace qvsearch::host {
 
-std::shared_ptr<HostCollectionTypes> HostCollectionTypes::Load(Database& database) {
+std::shared_ptr<HostCollectionTypes> HostCollectionTypes::Load(Database& database,
+                                                               std::weak_ptr<Framework> framework) {
     std::vector<std::shared_ptr<HostCollectionType>> types;
     const std::shared_ptr<IQVRecordset> rows = database.OpenRecordset(
         QStringLiteral("SELECT section_set_key, name FROM eln_collection_types"
@@ -14,7 +16,7 @@ std::shared_ptr<HostCollectionTypes> HostCollectionTypes::Load(Database& databas
     for (; !rows->AtEnd(); rows->MoveNext()) {
         types.push_back(std::make_shared<HostCollectionType>(
             rows->Field(QStringLiteral("section_set_key")).toInt(),
-            rows->Field(QStringLiteral("name")).toString()));
+            rows->Field(QStringLiteral("name")).toString(), framework));
     }
     rows->Close();
     return std::shared_ptr<HostCollectionTypes>(new HostCollectionTypes(std::move(types)));
@@ -42,6 +44,11 @@ std::shared_ptr<IQVCollectionType> HostCollectionTypes::ItemByName(const QString
         if (type->Name() == name) return type;
     }
     return nullptr;
+}
+
+std::shared_ptr<IQVCollection> HostCollectionType::ProvidedCollection() {
+    if (mFramework.expired()) return nullptr;
+    return std::make_shared<HitCollection>(mFramework);
 }
 
 }  // namespace qvsearch::host

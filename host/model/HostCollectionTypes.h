@@ -9,13 +9,16 @@
 namespace qvsearch::host {
 
 class Database;
+class Framework;
 class HostCollectionType;
 
 // The notebook's collection types (eln_collection_types), read once, in key order. Position is
 // 1-based; lookups give nothing when there is no such type. Names are matched exactly.
 class HostCollectionTypes : public IQVCollectionTypes {
 public:
-    static std::shared_ptr<HostCollectionTypes> Load(Database& database);
+    // framework: the framework the types provide the hits of (see HostCollectionType).
+    static std::shared_ptr<HostCollectionTypes> Load(Database& database,
+                                                     std::weak_ptr<Framework> framework = {});
 
     QString TypeName() const override { return QStringLiteral("HostCollectionTypes"); }
     int32_t Count() const override;

@@ -61,7 +61,7 @@ public:
     std::shared_ptr<HostForm> HostFormNow();
     // The engine, created and initialised on first use. Raises Error when the class cannot be
     // created or its Initialize fails.
-    std::shared_ptr<IQVSearchEngine> Engine();
+    std::shared_ptr<IQVSearchEngine> Engine() override;
     // Retires the engine (kept until Terminate, as it may be running a call); the next Engine()
     // reads the stored configuration afresh.
     void DiscardEngine();

@@ -19,6 +19,7 @@ class IQVObject;
 class IQVSectionCellObject;
 class IQVSectionType;
 class IQVHostSectionCell;
+class IQVSearchEngine;
 
 // Host objects of a search form, as the component reads them. Collections are 1-based.
 
@@ -99,6 +100,8 @@ public:
     virtual std::shared_ptr<IQVForm> Form() = 0;
     // Told before the engine stores its configuration.
     virtual void NotifySaving(std::shared_ptr<IQVObject> engine) = 0;
+    // The search's engine, created and initialised on first use; raises Error when it cannot be.
+    virtual std::shared_ptr<IQVSearchEngine> Engine() = 0;
 };
 
 class QVSEARCH_EXPORT IQVCollection : public virtual IQVUnknown {

@@ -14,12 +14,12 @@
 #include "cells/StateQuery.h"
 #include "controls/CollectionTypeQueryCtl.h"
 #include "controls/StateQueryCtl.h"
-#include "util/WidgetFontObject.h"
 #include "controls/cStateQueryCtl.h"
 #include "fields/CollectionTypeField.h"
 #include "fields/StateQueryField.h"
 #include "tests/controls/ControlTest.h"
 #include "util/DateUtils.h"
+#include "util/WidgetFontObject.h"
 
 namespace qvsearch {
 namespace {

@@ -7,6 +7,7 @@
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVFieldCtl.h"
 #include "qvsearch/IQVObject.h"
+#include "qvsearch/IQVResultsCtl.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "support/ErrorExpectation.h"
 
@@ -19,6 +20,7 @@ const QStringList kFields = {"CollectionQueryFactory", "StateQueryField", "Colle
 const QStringList kControls = {"CollectionQueryCtl", "StateQueryCtl", "CollectionTypeQueryCtl",
                                "UnannotatedQueryCtl", "JoinTypeCtl"};
 const QStringList kWrappers = {"cCollectionQueryCtl", "cStateQueryCtl"};
+const QStringList kResults = {"CollectionsResultsCtl"};
 
 QString FullName(const QString& className) {
     return QStringLiteral("QVSearchEngine9.") + className;
@@ -28,7 +30,7 @@ TEST(ClassFactoryTest, CreatesEveryClassByItsFullName) {
     const IQVClassFactory* factory = DllGetClassObject();
     ASSERT_NE(factory, nullptr);
     EXPECT_EQ(factory, DllGetClassObject());
-    for (const QString& name : kEngines + kFields + kControls + kWrappers) {
+    for (const QString& name : kEngines + kFields + kControls + kWrappers + kResults) {
         SCOPED_TRACE(name.toStdString());
         const std::shared_ptr<IQVUnknown> object = factory->CreateInstance(FullName(name));
         ASSERT_NE(object, nullptr);
@@ -45,6 +47,11 @@ TEST(ClassFactoryTest, CreatesEveryClassByItsFullName) {
             continue;
         }
         if (kWrappers.contains(name)) continue;
+        if (kResults.contains(name)) {
+            EXPECT_NE(QueryInterface<IQVControl>(object), nullptr);
+            EXPECT_NE(QueryInterface<IQVResultsCtl>(object), nullptr);
+            continue;
+        }
         EXPECT_NE(QueryInterface<IQVObject>(object), nullptr);
         if (kEngines.contains(name)) {
             EXPECT_NE(QueryInterface<IQVSearchEngine>(object), nullptr);
@@ -53,8 +60,8 @@ TEST(ClassFactoryTest, CreatesEveryClassByItsFullName) {
             EXPECT_NE(QueryInterface<IQVField>(object), nullptr);
         }
     }
-    EXPECT_EQ(factory->ClassNames().size(),
-              kEngines.size() + kFields.size() + kControls.size() + kWrappers.size());
+    EXPECT_EQ(factory->ClassNames().size(), kEngines.size() + kFields.size() + kControls.size() +
+                                                kWrappers.size() + kResults.size());
 }
 
 TEST(ClassFactoryTest, UnknownNamesAreRefused) {

@@ -105,7 +105,9 @@ public:
                 // A write that reports success must not have met the failure.
                 EXPECT_LT(ran, attempt) << "statement " << attempt << " failed unreported";
                 EXPECT_GT(failures, 0) << "the write ran no statement";
-                if (!sourcePrefix.isEmpty()) EXPECT_GT(failuresInCommand, 0);
+                if (!sourcePrefix.isEmpty()) {
+                    EXPECT_GT(failuresInCommand, 0);
+                }
                 return;
             }
             ++failures;

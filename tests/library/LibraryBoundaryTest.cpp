@@ -59,14 +59,16 @@ TEST(LibraryBoundaryTest, ObjectsOfTheLoadedLibraryCastBetweenTheirInterfaces) {
     for (const QString& name : library->ClassNames()) {
         SCOPED_TRACE(name.toStdString());
         const std::shared_ptr<IQVUnknown> object = library->CreateInstance(name);
-        const auto control = QueryInterface<IQVFieldCtl>(object);
-        if (control) {
-            // An editing control: a window with its host interfaces, no object of the host's
-            // object protocol.
-            EXPECT_FALSE(QueryInterface<IQVObject>(object));
-            EXPECT_TRUE(QueryInterface<IQVControl>(control));
-            EXPECT_TRUE(QueryInterface<IQVWordRenderer>(control));
+        // A control is a window, not an object of the host's object model: an editing control
+        // with its host interfaces, or the results control.
+        if (const std::shared_ptr<IQVControl> control = QueryInterface<IQVControl>(object)) {
             EXPECT_EQ(std::static_pointer_cast<IQVUnknown>(control), object);
+            EXPECT_FALSE(QueryInterface<IQVObject>(object));
+            if (const auto editing = QueryInterface<IQVFieldCtl>(object)) {
+                EXPECT_TRUE(QueryInterface<IQVWordRenderer>(editing));
+            } else {
+                EXPECT_TRUE(QueryInterface<IQVResultsCtl>(object));
+            }
             continue;
         }
         const std::shared_ptr<IQVObject> qvObject = QueryInterface<IQVObject>(object);

@@ -190,7 +190,8 @@ public:
     std::shared_ptr<IQVConfigurationSaver> CollectionType() override { return nullptr; }
     std::shared_ptr<IQVObject> QVObject() override;
     std::shared_ptr<IQVForm> Form() override { return shared_from_this(); }
-    void NotifySaving(std::shared_ptr<IQVObject> engine) override { notified.push_back(engine); }
+    void NotifySaving(std::shared_ptr<IQVObject> object) override { notified.push_back(object); }
+    std::shared_ptr<IQVSearchEngine> Engine() override { return engine; }
 
     int32_t SectionCount() const override { return static_cast<int32_t>(mSections.size()); }
     std::shared_ptr<IQVSection> Section(int32_t position) override {
@@ -199,6 +200,8 @@ public:
 
     QString configXml;
     std::vector<std::shared_ptr<IQVObject>> notified;
+    // What Engine() answers; none unless set.
+    std::shared_ptr<IQVSearchEngine> engine;
 
 private:
     const int32_t mKey;

@@ -1,0 +1,213 @@
+#include "host/gui/HitListModel.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <limits>
+
+#include "host/model/Framework.h"
+#include "host/model/HitCollection.h"
+#include "qvsearch/Error.h"
+
+namespace qvsearch::host {
+
+namespace {
+
+// How many rows from the front (or the back) of rows share the key of the first (the last).
+template <typename Iterator>
+int64_t RunOfFirstKey(Iterator begin, Iterator end) {
+    if (begin == end) return 0;
+    const HitList::Key key = begin->ListKey();
+    return std::find_if(begin, end,
+                        [&key](const HitList::Row& row) { return row.ListKey() != key; }) -
+           begin;
+}
+
+QString DateText(const QVariant& value) {
+    const QDateTime utc = HitList::UtcDateTime(value);
+    if (!utc.isValid()) return QString();
+    return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+}  // namespace
+
+HitListModel::HitListModel(int pageSize, QObject* parent)
+    : QAbstractTableModel(parent), mPageSize(std::max(1, pageSize)) {}
+
+HitListModel::~HitListModel() = default;
+
+void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
+    beginResetModel();
+    mCollection.reset();
+    mRows = 0;
+    mSectionColumns = false;
+    mPages.clear();
+    mFetchedRows = 0;
+    mPagesRead = 0;
+    mPeakHeldRows = 0;
+    mLastError.clear();
+    try {
+        if (collection) {
+            const HitList::Counts counts = HitList(*collection->LockFramework()).Count();
+            mRows = std::min<int64_t>(counts.Listed(), std::numeric_limits<int>::max());
+            mSectionColumns = counts.sectionHits > 0;
+            mCollection = std::move(collection);
+        }
+    } catch (...) {
+        mRows = 0;
+        mSectionColumns = false;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void HitListModel::Clear() {
+    beginResetModel();
+    mCollection.reset();
+    mRows = 0;
+    mSectionColumns = false;
+    mPages.clear();
+    endResetModel();
+}
+
+void HitListModel::SetRowsOnScreen(int rows) {
+    const int64_t screenPages = (std::max(0, rows) + mPageSize - 1) / mPageSize;
+    mMaxPages = static_cast<int>(std::max<int64_t>(2, screenPages + 1));
+    DropPagesBeyondLimit(-1);
+}
+
+int64_t HitListModel::HeldRows() const {
+    int64_t held = 0;
+    for (const auto& [index, page] : mPages) held += static_cast<int64_t>(page.rows.size());
+    return held;
+}
+
+const HitList::Row* HitListModel::RowAt(int row) const {
+    if (row < 0 || row >= mRows) return nullptr;
+    const Page* const page = PageAt(row / mPageSize);
+    if (!page) return nullptr;
+    const size_t offset = static_cast<size_t>(row % mPageSize);
+    return offset < page->rows.size() ? &page->rows[offset] : nullptr;
+}
+
+HitList::PageStart HitListModel::StartOf(int64_t page) const {
+    const int64_t first = page * mPageSize;
+    const int64_t end = std::min<int64_t>(mRows, first + mPageSize);
+    // From the first row, or back from the last one.
+    HitList::PageStart best{.skip = first};
+    if (mRows - end < best.skip) best = {.backward = true, .skip = mRows - end};
+    // From a page held: after its last key or before its first one. A page whose rows all
+    // share one key cannot tell how many rows of that key lie beyond it.
+    for (const auto& [index, held] : mPages) {
+        const std::vector<HitList::Row>& rows = held.rows;
+        if (rows.empty()) continue;
+        if (index < page) {
+            const int64_t run = RunOfFirstKey(rows.rbegin(), rows.rend());
+            const int64_t heldEnd = index * mPageSize + static_cast<int64_t>(rows.size());
+            const int64_t skip = run + first - heldEnd;
+            if (run < static_cast<int64_t>(rows.size()) && skip < best.skip) {
+                best = {.from = rows.back().ListKey(), .skip = skip};
+            }
+        } else if (index > page) {
+            const int64_t run = RunOfFirstKey(rows.begin(), rows.end());
+            const int64_t skip = run + index * mPageSize - end;
+            if (run < static_cast<int64_t>(rows.size()) && skip < best.skip) {
+                best = {.from = rows.front().ListKey(), .backward = true, .skip = skip};
+            }
+        }
+    }
+    return best;
+}
+
+const HitListModel::Page* HitListModel::PageAt(int64_t page) const {
+    const auto found = mPages.find(page);
+    if (found != mPages.end()) {
+        found->second.lastUse = ++mUses;
+        return &found->second;
+    }
+    if (!mCollection) return nullptr;
+    const int64_t first = page * mPageSize;
+    const int64_t limit = std::min<int64_t>(mRows, first + mPageSize) - first;
+    std::vector<HitList::Row> rows;
+    try {
+        const std::shared_ptr<Framework> framework = mCollection->LockFramework();
+        rows = HitList(*framework).ReadPage(StartOf(page), limit);
+    } catch (const Error& error) {
+        // A view asks from its painting, where nothing may be thrown: the rows stay empty.
+        mLastError = error.ToString();
+        return nullptr;
+    }
+    mFetchedRows += static_cast<int64_t>(rows.size());
+    ++mPagesRead;
+    Page& added = mPages[page];
+    added.rows = std::move(rows);
+    added.lastUse = ++mUses;
+    DropPagesBeyondLimit(page);
+    mPeakHeldRows = std::max(mPeakHeldRows, HeldRows());
+    return &added;
+}
+
+void HitListModel::DropPagesBeyondLimit(int64_t keep) const {
+    while (static_cast<int64_t>(mPages.size()) > mMaxPages) {
+        auto oldest = mPages.end();
+        for (auto it = mPages.begin(); it != mPages.end(); ++it) {
+            if (it->first == keep) continue;
+            if (oldest == mPages.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
+        }
+        if (oldest == mPages.end()) return;
+        mPages.erase(oldest);
+    }
+}
+
+int HitListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(mRows);
+}
+
+int HitListModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return mSectionColumns ? kColumnSectionType + 1 : kColumnStatus + 1;
+}
+
+QVariant HitListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const HitList::Row* const row = RowAt(index.row());
+    if (!row) return {};
+    switch (index.column()) {
+        case kColumnName:
+            return row->collection;
+        case kColumnType:
+            return row->type;
+        case kColumnModified:
+            return DateText(row->modified);
+        case kColumnStatus:
+            return row->state;
+        case kColumnSection:
+            return row->section;
+        case kColumnSectionType:
+            return row->sectionType;
+        default:
+            return {};
+    }
+}
+
+QVariant HitListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case kColumnName:
+            return QStringLiteral("Name");
+        case kColumnType:
+            return QStringLiteral("Type");
+        case kColumnModified:
+            return QStringLiteral("Modified");
+        case kColumnStatus:
+            return QStringLiteral("Status");
+        case kColumnSection:
+            return QStringLiteral("Section");
+        case kColumnSectionType:
+            return QStringLiteral("Section Type");
+        default:
+            return {};
+    }
+}
+
+}  // namespace qvsearch::host

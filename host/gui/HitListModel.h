@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "host/model/HitList.h"
+
+namespace qvsearch::host {
+
+class HitCollection;
+
+// The session's hits as an item model, read from the database on demand: the model counts the
+// listed rows when it is shown and reads a row's page (pageSize rows, aligned to multiples of
+// pageSize) only when a view asks for one of its rows. A page is found by its key (HitList's
+// keyset reading) from the nearest page held or from either end of the list, so scrolling reads
+// each page once, and a jump reads only the keys it passes over.
+//
+// Memory: at most ceil(rows on screen / pageSize) + 1 pages are held (at least 2); the page used
+// longest ago is dropped first. Nothing else grows with the number of hits.
+//
+// Columns, in the order of the results list's columns: name, type, modified (local time),
+// status; after a section search also the section's name and type.
+//
+// The rows are those of the hit list when Show counted them: a search that changes the list
+// afterwards shows when the list is shown again.
+class HitListModel : public QAbstractTableModel {
+public:
+    static constexpr int kDefaultPageSize = 200;
+
+    enum Column : int {
+        kColumnName = 0,
+        kColumnType = 1,
+        kColumnModified = 2,
+        kColumnStatus = 3,
+        kColumnSection = 4,
+        kColumnSectionType = 5,
+    };
+
+    explicit HitListModel(int pageSize = kDefaultPageSize, QObject* parent = nullptr);
+    ~HitListModel() override;
+
+    // Lists the hits of collection's framework: counts them and reads no row yet. Raises Error
+    // when they cannot be counted (the list is then empty).
+    void Show(std::shared_ptr<HitCollection> collection);
+    // Lists nothing.
+    void Clear();
+    const std::shared_ptr<HitCollection>& Collection() const { return mCollection; }
+
+    // How many rows the view shows at once; bounds the pages held.
+    void SetRowsOnScreen(int rows);
+    // The row at position row (0-based), its page read when needed; null outside the list, or
+    // when the page could not be read (LastError() says why).
+    const HitList::Row* RowAt(int row) const;
+    bool HasSectionColumns() const { return mSectionColumns; }
+
+    int PageSize() const { return mPageSize; }
+    int MaxPages() const { return mMaxPages; }
+    // Counters since the last Show: rows and pages read from the database, the most rows held
+    // at once; and the rows held now.
+    int64_t FetchedRows() const { return mFetchedRows; }
+    int64_t PagesRead() const { return mPagesRead; }
+    int64_t PeakHeldRows() const { return mPeakHeldRows; }
+    int64_t HeldRows() const;
+    // The last failure to read a page; empty when none.
+    const QString& LastError() const { return mLastError; }
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Page {
+        std::vector<HitList::Row> rows;
+        int64_t lastUse = 0;
+    };
+
+    // The page with index page, read when it is not held. Null when it cannot be read.
+    const Page* PageAt(int64_t page) const;
+    // Where reading page should start to pass over the fewest rows.
+    HitList::PageStart StartOf(int64_t page) const;
+    void DropPagesBeyondLimit(int64_t keep) const;
+
+    const int mPageSize;
+
+    std::shared_ptr<HitCollection> mCollection;
+    int64_t mRows = 0;
+    bool mSectionColumns = false;
+    int mMaxPages = 2;
+
+    // The cache of pages (by page index); changed by reads, hence mutable.
+    mutable std::map<int64_t, Page> mPages;
+    mutable int64_t mUses = 0;
+    mutable int64_t mFetchedRows = 0;
+    mutable int64_t mPagesRead = 0;
+    mutable int64_t mPeakHeldRows = 0;
+    mutable QString mLastError;
+};
+
+}  // namespace qvsearch::host
