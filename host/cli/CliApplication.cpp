@@ -11,6 +11,7 @@
 #include "host/cli/DefineCommand.h"
 #include "host/cli/DemoCommand.h"
 #include "host/cli/DomainCommand.h"
+#include "host/cli/GuiCommand.h"
 #include "host/cli/HistoryCommand.h"
 #include "host/cli/HitsCommand.h"
 #include "host/cli/InitCommand.h"
@@ -95,6 +96,7 @@ CliApplication::CliApplication(FILE* out, FILE* err) : mOut(out), mErr(err) {
     mCommands.push_back(std::make_unique<HistoryCommand>());
     mCommands.push_back(std::make_unique<DomainCommand>());
     mCommands.push_back(std::make_unique<RenderCommand>());
+    mCommands.push_back(std::make_unique<GuiCommand>());
 }
 
 CliApplication::~CliApplication() = default;

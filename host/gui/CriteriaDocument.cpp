@@ -71,7 +71,9 @@ void CriteriaDocument::Render(Framework& framework, HostSearch& search, QTextDoc
 
     // Rendering changes nothing: the site is only asked whether the cells may be edited.
     const auto site = std::make_shared<FieldControlSite>(framework.weak_from_this());
-    for (const std::shared_ptr<HostSection>& section : search.HostFormNow()->Sections()) {
+    // The form outlives the loop only if it is held.
+    const std::shared_ptr<HostForm> form = search.HostFormNow();
+    for (const std::shared_ptr<HostSection>& section : form->Sections()) {
         InsertHeading(cursor, section->Name(), 2);
         bool any = false;
         for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {

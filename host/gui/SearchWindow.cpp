@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "host/gui/FieldControls.h"
 #include "host/model/ComponentLibrary.h"
@@ -37,8 +38,7 @@ namespace {
 
 int Pixels(int32_t twips, int dpi) { return static_cast<int>((twips * dpi + 720) / 1440); }
 
-// Gives a control's window the size its sizing answers ask for (in twips); a control without
-// them keeps its own size hint.
+// Gives a control's window the size its sizing answers ask for (in twips).
 void ApplySize(IQVFieldCtl& control) {
     QWidget* widget = nullptr;
     if (auto* window = QueryInterface<IQVControl>(&control)) widget = window->Widget();
@@ -46,6 +46,11 @@ void ApplySize(IQVFieldCtl& control) {
     if (auto* sizing = QueryInterface<IQVSizingFieldCtl>(&control)) {
         widget->setFixedSize(Pixels(sizing->PreferredWidth(), widget->logicalDpiX()),
                              Pixels(sizing->PreferredHeight(), widget->logicalDpiY()));
+    } else {
+        // Its design width, and the height its children take (a control may be designed
+        // taller than what it shows).
+        widget->setMinimumWidth(widget->width());
+        widget->setFixedHeight(std::max(1, widget->childrenRect().bottom() + 1));
     }
 }
 
@@ -99,6 +104,8 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     splitter->addWidget(resultsBox);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({360, 300});
+    resultsBox->setMinimumHeight(120);
     layout->addWidget(splitter, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -170,7 +177,9 @@ void SearchWindow::BuildForm() {
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("mForm"));
     auto* formLayout = new QVBoxLayout(form);
-    for (const std::shared_ptr<HostSection>& section : mSearch->HostFormNow()->Sections()) {
+    // The form outlives the loop only if it is held.
+    const std::shared_ptr<HostForm> hostForm = mSearch->HostFormNow();
+    for (const std::shared_ptr<HostSection>& section : hostForm->Sections()) {
         auto* box = new QGroupBox(section->Name(), form);
         box->setObjectName(QStringLiteral("section%1").arg(section->Key()));
         auto* boxLayout = new QVBoxLayout(box);
@@ -266,7 +275,9 @@ void SearchWindow::EngineProperties() {
 std::shared_ptr<HostFieldDef> SearchWindow::DomainField() const {
     if (!mSearch) return nullptr;
     const QString domainClass = FullClassName(QStringLiteral("CTypeDomainField"));
-    for (const std::shared_ptr<HostSection>& section : mSearch->HostFormNow()->Sections()) {
+    // The form outlives the loop only if it is held.
+    const std::shared_ptr<HostForm> form = mSearch->HostFormNow();
+    for (const std::shared_ptr<HostSection>& section : form->Sections()) {
         for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
             if (field->ClassName() == domainClass) return field;
         }

@@ -134,7 +134,9 @@ void SearchFormEditor::SetCellCriteria(HostSection& section, int32_t fieldKey,
 int SearchFormEditor::SaveChangedCells(HostSearch& search) {
     pugi::xml_document commands;
     int changed = 0;
-    for (const std::shared_ptr<HostSection>& section : search.HostFormNow()->Sections()) {
+    // The form outlives the loop only if it is held.
+    const std::shared_ptr<HostForm> form = search.HostFormNow();
+    for (const std::shared_ptr<HostSection>& section : form->Sections()) {
         for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
             if (!field->HasComponent()) continue;
             const std::shared_ptr<IQVSectionCell> component =
