@@ -10,9 +10,12 @@ std::unique_ptr<host::Notebook> DemoNotebookTest::OpenDemoNotebook(int32_t colle
     return OpenAgain(pageSize);
 }
 
-std::unique_ptr<host::Notebook> DemoNotebookTest::OpenAgain(int pageSize) const {
+std::unique_ptr<host::Notebook> DemoNotebookTest::OpenAgain(int pageSize,
+                                                            std::shared_ptr<host::WindowUi> ui,
+                                                            const QString& session) const {
     host::Notebook::Options options;
-    options.ui = std::make_shared<host::WindowUi>(nullptr, pageSize);
+    options.ui = ui ? std::move(ui) : std::make_shared<host::WindowUi>(nullptr, pageSize);
+    options.sessionName = session;
     return host::Notebook::Open(Settings(), options);
 }
 

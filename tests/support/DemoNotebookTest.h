@@ -16,8 +16,11 @@ class DemoNotebookTest : public DatabaseTest {
 protected:
     // Fills the database with collections lab collections (a fixed seed) and opens it.
     std::unique_ptr<host::Notebook> OpenDemoNotebook(int32_t collections, int pageSize);
-    // Another notebook on the same database, in a session of its own.
-    std::unique_ptr<host::Notebook> OpenAgain(int pageSize) const;
+    // Another notebook on the same database, in a session of its own (named session, if given),
+    // with ui as its user interface (a WindowUi of pageSize when none is given).
+    std::unique_ptr<host::Notebook> OpenAgain(int pageSize,
+                                              std::shared_ptr<host::WindowUi> ui = nullptr,
+                                              const QString& session = QString()) const;
 };
 
 }  // namespace qvsearch::test

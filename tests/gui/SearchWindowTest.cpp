@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTreeView>
+#include <QtTest/QTest>
+#include <set>
+
+#include "host/db/Database.h"
+#include "host/demo/DemoNotebookGenerator.h"
+#include "host/gui/CriteriaDocument.h"
+#include "host/gui/SearchWindow.h"
+#include "host/gui/WindowUi.h"
+#include "host/model/FieldControlSite.h"
+#include "host/model/Framework.h"
+#include "host/model/HitList.h"
+#include "host/model/HostSearch.h"
+#include "host/model/HostSession.h"
+#include "host/model/Notebook.h"
+#include "qvsearch/IQVFieldCtl.h"
+#include "support/DemoNotebookTest.h"
+#include "support/Screenshot.h"
+
+namespace qvsearch::host {
+namespace {
+
+// The window's user interface with its message boxes written down instead of shown, so that a
+// test goes on where a user would press OK.
+class RecordingWindowUi : public WindowUi {
+public:
+    void ShowMessage(const QString& text, const QString& title, MessageIconEnum) override {
+        messages << (title + QLatin1Char('|') + text);
+    }
+    QStringList messages;
+};
+
+// The search window on a demo notebook, driven as a user drives it: the first search of the
+// notebook ("Approved experiments and O'Brien's recent work", two form sections).
+class SearchWindowTest : public test::DemoNotebookTest {
+protected:
+    static constexpr int32_t kCollections = 400;
+    static constexpr int kPageSize = 50;
+
+    void SetUp() override {
+        DemoNotebookTest::SetUp();
+        if (HasFatalFailure()) return;
+        DemoNotebookGenerator::Fill(Db(), kCollections, 20190107);
+    }
+
+    std::unique_ptr<Notebook> Open(const std::shared_ptr<RecordingWindowUi>& ui,
+                                   const QString& session) {
+        return OpenAgain(kPageSize, ui, session);
+    }
+
+    // The box of the form's section at position (0-based).
+    static QGroupBox* SectionBox(SearchWindow& window, int position) {
+        QWidget* form = window.findChild<QWidget*>(QStringLiteral("mForm"));
+        if (!form) return nullptr;
+        const QList<QGroupBox*> boxes =
+            form->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly);
+        return position < boxes.size() ? boxes[position] : nullptr;
+    }
+    template <typename T>
+    static T* Child(QWidget* box, const char* name) {
+        T* child = box ? box->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    static void Click(QWidget* box, const char* name) {
+        if (auto* check = Child<QCheckBox>(box, name)) check->click();
+    }
+    static void Pick(QWidget* box, const char* name, const QString& entry) {
+        auto* list = Child<QComboBox>(box, name);
+        ASSERT_NE(list, nullptr);
+        const int index = list->findText(entry);
+        ASSERT_GE(index, 0) << entry.toStdString();
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    static void Type(QWidget* box, const char* name, const QString& text) {
+        auto* edit = Child<QLineEdit>(box, name);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    static void PressSearch(SearchWindow& window) {
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("mSearchButton")),
+                          Qt::LeftButton);
+    }
+
+    // The names the results list shows, top to bottom.
+    static QStringList Listed(SearchWindow& window) {
+        QStringList names;
+        auto* control = QueryInterface<IQVControl>(window.ResultsControl().get());
+        QTreeView* view =
+            control && control->Widget() ? control->Widget()->findChild<QTreeView*>() : nullptr;
+        if (!view || !view->model()) return names;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            names << view->model()->index(row, 0).data().toString();
+        }
+        return names;
+    }
+    // The session's hit list as the host model reads it.
+    static QStringList HitNames(Notebook& notebook) {
+        QStringList names;
+        HitList(notebook.GetFramework()).Read(std::nullopt, [&](const HitList::Row& row) {
+            names << row.collection;
+        });
+        return names;
+    }
+    QString StoredNameTarget(Notebook& notebook, int32_t sectionKey) {
+        return notebook.HostDatabase()
+            .ParameterQueryValue(
+                QStringLiteral(
+                    "SELECT name_target FROM eln_collection_queries WHERE section_key = :s"),
+                {{QStringLiteral(":s"), sectionKey}})
+            .toString();
+    }
+};
+
+TEST_P(SearchWindowTest, ASearchAndARefineListTheSessionsHits) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("window"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    ASSERT_NE(window.Search(), nullptr);
+    QGroupBox* first = SectionBox(window, 0);
+    ASSERT_NE(first, nullptr);
+    const int32_t sectionKey = first->objectName().mid(7).toInt();
+
+    // Experiments whose name contains "a", instead of the stored state and type criteria.
+    Click(first, "mStateCheckBox");
+    Click(first, "mCollectionTypeCheckBox");
+    Click(first, "mNameCheckBox");
+    Pick(first, "mNameComboBox", QStringLiteral("contains"));
+    Type(first, "mNameTextBox", QStringLiteral("a"));
+    // Editing took the section's lock for this window.
+    EXPECT_EQ(window.Site()->LockedSections().count(sectionKey), 1u);
+    PressSearch(window);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+
+    const QStringList searched = Listed(window);
+    EXPECT_EQ(searched, HitNames(*notebook));
+    ASSERT_FALSE(searched.isEmpty());
+    EXPECT_EQ(window.StatusText(), QStringLiteral("%1 collections").arg(searched.size()));
+    // The criteria were saved before the search ran, and the lock given back.
+    EXPECT_EQ(StoredNameTarget(*notebook, sectionKey), QStringLiteral("a"));
+    EXPECT_TRUE(window.Site()->LockedSections().empty());
+    EXPECT_FALSE(notebook->GetFramework().Locks().Holder(sectionKey).has_value());
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-search"));
+
+    // Refine by collection with names that contain "e" as well.
+    Pick(first, "mListBox", QStringLiteral("Refine the Previous Search By Collection"));
+    Type(first, "mNameTextBox", QStringLiteral("e"));
+    PressSearch(window);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    const QStringList refined = Listed(window);
+    EXPECT_EQ(refined, HitNames(*notebook));
+    EXPECT_LT(refined.size(), searched.size());
+    const std::set<QString> before(searched.begin(), searched.end());
+    for (const QString& name : refined) {
+        EXPECT_TRUE(before.count(name)) << name.toStdString() << " was not a hit before";
+    }
+    EXPECT_EQ(window.StatusText(), QStringLiteral("%1 collections").arg(refined.size()));
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-refine"));
+}
+
+TEST_P(SearchWindowTest, ASecondWindowCannotEditASectionTheFirstHolds) {
+    const auto firstUi = std::make_shared<RecordingWindowUi>();
+    const auto secondUi = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> firstBook = Open(firstUi, QStringLiteral("first"));
+    const std::unique_ptr<Notebook> secondBook = Open(secondUi, QStringLiteral("second"));
+    auto firstWindow = std::make_unique<SearchWindow>(*firstBook);
+    SearchWindow secondWindow(*secondBook);
+    firstUi->SetParentWindow(firstWindow.get());
+    secondUi->SetParentWindow(&secondWindow);
+    firstWindow->show();
+    secondWindow.show();
+
+    Click(SectionBox(*firstWindow, 0), "mNameCheckBox");
+    QGroupBox* box = SectionBox(secondWindow, 0);
+    auto* check = Child<QCheckBox>(box, "mNameCheckBox");
+    ASSERT_NE(check, nullptr);
+    check->click();
+    // Refused, told why, and the box shows what the cell holds again.
+    ASSERT_EQ(secondUi->messages.size(), 1);
+    const int32_t sectionKey = box->objectName().mid(7).toInt();
+    EXPECT_EQ(secondUi->messages[0],
+              QStringLiteral("Error Locking for Writing|Sorry, section %1 is locked by another "
+                             "session (session %2).")
+                  .arg(sectionKey)
+                  .arg(firstBook->Session().Key()));
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_TRUE(secondWindow.Site()->LockedSections().empty());
+    test::SaveScreenshot(&secondWindow, QStringLiteral("SearchWindow-refused"));
+
+    // Closing the first window saves its change and lets the section go.
+    firstWindow->close();
+    firstWindow.reset();
+    EXPECT_TRUE(firstUi->messages.isEmpty());
+    EXPECT_FALSE(secondBook->GetFramework().Locks().Holder(sectionKey).has_value());
+    check->click();
+    EXPECT_EQ(secondUi->messages.size(), 1);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(secondWindow.Site()->LockedSections().count(sectionKey), 1u);
+}
+
+TEST_P(SearchWindowTest, TheCriteriaRenderAsADocument) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QString());
+    const std::shared_ptr<HostSearch> search =
+        notebook->SearchByTitle(DemoNotebookGenerator::CollectionSearchTitle());
+    QTextDocument document;
+    CriteriaDocument::Render(notebook->GetFramework(), *search, document);
+    const QStringList expected = {
+        search->Title(),
+        QStringLiteral("Approved experiments"),
+        QStringLiteral("Create a New Set of Search Results"),
+        QStringLiteral("State Name as of 2024-06-30 00:00:00 +0200 is Approved"),
+        QStringLiteral("Collection Type Name is Experiment"),
+        QStringLiteral("O'Brien's recent work"),
+        QStringLiteral("Create a New Set of Search Results"),
+        QStringLiteral("Owner's Last Name is O'Brien"),
+        QStringLiteral("Creation Date is after 2023-01-01 00:00:00 +0100"),
+    };
+    EXPECT_EQ(document.toPlainText().split(QLatin1Char('\n')), expected);
+
+    // The ODT document is a zip whose content.xml holds the same paragraphs.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("criteria.odt"));
+    CriteriaDocument::Write(document, CriteriaDocument::Format::kOdt, path);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    ASSERT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+    const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+    for (const QString& paragraph : expected) {
+        QString escaped = paragraph.toHtmlEscaped();
+        escaped.replace(QStringLiteral("&#39;"), QStringLiteral("&apos;"));
+        EXPECT_TRUE(content.contains(paragraph) || content.contains(escaped))
+            << paragraph.toStdString();
+    }
+}
+
+QVSEARCH_INSTANTIATE_DATABASE_TEST(SearchWindowTest);
+
+}  // namespace
+}  // namespace qvsearch::host
