@@ -342,6 +342,31 @@ TEST_P(QvsearchNotebookTest, SavedHitsBecomeASearchResultsCollection) {
               hits);
 }
 
+// The criteria of a stored search as a document; the window itself, photographed headless.
+TEST_P(QvsearchNotebookTest, RenderWritesTheCriteriaAndGuiPhotographsTheWindow) {
+    Init(120);
+    const CliRun text = Ok({"render", "1"});
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Owner's Last Name is O'Brien")))
+        << Describe(text);
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Collection Type Name is Experiment")));
+    const QString odt = mDir.filePath(QStringLiteral("criteria.odt"));
+    Ok({"render", "1", "--format", "odt", "-o", odt});
+    QFile file(odt);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(2) == "PK");  // a zip archive
+    const CliRun html = Ok({"render", "1", "--format", "html"});
+    EXPECT_TRUE(html.out.contains(QStringLiteral("<html")));
+    EXPECT_EQ(Run({"render", "1", "--format", "odt"}).exitCode, 2);  // no file to write to
+    EXPECT_EQ(Run({"render", "1", "--format", "pdf"}).exitCode, 2);
+    EXPECT_EQ(Run({"render", "no such search"}).exitCode, 1);
+
+    const QString picture = mDir.filePath(QStringLiteral("window.png"));
+    Ok({"gui", "1", "--run", "--screenshot", picture});
+    QFile png(picture);
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(png.read(4) == "\x89PNG");
+}
+
 TEST_P(QvsearchNotebookTest, HistoryShowsAndRerunsAPastVersion) {
     Init(200);
     const QString form = mDir.filePath(QStringLiteral("form.xml"));
