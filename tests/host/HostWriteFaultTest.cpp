@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "HostModelTest.h"
@@ -105,6 +106,10 @@ public:
                 // A write that reports success must not have met the failure.
                 EXPECT_LT(ran, attempt) << "statement " << attempt << " failed unreported";
                 EXPECT_GT(failures, 0) << "the write ran no statement";
+                // For the reliability report (docs/reliability.md): how many were tried.
+                std::printf(
+                    "[ faults   ] %d statements made to fail, the tables as before each time\n",
+                    failures);
                 if (!sourcePrefix.isEmpty()) {
                     EXPECT_GT(failuresInCommand, 0);
                 }
