@@ -101,7 +101,8 @@ protected:
 };
 
 TEST_P(CellXmlFuzzTest, CellXmlEndsInCriteriaOrAnError) {
-    InputChecker checker(Db(), "cells", FuzzPlan::For(kCellInputs));
+    InputChecker checker(Db(), "cells",
+                         FuzzPlan::For(kCellInputs, test::DatabaseParamName(GetParam())));
     int notXml = 0;
     for (int index = checker.Plan().first; index < checker.Plan().count; ++index) {
         Mutator mutator(checker.Plan().InputSeed(checker.Target(), index));

@@ -26,8 +26,8 @@
 namespace qvsearch::fuzz {
 namespace {
 
-constexpr int kFormInputs = 60;
-constexpr int kOptionInputs = 60;
+constexpr int kFormInputs = 75;
+constexpr int kOptionInputs = 75;
 
 struct CliRun {
     bool finished = false;
@@ -156,7 +156,7 @@ protected:
 };
 
 TEST_P(CliFuzzTest, DefineTakesAFormFileOrSaysWhyNot) {
-    const FuzzPlan plan = FuzzPlan::For(kFormInputs);
+    const FuzzPlan plan = FuzzPlan::For(kFormInputs, test::DatabaseParamName(GetParam()));
     const char* const target = "forms";
     const QString file = mDir.filePath(QStringLiteral("form.xml"));
     int defined = 0;
@@ -203,7 +203,7 @@ TEST_P(CliFuzzTest, DefineTakesAFormFileOrSaysWhyNot) {
 }
 
 TEST_P(CliFuzzTest, OptionValuesRunOrAreExplained) {
-    const FuzzPlan plan = FuzzPlan::For(kOptionInputs);
+    const FuzzPlan plan = FuzzPlan::For(kOptionInputs, test::DatabaseParamName(GetParam()));
     const char* const target = "options";
     int succeeded = 0;
     int refused = 0;

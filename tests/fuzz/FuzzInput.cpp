@@ -82,8 +82,9 @@ QByteArray Printed(const pugi::xml_document& document) {
 
 }  // namespace
 
-FuzzPlan FuzzPlan::For(int normalCount) {
+FuzzPlan FuzzPlan::For(int normalCount, std::string variant) {
     FuzzPlan plan;
+    plan.variant = std::move(variant);
     plan.seed = static_cast<uint64_t>(EnvironmentNumber("QVSEARCH_FUZZ_SEED", 1));
     plan.count = EnvironmentNumber("QVSEARCH_FUZZ_ITERATIONS", normalCount);
     const int only = EnvironmentNumber("QVSEARCH_FUZZ_INPUT", -1);
@@ -97,6 +98,7 @@ FuzzPlan FuzzPlan::For(int normalCount) {
 uint64_t FuzzPlan::InputSeed(const char* target, int index) const {
     uint64_t value = Mix(seed);
     for (const char* c = target; *c; ++c) value = Mix(value ^ static_cast<unsigned char>(*c));
+    for (const char c : variant) value = Mix(value ^ static_cast<unsigned char>(c));
     return Mix(value ^ static_cast<uint64_t>(index));
 }
 

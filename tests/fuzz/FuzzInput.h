@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace qvsearch::fuzz {
@@ -18,9 +19,10 @@ struct FuzzPlan {
     uint64_t seed = 1;
     int first = 0;
     int count = 0;
+    std::string variant;  // mixed into every seed: the database the inputs run on
 
     // The plan of a target whose normal run has normalCount inputs.
-    static FuzzPlan For(int normalCount);
+    static FuzzPlan For(int normalCount, std::string variant);
     // The seed of input index of a target: reported with every failure.
     uint64_t InputSeed(const char* target, int index) const;
     // "rerun: QVSEARCH_FUZZ_SEED=S QVSEARCH_FUZZ_INPUT=I", for failure messages.

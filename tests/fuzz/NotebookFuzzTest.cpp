@@ -130,7 +130,8 @@ TEST_P(NotebookFuzzTest, CommandDocumentsEndInAnAnswerOrAnError) {
             [&] { framework.Router().DoCommandText(QString::fromUtf8(document)); });
         EXPECT_FALSE(error) << error->ToString().toStdString();
     }
-    InputChecker checker(Db(), "commands", FuzzPlan::For(kCommandInputs));
+    InputChecker checker(Db(), "commands",
+                         FuzzPlan::For(kCommandInputs, test::DatabaseParamName(GetParam())));
     for (int index = checker.Plan().first; index < checker.Plan().count; ++index) {
         Mutator mutator(checker.Plan().InputSeed(checker.Target(), index));
         InputChecker::Input input{index, {}, {}};
@@ -185,7 +186,8 @@ TEST_P(NotebookFuzzTest, StoredConfigurationsLoadOrFailCleanly) {
             .toUtf8();
 
     host::Framework& framework = notebook->GetFramework();
-    InputChecker checker(Db(), "configurations", FuzzPlan::For(kConfigurationInputs));
+    InputChecker checker(Db(), "configurations",
+                         FuzzPlan::For(kConfigurationInputs, test::DatabaseParamName(GetParam())));
     int refusedByTheDatabase = 0;
     for (int index = checker.Plan().first; index < checker.Plan().count; ++index) {
         Mutator mutator(checker.Plan().InputSeed(checker.Target(), index));
