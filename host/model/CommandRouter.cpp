@@ -112,19 +112,12 @@ std::shared_ptr<pugi::xml_document> CommandRouter::DoCommand(const pugi::xml_doc
     auto reply = std::make_shared<pugi::xml_document>();
     pugi::xml_node result = reply->append_child("result");
     const std::string_view name = root.name();
-    try {
-        if (name == "getData") {
-            AnswerGetData(root, result);
-        } else if (name == HostCommandBuilder::kSaveCommand) {
-            RunSave(root, result);
-        } else {
-            RouteToObject(root, *reply);
-        }
-    } catch (const Error& error) {
-        // An object's own error may name no source (a command it does not know, say); the
-        // caller learns at least that it came through the command routing.
-        if (!error.Source().isEmpty()) throw;
-        throw Error(error.Number(), kSource, error.Description());
+    if (name == "getData") {
+        AnswerGetData(root, result);
+    } else if (name == HostCommandBuilder::kSaveCommand) {
+        RunSave(root, result);
+    } else {
+        RouteToObject(root, *reply);
     }
     return reply;
 }

@@ -27,8 +27,7 @@ struct PathTarget;
 //
 // A fault of the document itself (empty, no path, unknown path element, unknown key, objects
 // of two collections in one save) raises Error with source "CommandRouter::DoCommand" before
-// anything is changed; errors of the objects reach the caller unchanged, except that an error
-// without a source is given the source "CommandRouter::DoCommand".
+// anything is changed; errors of the objects reach the caller unchanged.
 class CommandRouter {
 public:
     // framework owns the router.

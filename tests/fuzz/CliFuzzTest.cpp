@@ -116,6 +116,10 @@ protected:
         QProcess process;
         process.setWorkingDirectory(mDir.path());
         process.start(program, arguments);
+        if (!process.waitForStarted()) {
+            ADD_FAILURE() << "qvsearch did not start: " << process.errorString().toStdString();
+            return run;
+        }
         run.finished = process.waitForFinished(InputTimeLimitSeconds() * 1000);
         if (!run.finished) {
             process.kill();

@@ -15,6 +15,13 @@ namespace qvsearch::fuzz {
 namespace {
 // Faults reported in full per target; the rest are counted.
 constexpr int kReportedFaults = 10;
+
+// The component refuses a command or an operation that an object does not have with an error
+// of its own that names no source, and the command routing hands object errors on unchanged.
+bool IsSourcelessRefusal(const QString& description) {
+    return description.endsWith(QLatin1String(" is not recognized for this collection")) ||
+           description.contains(QLatin1String(" not supported for "));
+}
 }  // namespace
 
 Watchdog::Watchdog(int limitSeconds) : mLimitSeconds(limitSeconds), mThread([this] { Watch(); }) {}
@@ -118,7 +125,8 @@ std::optional<Error> InputChecker::Run(const Input& input, bool errorsNeedSource
     }
     ++mFailed;
     if (error->Number() == 0 || error->Description().trimmed().isEmpty() ||
-        (errorsNeedSource && error->Source().trimmed().isEmpty())) {
+        (errorsNeedSource && error->Source().trimmed().isEmpty() &&
+         !IsSourcelessRefusal(error->Description()))) {
         Fault(input, QStringLiteral("raised an unclear error: ") + error->ToString());
     }
     const test::TableSnapshot after = test::TableSnapshot::Take(mDatabase);

@@ -458,7 +458,6 @@ QString Mutator::MutateValue(const QString& valid, QString& description) {
             case 2:
             case 3: {
                 QString awkward = AwkwardValue();
-                if (awkward.size() > 50'000) awkward.truncate(50'000);  // a command line's limit
                 value = awkward;
                 description += QStringLiteral("[replaced] ");
                 break;
@@ -487,6 +486,9 @@ QString Mutator::MutateValue(const QString& valid, QString& description) {
         }
     }
     value.remove(QChar(0));
+    // One argument of a command line holds at most 128 KiB (in UTF-8, up to 4 bytes a
+    // character).
+    value.truncate(20'000);
     return value;
 }
 

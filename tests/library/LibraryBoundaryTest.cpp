@@ -35,9 +35,11 @@ TEST(LibraryBoundaryTest, ExportsItsEntryPointsAndTheTypeInformationOfThePublicC
     // The classes of include/qvsearch carry their type information (and vtables) across the
     // boundary, and the standard library gives its own shared entities (shared_ptr's type tags)
     // default visibility so that a process holds one of each; everything else of the component
-    // stays inside the library.
+    // stays inside the library. The linker's own bounds of the data sections are exported when
+    // the library is built with AddressSanitizer; they are no part of the component.
     const QRegularExpression allowed(
         QStringLiteral("^(DllGetClassObject|DllCanUnloadNow|DllRegisterServer|DllUnregisterServer|"
+                       "__bss_start|_edata|_end|"
                        "(typeinfo|typeinfo name|vtable|VTT) for qvsearch::(IQV\\w+|Error)|"
                        "((typeinfo|typeinfo name|vtable) for )?std::.+)$"));
     for (const QString& symbol : symbols) {
