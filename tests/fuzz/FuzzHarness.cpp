@@ -16,9 +16,22 @@ namespace {
 // Faults reported in full per target; the rest are counted.
 constexpr int kReportedFaults = 10;
 
-// The component refuses a command or an operation that an object does not have with an error
-// of its own that names no source, and the command routing hands object errors on unchanged.
-bool IsSourcelessRefusal(const QString& description) {
+// Errors that name no source by design, which the command routing hands on unchanged: the run
+// time's own errors (a value that does not convert, a missing object or value) and the
+// component's refusals of a command or an operation an object does not have.
+bool IsSourcelessByDesign(const Error& error) {
+    switch (error.Number()) {
+        case Error::kOverflow:
+        case Error::kSubscriptOutOfRange:
+        case Error::kDivisionByZero:
+        case Error::kTypeMismatch:
+        case Error::kMissingObject:
+        case Error::kInvalidUseOfNull:
+            return true;
+        default:
+            break;
+    }
+    const QString& description = error.Description();
     return description.endsWith(QLatin1String(" is not recognized for this collection")) ||
            description.contains(QLatin1String(" not supported for "));
 }
@@ -126,7 +139,7 @@ std::optional<Error> InputChecker::Run(const Input& input, bool errorsNeedSource
     ++mFailed;
     if (error->Number() == 0 || error->Description().trimmed().isEmpty() ||
         (errorsNeedSource && error->Source().trimmed().isEmpty() &&
-         !IsSourcelessRefusal(error->Description()))) {
+         !IsSourcelessByDesign(*error))) {
         Fault(input, QStringLiteral("raised an unclear error: ") + error->ToString());
     }
     const test::TableSnapshot after = test::TableSnapshot::Take(mDatabase);
