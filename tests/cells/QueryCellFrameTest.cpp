@@ -66,6 +66,10 @@ protected:
         cell = Make();
     }
 
+    // The host terminates its cells: the framework's command builder keeps the cells it made
+    // save commands for, and they keep the framework.
+    void TearDown() override { cell->Terminate(); }
+
     std::shared_ptr<QueryCell> Make() {
         const CellKind& kind = GetParam();
         if (!kind.initialXml) return kind.make(DataArg(), site.framework, site.cell);

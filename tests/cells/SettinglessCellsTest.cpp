@@ -125,6 +125,9 @@ protected:
     // A collection type domain field over the configuration text, as the host gives it.
     std::shared_ptr<CTypeDomainCell> DomainCell(const QString& config) {
         site.field->configXml = config;
+        // A field that stored its configuration is held by the definition it told (and holds
+        // it) until it is terminated.
+        if (domainField) domainField->Terminate();
         domainField = std::make_shared<CTypeDomainField>();
         domainField->Initialize(framework, site.field, DataArg());
         site.field->tag = domainField;

@@ -41,6 +41,8 @@ void EngineTest::SetUp() {
 void EngineTest::TearDown() {
     for (const auto& engine : mEngines) engine->Terminate();
     for (const auto& field : mFields) field->Terminate();
+    for (const auto& cell : mCells) cell->Terminate();
+    mCells.clear();
     mEngines.clear();
     mFields.clear();
     search.reset();
@@ -81,6 +83,7 @@ void EngineTest::AddJoinTypeField(TestSection& section, int32_t value) {
     field->Initialize(framework, hostCell->Field(), DataArg());
     const std::shared_ptr<IQVSectionCell> cell = field->QVSectionCell(hostCell, DataArg());
     hostCell->HoldObject(cell->Object());
+    mCells.push_back(cell);
     pugi::xml_document document;
     pugi::xml_node element = document.append_child("joinType");
     element.append_attribute("value").set_value(value);

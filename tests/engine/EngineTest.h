@@ -62,6 +62,8 @@ private:
     int32_t mSessionB = 0;
     std::vector<std::shared_ptr<IQVSearchEngine>> mEngines;
     std::vector<std::shared_ptr<IQVField>> mFields;
+    // Cells held by their host cells (and holding them) until terminated.
+    std::vector<std::shared_ptr<IQVSectionCell>> mCells;
 };
 
 // The clauses of the standard form.

@@ -95,6 +95,12 @@ void ProductDriver::SetCell(const SearchStep& step, size_t section, int32_t fiel
 std::optional<Error> ProductDriver::Search(const SearchStep& step) {
     const std::shared_ptr<host::HostSearch> search =
         mNotebook.SearchByKey(mSearchKeys.at(SearchIndex(step.layout, step.sectionSearch)));
+    host::Database& database = mNotebook.HostDatabase();
+    if (mSearchObserver) database.SetStatementObserver(mSearchObserver);
+    struct ObserverGuard {
+        host::Database& database;
+        ~ObserverGuard() { database.SetStatementObserver({}); }
+    } guard{database};
     return test::CaughtError([&] {
         const std::shared_ptr<IQVSearchEngine> engine = search->Engine();
         if (!step.byCommand) {

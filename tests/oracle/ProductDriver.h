@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
 #include <vector>
@@ -45,6 +46,10 @@ public:
                  pugi::xml_node element);
     // Runs the search of the prepared form; the error it raised, if any.
     std::optional<Error> Search(const SearchStep& step);
+    // Told of every statement the database runs during Search (the SQL as the backend gets it,
+    // without bound values); an empty function stops it.
+    using StatementObserver = std::function<void(const QString& source, const QString& sql)>;
+    void SetSearchObserver(StatementObserver observer) { mSearchObserver = std::move(observer); }
 
     HitList Hits();
     // The rows of select, which yields collection_key and section_key, as a hit list.
@@ -57,6 +62,7 @@ public:
 private:
     host::Notebook& mNotebook;
     const std::vector<int32_t> mSearchKeys;
+    StatementObserver mSearchObserver;
 };
 
 }  // namespace qvsearch::oracle
