@@ -41,7 +41,6 @@ TEST(LibraryBoundaryTest, ExportsItsEntryPointsAndTheTypeInformationOfThePublicC
     // controls do to the type information of Qt's widget classes; they are not the component's.
     const QRegularExpression allowed(
         QStringLiteral("^(DllGetClassObject|DllCanUnloadNow|DllRegisterServer|DllUnregisterServer|"
-                       "__bss_start|_edata|_end|"
                        "(typeinfo|typeinfo name|vtable|VTT) for qvsearch::(IQV\\w+|Error)|"
                        "((typeinfo|typeinfo name|vtable) for )?std::.+|_edata|_end|__bss_start)$"));
     for (const QString& symbol : symbols) {
