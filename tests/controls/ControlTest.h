@@ -79,6 +79,9 @@ protected:
         control.reset();
         if (field) field->Terminate();
         field.reset();
+        // The cell and its host cell hold each other until the cell lets go, as in the host.
+        if (cell) cell->Terminate();
+        if (site.cell) site.cell->HoldObject(nullptr);
         cell.reset();
         CellDatabaseTest::TearDown();
     }

@@ -39,10 +39,13 @@ TEST(LibraryBoundaryTest, ExportsItsEntryPointsAndTheTypeInformationOfThePublicC
     // stays inside the library. The linker adds its own markers of the data segment's end
     // (_edata, _end, __bss_start) to a library that refers to data of another library, as the
     // controls do to the type information of Qt's widget classes; they are not the component's.
+    // Nor is the type information of Qt's own classes that a build without inlining emits into
+    // the library (the sanitizer build's "typeinfo for QObjectData").
     const QRegularExpression allowed(
         QStringLiteral("^(DllGetClassObject|DllCanUnloadNow|DllRegisterServer|DllUnregisterServer|"
                        "(typeinfo|typeinfo name|vtable|VTT) for qvsearch::(IQV\\w+|Error)|"
-                       "((typeinfo|typeinfo name|vtable) for )?std::.+|_edata|_end|__bss_start)$"));
+                       "((typeinfo|typeinfo name|vtable) for )?std::.+|_edata|_end|__bss_start|"
+                       "(typeinfo|typeinfo name) for Q\\w+)$"));
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(allowed.match(symbol).hasMatch()) << "exported: " << symbol.toStdString();
     }
