@@ -156,10 +156,18 @@ void SearchWindow::Report(const Error& error, const QString& title) {
 }
 
 bool SearchWindow::ShowSearch(int32_t key) {
+    if (mSearch && mSearch->Key() == key) return true;
     try {
-        if (mSearch && mSearch->Key() == key) return true;
         SaveCriteria();
-        ClearForm();
+    } catch (const Error& error) {
+        // The form stays, with what the user changed, so that nothing is lost.
+        Report(error, QStringLiteral("Error Saving the Criteria"));
+        if (mSearch) mSearchPicker->setCurrentIndex(mSearchPicker->findData(mSearch->Key()));
+        return false;
+    }
+    ClearForm();
+    mSearch.reset();
+    try {
         mSearch = mNotebook.SearchByKey(key);
         const int index = mSearchPicker->findData(key);
         if (index >= 0) mSearchPicker->setCurrentIndex(index);
@@ -168,6 +176,9 @@ bool SearchWindow::ShowSearch(int32_t key) {
         return true;
     } catch (const Error& error) {
         Report(error, QStringLiteral("Error Opening the Search"));
+        ClearForm();
+        mSearch.reset();
+        UpdateStatus();
         return false;
     }
 }

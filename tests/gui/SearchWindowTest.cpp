@@ -173,6 +173,32 @@ TEST_P(SearchWindowTest, ASearchAndARefineListTheSessionsHits) {
     test::SaveScreenshot(&window, QStringLiteral("SearchWindow-refine"));
 }
 
+TEST_P(SearchWindowTest, PickingAnotherSearchSavesWhatWasChanged) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("picker"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    QGroupBox* first = SectionBox(window, 0);
+    ASSERT_NE(first, nullptr);
+    const QString firstName = first->objectName();  // the box goes with its form
+    const int32_t sectionKey = firstName.mid(7).toInt();
+    Click(first, "mNameCheckBox");
+    Type(first, "mNameTextBox", QStringLiteral("kinetics"));
+
+    auto* picker = window.findChild<QComboBox*>(QStringLiteral("mSearchPicker"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GE(picker->count(), 2);
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window.Search()->Key(), picker->itemData(1).toInt());
+    EXPECT_EQ(StoredNameTarget(*notebook, sectionKey), QStringLiteral("kinetics"));
+    EXPECT_FALSE(notebook->GetFramework().Locks().Holder(sectionKey).has_value());
+    ASSERT_NE(SectionBox(window, 0), nullptr);
+    EXPECT_NE(SectionBox(window, 0)->objectName(), firstName);
+}
+
 TEST_P(SearchWindowTest, ASecondWindowCannotEditASectionTheFirstHolds) {
     const auto firstUi = std::make_shared<RecordingWindowUi>();
     const auto secondUi = std::make_shared<RecordingWindowUi>();
