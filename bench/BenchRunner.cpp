@@ -9,7 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTreeView>
+#include <QTableView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -471,7 +471,7 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
             const Clock::time_point listStart = Clock::now();
             {
                 host::HitListView list;
-                QTreeView* const view = list.View();
+                QTableView* const view = list.View();
                 view->resize(1000, 700);
                 view->show();
                 list.Initialize(nullptr, nullptr, framework);

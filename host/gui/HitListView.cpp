@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QResizeEvent>
-#include <QTreeView>
+#include <QTableView>
 #include <algorithm>
 #include <functional>
 
@@ -19,14 +19,15 @@ namespace qvsearch::host {
 
 namespace {
 
-// The tree view, telling its model how many rows fit on the screen whenever it is resized.
-class HitTreeView : public QTreeView {
+// The table view, telling its model how many rows fit on the screen whenever it is resized. A
+// table of fixed row height places any row by arithmetic: it keeps nothing per row of its own.
+class HitTableView : public QTableView {
 public:
-    explicit HitTreeView(HitListModel* model) : mModel(model) {}
+    explicit HitTableView(HitListModel* model) : mModel(model) {}
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
-        QTreeView::resizeEvent(event);
+        QTableView::resizeEvent(event);
         // Rows are at least a line of text high, so this never counts too few.
         const int lineHeight = std::max(1, fontMetrics().height());
         mModel->SetRowsOnScreen(viewport()->height() / lineHeight + 2);
@@ -44,19 +45,22 @@ HitListView::HitListView(int pageSize) {
                     QStringLiteral("the results list needs a running widget application"));
     }
     auto* const model = new HitListModel(pageSize);
-    auto* const view = new HitTreeView(model);
+    auto* const view = new HitTableView(model);
     model->setParent(view);
     view->setObjectName(QStringLiteral("mHitListView"));
-    // Uniform rows let the view place any row without asking the model for the rows before it.
-    view->setUniformRowHeights(true);
-    view->setRootIsDecorated(false);
-    view->setItemsExpandable(false);
-    view->setAllColumnsShowFocus(true);
+    // Rows of one height let the view place any row without asking the model for the rows
+    // before it.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->verticalHeader()->hide();
+    view->setShowGrid(false);
+    view->setWordWrap(false);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->header()->setSectionResizeMode(QHeaderView::Interactive);
-    view->header()->setStretchLastSection(true);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->setModel(model);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this](const QItemSelection&, const QItemSelection&) { NotifyDisplay(); });
@@ -93,7 +97,7 @@ void HitListView::Initialize(std::shared_ptr<IQVObjectDisplay> display,
 
 void HitListView::SetShowHeaders(bool on) {
     mShowHeaders = on;
-    if (mView) mView->setHeaderHidden(!on);
+    if (mView) mView->horizontalHeader()->setVisible(on);
 }
 
 void HitListView::ShowSections(std::shared_ptr<IQVCollection> collection, int32_t firstRow,

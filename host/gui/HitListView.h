@@ -2,7 +2,7 @@
 
 #include <QPointer>
 #include <QString>
-#include <QTreeView>
+#include <QTableView>
 #include <memory>
 
 #include "host/gui/HitListModel.h"
@@ -12,7 +12,7 @@ namespace qvsearch::host {
 
 class HitCollection;
 
-// The host's section control: lists the sections of a collection in a QTreeView (Widget(),
+// The host's section control: lists the sections of a collection in a QTableView (Widget(),
 // objectName "mHitListView") over a HitListModel. It lists the collections the host's types
 // provide, the session's hits (HitCollection), a page at a time. Selecting a row makes it the
 // selected collection (and, for a section hit, the selected section); a selection and an
@@ -53,7 +53,7 @@ public:
     bool ShowFields() const { return mShowFields; }
     // Null once the view is gone.
     HitListModel* Model() const;
-    QTreeView* View() const { return mView; }
+    QTableView* View() const { return mView; }
     // The selected row (0-based), or -1.
     int SelectedRow() const;
 
@@ -61,7 +61,7 @@ private:
     void NotifyDisplay();
     void SizeColumns();
 
-    QPointer<QTreeView> mView;
+    QPointer<QTableView> mView;
     std::shared_ptr<IQVObjectDisplay> mDisplay;
     std::shared_ptr<IQVFieldCtlSite> mSite;
     std::shared_ptr<IQVFramework> mFramework;

@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 #include <QObject>
-#include <QTreeView>
+#include <QTableView>
 #include <QWidget>
 
 #include "controls/CollectionsResultsCtl.h"
@@ -174,7 +174,7 @@ TEST(CollectionsResultsCtlTest, ResizingLogsAndGivesTheListTheWholeControl) {
     test::SaveScreenshot(control->Widget(), QStringLiteral("CollectionsResultsCtl_Empty"));
     control->Terminate();
     EXPECT_FALSE(control->SectionCtl());
-    EXPECT_TRUE(control->Widget()->findChildren<QTreeView*>().isEmpty());
+    EXPECT_TRUE(control->Widget()->findChildren<QTableView*>().isEmpty());
 }
 
 // --- On a demo notebook --------------------------------------------------------------------------
@@ -265,7 +265,7 @@ TEST_P(ResultsCtlNotebookTest, ResultsOfASearchWithoutTargetTypeRaiseAndTheListS
     EXPECT_EQ(list->Model()->rowCount(), 0);
     EXPECT_TRUE(list->ShowHeaders());
     EXPECT_FALSE(list->ShowFields());
-    EXPECT_FALSE(list->View()->isHeaderHidden());
+    EXPECT_TRUE(list->View()->horizontalHeader()->isVisibleTo(list->View()));
     EXPECT_TRUE(control->CanSave());
     test::SaveScreenshot(control->Widget(), QStringLiteral("CollectionsResultsCtl_NoTargetType"));
 }

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
-#include <QTreeView>
 
 #include "host/db/Database.h"
 #include "host/gui/HitListModel.h"
@@ -89,7 +89,7 @@ TEST_P(HitListViewTest, ManyHitsReadOnlyThePagesOnScreen) {
         constexpr int kPage = 25;
         HitListView list(kPage);
         list.Initialize(nullptr, nullptr, mNotebook->SharedFramework());
-        QTreeView* const view = list.View();
+        QTableView* const view = list.View();
         view->resize(640, 300);
         view->show();
         list.ShowSections(Hits(), 1, false, false);

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTreeView>
 #include <QtTest/QTest>
 #include <set>
 
@@ -99,8 +99,8 @@ protected:
     static QStringList Listed(SearchWindow& window) {
         QStringList names;
         auto* control = QueryInterface<IQVControl>(window.ResultsControl().get());
-        QTreeView* view =
-            control && control->Widget() ? control->Widget()->findChild<QTreeView*>() : nullptr;
+        QTableView* view =
+            control && control->Widget() ? control->Widget()->findChild<QTableView*>() : nullptr;
         if (!view || !view->model()) return names;
         for (int row = 0; row < view->model()->rowCount(); ++row) {
             names << view->model()->index(row, 0).data().toString();
