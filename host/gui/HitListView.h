@@ -18,7 +18,7 @@ class HitCollection;
 // selected collection (and, for a section hit, the selected section); a selection and an
 // activated row (double click, Enter) both tell the object display SelectionChanged().
 //
-// The control owns its tree view until a window takes it; the view owns the model. Host objects
+// The control owns its table view until a window takes it; the view owns the model. Host objects
 // given to Initialize are held until the control is destroyed.
 class HitListView : public IQVSectionCtl {
 public:
