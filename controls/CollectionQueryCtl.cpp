@@ -182,19 +182,7 @@ void CollectionQueryCtl::ConnectText(TextCriterion& c) {
             ShowText(c);
         });
     });
-    QObject::connect(c.list, &QComboBox::currentIndexChanged, Handlers(), [this, &c] {
-        Handle([&] {
-            LogEvent(c.def->listProcedure, c.def->listDescription);
-            if (!mCell) return;
-            const QString stored = (*mCell.*c.def->comparison)();
-            AskWriteLock(
-                c.list->currentText() != stored, [] { return kLockTitle; },
-                [&] {
-                    const QSignalBlocker blocker(c.list);
-                    ShowComparison(c.list, stored);
-                });
-        });
-    });
+    ConnectComparison(c.list, c.def->listProcedure, c.def->listDescription, c.def->comparison);
     QObject::connect(c.text, &QLineEdit::textChanged, Handlers(), [this, &c] {
         Handle([&] {
             LogEvent(c.def->textProcedure, c.def->textDescription);
@@ -209,6 +197,25 @@ void CollectionQueryCtl::ConnectText(TextCriterion& c) {
         });
     });
     HookInputMethodOnFocus(c.text);
+}
+
+void CollectionQueryCtl::ConnectComparison(QComboBox* list, const char* procedure,
+                                           const char* description,
+                                           QString (CollectionQuery::*comparison)() const) {
+    QObject::connect(list, &QComboBox::currentIndexChanged, Handlers(),
+                     [this, list, procedure, description, comparison] {
+                         Handle([&] {
+                             LogEvent(procedure, description);
+                             if (!mCell) return;
+                             const QString stored = (*mCell.*comparison)();
+                             AskWriteLock(
+                                 list->currentText() != stored, [] { return kLockTitle; },
+                                 [&] {
+                                     const QSignalBlocker blocker(list);
+                                     ShowComparison(list, stored);
+                                 });
+                         });
+                     });
 }
 
 void CollectionQueryCtl::ConnectDate(DateCriterion& c) {
@@ -232,19 +239,7 @@ void CollectionQueryCtl::ConnectDate(DateCriterion& c) {
             ShowDate(c);
         });
     });
-    QObject::connect(c.list, &QComboBox::currentIndexChanged, Handlers(), [this, &c] {
-        Handle([&] {
-            LogEvent(c.def->listProcedure, c.def->listDescription);
-            if (!mCell) return;
-            const QString stored = (*mCell.*c.def->comparison)();
-            AskWriteLock(
-                c.list->currentText() != stored, [] { return kLockTitle; },
-                [&] {
-                    const QSignalBlocker blocker(c.list);
-                    ShowComparison(c.list, stored);
-                });
-        });
-    });
+    ConnectComparison(c.list, c.def->listProcedure, c.def->listDescription, c.def->comparison);
     QObject::connect(c.picker, &QDateTimeEdit::dateTimeChanged, Handlers(), [this, &c] {
         Handle([&] {
             LogEvent(c.def->dateProcedure, c.def->dateDescription);

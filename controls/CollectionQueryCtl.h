@@ -86,6 +86,10 @@ private:
 
     void ConnectText(TextCriterion& criterion);
     void ConnectDate(DateCriterion& criterion);
+    // A criterion's comparison list: its log line, then the write-lock steps against the cell's
+    // word (comparison), restoring the list when the lock is refused.
+    void ConnectComparison(QComboBox* list, const char* procedure, const char* description,
+                           QString (CollectionQuery::*comparison)() const);
     void LoadText(const TextCriterion& criterion);
     void LoadDate(DateCriterion& criterion);
     void ShowText(const TextCriterion& criterion);
