@@ -1,9 +1,7 @@
 #include "controls/frmCollectionSearch.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "engine/CollectionSearchEngine.h"
@@ -20,10 +18,8 @@ std::unique_ptr<frmCollectionSearch> frmCollectionSearch::Create() {
     return std::unique_ptr<frmCollectionSearch>(new frmCollectionSearch());
 }
 
-frmCollectionSearch::frmCollectionSearch() {
-    setObjectName(QStringLiteral("frmCollectionSearch"));
+frmCollectionSearch::frmCollectionSearch() : ConfirmDialog(QStringLiteral("frmCollectionSearch")) {
     setWindowTitle(QStringLiteral("Collection Search Properties"));
-    setModal(true);
 
     mTargetCollectionTypeLabel = new QLabel(QStringLiteral("Results Collection Type:"), this);
     mTargetCollectionTypeLabel->setObjectName(QStringLiteral("mTargetCollectionTypeLabel"));
@@ -32,34 +28,16 @@ frmCollectionSearch::frmCollectionSearch() {
     mTargetCollectionTypeComboBox->setEditable(false);
     mTargetCollectionTypeComboBox->setMinimumContentsLength(24);
     mTargetCollectionTypeLabel->setBuddy(mTargetCollectionTypeComboBox);
-    mOKButton = new QPushButton(QStringLiteral("OK"), this);
-    mOKButton->setObjectName(QStringLiteral("mOKButton"));
-    mOKButton->setDefault(true);
-    mCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    mCancelButton->setObjectName(QStringLiteral("mCancelButton"));
-
-    for (QWidget* child : std::initializer_list<QWidget*>{
-             mTargetCollectionTypeComboBox, mTargetCollectionTypeLabel, mOKButton, mCancelButton}) {
+    for (QWidget* child : std::initializer_list<QWidget*>{mTargetCollectionTypeComboBox,
+                                                          mTargetCollectionTypeLabel}) {
         SetWidgetFontForUserLanguage(*child, false, 0);
     }
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(mOKButton);
-    buttons->addWidget(mCancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mTargetCollectionTypeLabel);
     layout->addWidget(mTargetCollectionTypeComboBox);
     layout->addStretch(1);
-    layout->addLayout(buttons);
-
-    // OK and Cancel hide the dialog, which ends exec(); Escape and the window's close button
-    // reject it, which hides it too.
-    connect(mOKButton, &QPushButton::clicked, this, [this] {
-        mConfirmed = true;
-        hide();
-    });
-    connect(mCancelButton, &QPushButton::clicked, this, [this] { hide(); });
+    AddButtonRow(*layout);
 }
 
 frmCollectionSearch::~frmCollectionSearch() = default;
@@ -88,7 +66,7 @@ void frmCollectionSearch::Initialize(CollectionSearchEngine& engine,
     }
     if (selected < 0 && mTargetCollectionTypeComboBox->count() > 0) selected = 0;
     mTargetCollectionTypeComboBox->setCurrentIndex(selected);
-    mConfirmed = false;
+    ClearConfirmed();
 }
 
 int32_t frmCollectionSearch::NewTargetCollectionTypeKey() const {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
 #include <cstdint>
 #include <memory>
 
+#include "util/ConfirmDialog.h"
+
 class QComboBox;
 class QLabel;
-class QPushButton;
 
 namespace qvsearch {
 
@@ -15,11 +15,11 @@ class IQVFramework;
 
 // The modal dialog in which the user picks the target collection type of a search engine: the
 // type of the collections that receive its results. The engine's Properties creates it,
-// initializes it, shows it with exec() and reads NewTargetCollectionTypeKey when IsOK; OK and
-// Cancel only hide it, the caller deletes it.
+// initializes it, shows it with exec() and reads NewTargetCollectionTypeKey when IsOK (see
+// ConfirmDialog).
 //
 // Child widgets carry their member names as objectName.
-class frmCollectionSearch : public QDialog {
+class frmCollectionSearch : public ConfirmDialog {
 public:
     // Raises Error when the program has no widget application.
     static std::unique_ptr<frmCollectionSearch> Create();
@@ -32,8 +32,6 @@ public:
     void Initialize(CollectionSearchEngine& engine, std::shared_ptr<IQVFramework> framework);
     // The item data of the selected entry; 0 when none is selected.
     int32_t NewTargetCollectionTypeKey() const;
-    // Whether the user pressed OK.
-    bool IsOK() const { return mConfirmed; }
 
 private:
     frmCollectionSearch();
@@ -41,12 +39,9 @@ private:
     // Children, owned by the dialog.
     QLabel* mTargetCollectionTypeLabel = nullptr;
     QComboBox* mTargetCollectionTypeComboBox = nullptr;
-    QPushButton* mOKButton = nullptr;
-    QPushButton* mCancelButton = nullptr;
 
     CollectionSearchEngine* mEngine = nullptr;
     std::shared_ptr<IQVFramework> mFramework;
-    bool mConfirmed = false;
 };
 
 }  // namespace qvsearch

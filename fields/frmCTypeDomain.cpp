@@ -1,8 +1,6 @@
 #include "fields/frmCTypeDomain.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <set>
 
@@ -37,39 +35,15 @@ std::unique_ptr<frmCTypeDomain> frmCTypeDomain::Create() {
     return std::unique_ptr<frmCTypeDomain>(new frmCTypeDomain());
 }
 
-frmCTypeDomain::frmCTypeDomain() {
-    setObjectName(QStringLiteral("frmCTypeDomain"));
-    setModal(true);
-
+frmCTypeDomain::frmCTypeDomain() : ConfirmDialog(QStringLiteral("frmCTypeDomain")) {
     mCollectionTypeList = new QListWidget(this);
     mCollectionTypeList->setObjectName(QStringLiteral("mCollectionTypeList"));
     mCollectionTypeList->setSelectionMode(QAbstractItemView::SingleSelection);
-    mOKButton = new QPushButton(QStringLiteral("OK"), this);
-    mOKButton->setObjectName(QStringLiteral("mOKButton"));
-    mOKButton->setDefault(true);
-    mCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    mCancelButton->setObjectName(QStringLiteral("mCancelButton"));
+    SetWidgetFontForUserLanguage(*mCollectionTypeList, false, 0);
 
-    for (QWidget* child :
-         std::initializer_list<QWidget*>{mCollectionTypeList, mOKButton, mCancelButton}) {
-        SetWidgetFontForUserLanguage(*child, false, 0);
-    }
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(mOKButton);
-    buttons->addWidget(mCancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mCollectionTypeList, 1);
-    layout->addLayout(buttons);
-
-    // OK and Cancel hide the dialog, which ends exec(); Escape and the window's close button
-    // reject it, which hides it too.
-    connect(mOKButton, &QPushButton::clicked, this, [this] {
-        mConfirmed = true;
-        hide();
-    });
-    connect(mCancelButton, &QPushButton::clicked, this, [this] { hide(); });
+    AddButtonRow(*layout);
 }
 
 frmCTypeDomain::~frmCTypeDomain() = default;
@@ -95,7 +69,7 @@ void frmCTypeDomain::Initialize(CTypeDomainField& field, std::shared_ptr<IQVFram
         if (!type) throw Error::MissingObject();
         InsertSorted(type->Name(), type->Key(), domainKeys.contains(type->Key()));
     }
-    mConfirmed = false;
+    ClearConfirmed();
 }
 
 int frmCTypeDomain::SortedPosition(const std::vector<QString>& texts, const QString& name) {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "util/ConfirmDialog.h"
+
 class QListWidget;
-class QPushButton;
 
 namespace qvsearch {
 
@@ -18,12 +18,11 @@ class IQVFramework;
 // The modal dialog in which the user edits the domain of a collection type domain field: every
 // collection type of the framework, sorted by name (case ignored), with the types of the
 // field's domain checked. CTypeDomainField::Properties creates it, initializes it, shows it with
-// exec() and reads NewCollectionTypes when IsOK; OK and Cancel only hide it, the caller deletes
-// it.
+// exec() and reads NewCollectionTypes when IsOK (see ConfirmDialog).
 //
 // Child widgets carry their member names as objectName; each list item keeps its item key
 // ("ct" + the collection type's key) as its Qt::UserRole data.
-class frmCTypeDomain : public QDialog {
+class frmCTypeDomain : public ConfirmDialog {
 public:
     // Raises Error when the program has no widget application.
     static std::unique_ptr<frmCTypeDomain> Create();
@@ -35,9 +34,6 @@ public:
     // The collection types of the checked items, in list order (by name); an item whose type
     // the framework no longer knows gives an empty reference.
     std::vector<std::shared_ptr<IQVCollectionType>> NewCollectionTypes() const;
-    // Whether the user pressed OK.
-    bool IsOK() const { return mConfirmed; }
-
     // The list position (1-based) at which an item named name goes among the items of texts,
     // which are sorted by name with case ignored: a binary search whose step is half the
     // remaining count rounded to the nearest whole number, ties to even.
@@ -51,12 +47,9 @@ private:
 
     // Children, owned by the dialog.
     QListWidget* mCollectionTypeList = nullptr;
-    QPushButton* mOKButton = nullptr;
-    QPushButton* mCancelButton = nullptr;
 
     CTypeDomainField* mField = nullptr;
     std::shared_ptr<IQVFramework> mFramework;
-    bool mConfirmed = false;
 };
 
 }  // namespace qvsearch
