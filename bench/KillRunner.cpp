@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/ConsoleLines.h"
 #include "host/db/Database.h"
 #include "qvsearch/Error.h"
 
@@ -18,18 +19,6 @@ namespace {
 
 const QString kSource = QStringLiteral("KillRunner");
 constexpr int kWaitMs = 600000;
-
-void Say(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
-void Print(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 // The two searches the victim session alternates between.
 const QStringList kSearches[2] = {
@@ -154,11 +143,11 @@ KillRunner::Outcome KillRunner::RunBackend(const Target& target) const {
             current = next;
         } else {
             ++outcome.mixtures;
-            Say(QStringLiteral("  round %1: the session lists %2 hits, neither %3 nor %4")
-                    .arg(round)
-                    .arg(hits.size())
-                    .arg(lists[current].size())
-                    .arg(lists[next].size()));
+            SayLine(QStringLiteral("  round %1: the session lists %2 hits, neither %3 nor %4")
+                        .arg(round)
+                        .arg(hits.size())
+                        .arg(lists[current].size())
+                        .arg(lists[next].size()));
         }
         // The next command, in another session and in the killed program's own.
         for (const QString& session : {QStringLiteral("bystander"), victim}) {
@@ -166,9 +155,9 @@ KillRunner::Outcome KillRunner::RunBackend(const Target& target) const {
             again << kSearches[current];
             if (RunToEnd(again) != 0) {
                 ++outcome.failedCommands;
-                Say(QStringLiteral("  round %1: a search in session %2 failed")
-                        .arg(round)
-                        .arg(session));
+                SayLine(QStringLiteral("  round %1: a search in session %2 failed")
+                            .arg(round)
+                            .arg(session));
             }
         }
     }
@@ -182,28 +171,28 @@ int64_t KillRunner::Run() {
     }
     std::vector<host::Backend> backends{host::Backend::kSqlite};
     if (!mSettings.postgresConnInfo.isEmpty()) backends.push_back(host::Backend::kPostgres);
-    Print(QStringLiteral(
+    PrintLine(QStringLiteral(
         "\n| backend | collections | kills | ended before the kill | old hits | new hits | "
         "mixtures | failed next commands | ms of each search (name / created) |"));
-    Print(QStringLiteral("|---|--:|--:|--:|--:|--:|--:|--:|--:|"));
+    PrintLine(QStringLiteral("|---|--:|--:|--:|--:|--:|--:|--:|--:|"));
     int64_t bad = 0;
     for (const host::Backend backend : backends) {
         const QString name = backend == host::Backend::kSqlite ? QStringLiteral("SQLite")
                                                                : QStringLiteral("PostgreSQL");
-        Say(QStringLiteral("%1: %2 kills").arg(name).arg(mKills));
+        SayLine(QStringLiteral("%1: %2 kills").arg(name).arg(mKills));
         const Outcome outcome = RunBackend(TargetFor(backend));
         bad += outcome.mixtures + outcome.failedCommands;
-        Print(QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 / %10 |")
-                  .arg(name)
-                  .arg(mSettings.loadSize)
-                  .arg(outcome.kills)
-                  .arg(outcome.finishedFirst)
-                  .arg(outcome.old)
-                  .arg(outcome.fresh)
-                  .arg(outcome.mixtures)
-                  .arg(outcome.failedCommands)
-                  .arg(outcome.searchMs[0], 0, 'f', 0)
-                  .arg(outcome.searchMs[1], 0, 'f', 0));
+        PrintLine(QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 / %10 |")
+                      .arg(name)
+                      .arg(mSettings.loadSize)
+                      .arg(outcome.kills)
+                      .arg(outcome.finishedFirst)
+                      .arg(outcome.old)
+                      .arg(outcome.fresh)
+                      .arg(outcome.mixtures)
+                      .arg(outcome.failedCommands)
+                      .arg(outcome.searchMs[0], 0, 'f', 0)
+                      .arg(outcome.searchMs[1], 0, 'f', 0));
     }
     return bad;
 }

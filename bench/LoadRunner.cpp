@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bench/ChildRun.h"
+#include "bench/ConsoleLines.h"
 #include "bench/LoadMix.h"
 #include "host/db/Database.h"
 #include "qvsearch/Error.h"
@@ -23,18 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kUsers = 4;
 constexpr auto kSampleEvery = std::chrono::milliseconds(100);
-
-void Print(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-void Say(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
 
 const char* BackendName(host::Backend backend) {
     return backend == host::Backend::kSqlite ? "SQLite (WAL)" : "PostgreSQL";
@@ -180,14 +169,14 @@ int64_t LoadRunner::Run() {
     std::vector<Sample> failures;
     for (const host::Backend backend : backends) {
         const Target target = TargetFor(backend);
-        Say(QStringLiteral("%1: first use of %2 sessions")
-                .arg(QLatin1String(BackendName(backend)))
-                .arg(most));
+        SayLine(QStringLiteral("%1: first use of %2 sessions")
+                    .arg(QLatin1String(BackendName(backend)))
+                    .arg(most));
         FirstUse(target, most, failures);
         for (const int32_t sessions : mSettings.loadSessions) {
-            Say(QStringLiteral("%1: %2 sessions")
-                    .arg(QLatin1String(BackendName(backend)))
-                    .arg(sessions));
+            SayLine(QStringLiteral("%1: %2 sessions")
+                        .arg(QLatin1String(BackendName(backend)))
+                        .arg(sessions));
             levels.push_back(RunLevel(target, sessions));
             for (const Sample& sample : levels.back().samples) {
                 if (sample.exitCode != 0) failures.push_back(sample);
@@ -201,12 +190,12 @@ int64_t LoadRunner::Run() {
 }
 
 void LoadRunner::PrintLevels(const std::vector<Level>& levels) const {
-    Print(QStringLiteral(
+    PrintLine(QStringLiteral(
         "\n| backend | sessions | searches | failed | searches/s | median ms | p99 ms | max ms | "
         "p99 / "
         "1-session median | cpu ms per search: program + server | cores busy: benchmark / all "
         "| server processes: active, on cpu, lock, lwlock, io |"));
-    Print(QStringLiteral("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"));
+    PrintLine(QStringLiteral("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"));
     std::map<int, double> singleMedian;
     for (const Level& level : levels) {
         std::vector<double> latencies;
@@ -235,25 +224,26 @@ void LoadRunner::PrintLevels(const std::vector<Level>& levels) const {
                               Fixed(byType["Lock"], 2), Fixed(byType["LWLock"], 2),
                               Fixed(byType["IO"], 2));
         }
-        Print(QStringLiteral(
-                  "| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 + %11 | %12% / %13% | %14 |")
-                  .arg(QLatin1String(BackendName(level.backend)))
-                  .arg(level.sessions)
-                  .arg(level.samples.size())
-                  .arg(failed)
-                  .arg(Fixed(level.seconds > 0 ? count / level.seconds : 0, 2))
-                  .arg(Fixed(median))
-                  .arg(Fixed(p99))
-                  .arg(Fixed(Percentile(latencies, 1.0)))
-                  .arg(single != singleMedian.end() && single->second > 0
-                           ? Fixed(p99 / single->second, 1)
-                           : QStringLiteral("-"))
-                  .arg(Fixed(programCpu / count))
-                  .arg(Fixed(activity.endedServerCpuMs / count))
-                  .arg(Fixed(coreMs > 0 ? 100 * (programCpu + activity.endedServerCpuMs) / coreMs
-                                        : 0))
-                  .arg(Fixed(100 * activity.busyShare))
-                  .arg(server));
+        PrintLine(
+            QStringLiteral(
+                "| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 + %11 | %12% / %13% | %14 |")
+                .arg(QLatin1String(BackendName(level.backend)))
+                .arg(level.sessions)
+                .arg(level.samples.size())
+                .arg(failed)
+                .arg(Fixed(level.seconds > 0 ? count / level.seconds : 0, 2))
+                .arg(Fixed(median))
+                .arg(Fixed(p99))
+                .arg(Fixed(Percentile(latencies, 1.0)))
+                .arg(single != singleMedian.end() && single->second > 0
+                         ? Fixed(p99 / single->second, 1)
+                         : QStringLiteral("-"))
+                .arg(Fixed(programCpu / count))
+                .arg(Fixed(activity.endedServerCpuMs / count))
+                .arg(
+                    Fixed(coreMs > 0 ? 100 * (programCpu + activity.endedServerCpuMs) / coreMs : 0))
+                .arg(Fixed(100 * activity.busyShare))
+                .arg(server));
     }
     for (const Level& level : levels) {
         if (level.activity.states.empty()) continue;
@@ -264,16 +254,16 @@ void LoadRunner::PrintLevels(const std::vector<Level>& levels) const {
         for (size_t i = 0; i < states.size() && i < 5; ++i) {
             parts << QStringLiteral("%1 %2").arg(states[i].second, Fixed(states[i].first, 2));
         }
-        Print(QStringLiteral("%1, %2 sessions, server processes per sample (%3 samples): %4")
-                  .arg(QLatin1String(BackendName(level.backend)))
-                  .arg(level.sessions)
-                  .arg(level.activity.samples)
-                  .arg(parts.join(QStringLiteral("; "))));
+        PrintLine(QStringLiteral("%1, %2 sessions, server processes per sample (%3 samples): %4")
+                      .arg(QLatin1String(BackendName(level.backend)))
+                      .arg(level.sessions)
+                      .arg(level.activity.samples)
+                      .arg(parts.join(QStringLiteral("; "))));
     }
 }
 
 void LoadRunner::PrintCriteria(const std::vector<Level>& levels) const {
-    Print(QStringLiteral("\nMedian latency (ms) per criterion, every join:"));
+    PrintLine(QStringLiteral("\nMedian latency (ms) per criterion, every join:"));
     QString header = QStringLiteral("| criterion |");
     QString rule = QStringLiteral("|---|");
     for (const Level& level : levels) {
@@ -283,8 +273,8 @@ void LoadRunner::PrintCriteria(const std::vector<Level>& levels) const {
                       .arg(level.sessions);
         rule += QStringLiteral("--:|");
     }
-    Print(header);
-    Print(rule);
+    PrintLine(header);
+    PrintLine(rule);
     for (const LoadMix::Step& step : LoadMix::FirstUse()) {
         QString line = QStringLiteral("| %1 |").arg(step.criterion);
         for (const Level& level : levels) {
@@ -295,16 +285,16 @@ void LoadRunner::PrintCriteria(const std::vector<Level>& levels) const {
             line += QStringLiteral(" %1 |").arg(
                 latencies.empty() ? QStringLiteral("-") : Fixed(Percentile(latencies, 0.5)));
         }
-        Print(line);
+        PrintLine(line);
     }
 }
 
 void LoadRunner::PrintFailures(const std::vector<Sample>& samples) {
     if (samples.empty()) {
-        Print(QStringLiteral("\nNo search failed."));
+        PrintLine(QStringLiteral("\nNo search failed."));
         return;
     }
-    Print(QStringLiteral("\n%1 searches failed:").arg(samples.size()));
+    PrintLine(QStringLiteral("\n%1 searches failed:").arg(samples.size()));
     std::map<QString, int64_t> byText;
     for (const Sample& sample : samples) {
         ++byText[QStringLiteral("exit %1, %2 --join %3: %4")
@@ -312,7 +302,7 @@ void LoadRunner::PrintFailures(const std::vector<Sample>& samples) {
                      .arg(sample.criterion, sample.join, LastLine(sample.errorText))];
     }
     for (const auto& [text, count] : byText)
-        Print(QStringLiteral("  %1 x %2").arg(count).arg(text));
+        PrintLine(QStringLiteral("  %1 x %2").arg(count).arg(text));
 }
 
 }  // namespace qvsearch::bench
