@@ -46,10 +46,7 @@ int GuiCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         throw CliUsageError(
             QStringLiteral("gui takes one search at most (quote a title with blanks)"));
     }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        throw Error(Error::kObjectError, QStringLiteral("qvsearch gui"),
-                    QStringLiteral("the window needs the widget application object"));
-    }
+    // The window's user interface refuses a program without the widget application object.
     const QString screenshot = parser.value(QStringLiteral("screenshot"));
     const std::shared_ptr<WindowUi> ui =
         screenshot.isEmpty() ? std::make_shared<WindowUi>() : std::make_shared<PictureUi>();

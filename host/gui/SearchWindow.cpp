@@ -30,6 +30,7 @@
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
+#include "qvsearch/IQVHostModel.h"
 #include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::host {
@@ -56,13 +57,14 @@ void ApplySize(IQVFieldCtl& control) {
 
 }  // namespace
 
-// The object display of the results list: a picked hit shows in the status bar.
+// The object display of the results list: a picked hit's collection shows in the status bar.
+// Picking changes no count, so nothing is read again.
 class SearchWindow::Display : public IQVObjectDisplay {
 public:
     explicit Display(SearchWindow& window) : mWindow(&window) {}
     QString TypeName() const override { return QStringLiteral("SearchWindowDisplay"); }
     void SelectionChanged() override {
-        if (mWindow) mWindow->UpdateStatus();
+        if (mWindow) mWindow->ShowSelection();
     }
     void Detach() { mWindow = nullptr; }
 
@@ -125,7 +127,8 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
 
     mHitCount = new QLabel(this);
     mHitCount->setObjectName(QStringLiteral("mHitCount"));
-    statusBar()->addWidget(mHitCount, 1);
+    // Permanent: messages (a saved collection, a picked hit) show beside the count, not over it.
+    statusBar()->addPermanentWidget(mHitCount);
 
     mSearchButton->setDefault(true);
     connect(mSearchButton, &QPushButton::clicked, this, [this] { RunSearch(); });
@@ -307,6 +310,17 @@ void SearchWindow::DomainProperties() {
 }
 
 QString SearchWindow::StatusText() const { return mHitCount->text(); }
+
+void SearchWindow::ShowSelection() {
+    auto* picker = QueryInterface<IQVCollectionPickerCtl>(mResults.get());
+    const std::shared_ptr<IQVCollection> collection =
+        picker ? picker->SelectedCollection() : nullptr;
+    if (collection) {
+        statusBar()->showMessage(collection->Name());
+    } else {
+        statusBar()->clearMessage();
+    }
+}
 
 void SearchWindow::UpdateStatus() {
     try {

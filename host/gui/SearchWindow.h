@@ -67,6 +67,8 @@ private:
     // Validates every control and saves what changed; the locks are given back after.
     void SaveCriteria();
     void UpdateStatus();
+    // The collection of the hit picked in the results list, in the status bar.
+    void ShowSelection();
     void Report(const Error& error, const QString& title);
     std::shared_ptr<HostFieldDef> DomainField() const;
 
