@@ -17,6 +17,7 @@
 #include "host/db/SqlRecordset.h"
 #include "host/db/SqlValues.h"
 #include "host/db/SqliteFunctions.h"
+#include "host/db/StatementInterrupt.h"
 #include "host/db/StatementCache.h"
 #include "host/db/WriteTransaction.h"
 
@@ -60,6 +61,8 @@ struct Database::Impl {
     std::unique_ptr<StatementCache> statements;
     std::unique_ptr<ConnectionLocks> locks;
     std::function<void()> transactionStart;
+    // Made once the connection is open; lets another thread stop its work.
+    std::unique_ptr<StatementInterrupt> interrupt;
     // Statements run since FailStatement was last called, and the one to fail (0: none).
     int64_t statementsRun = 0;
     int64_t failAt = 0;
@@ -69,6 +72,7 @@ Database::Database() : mImpl(std::make_unique<Impl>()) {}
 
 Database::~Database() {
     mImpl->locks.reset();
+    mImpl->interrupt.reset();
     if (mImpl->statements) mImpl->statements->Forget();
     if (mImpl->db.isValid()) {
         if (mImpl->inTransaction) mImpl->db.rollback();
@@ -102,6 +106,7 @@ void Database::Connect(const ConnectionSettings& settings) {
     } else {
         ConnectPostgres(settings, source);
     }
+    mImpl->interrupt = std::make_unique<StatementInterrupt>(mImpl->db, settings.backend);
     // The scratch hit list is private to the connection, and a search uses it only inside its
     // own transaction. PostgreSQL never vacuums a temporary table: the rows a search deletes
     // would stay as dead rows that every later DELETE and scan of the connection reads again
@@ -295,7 +300,22 @@ void Database::ThrowFailure(const QString& source, const QSqlError& driverError,
     throw error;
 }
 
+void Database::Interrupt() noexcept {
+    if (mImpl->interrupt) mImpl->interrupt->Request();
+}
+
+void Database::ClearInterrupt() noexcept {
+    if (mImpl->interrupt) mImpl->interrupt->Clear();
+}
+
+bool Database::Interrupted() const noexcept {
+    return mImpl->interrupt && mImpl->interrupt->Requested();
+}
+
 void Database::CountStatement(const QString& source, const QString& sql) {
+    if (Interrupted()) {
+        throw Error(Error::kObjectError, source, QStringLiteral("the work was interrupted"));
+    }
     ++mImpl->statementsRun;
     if (mImpl->failAt > 0 && mImpl->statementsRun == mImpl->failAt) {
         mImpl->failAt = 0;

@@ -1,6 +1,11 @@
 #include "host/gui/SearchWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QSettings>
+#include <QShortcut>
+#include <QTableView>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +19,8 @@
 #include <algorithm>
 
 #include "host/gui/FieldControls.h"
+#include "host/gui/SearchProgress.h"
+#include "host/gui/WindowSettings.h"
 #include "host/model/ComponentLibrary.h"
 #include "host/model/FieldControlSite.h"
 #include "host/model/Framework.h"
@@ -86,8 +93,10 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     auto* layout = new QVBoxLayout(central);
 
     auto* pickerRow = new QHBoxLayout;
-    pickerRow->addWidget(new QLabel(QStringLiteral("Search:"), central));
+    auto* pickerLabel = new QLabel(QStringLiteral("Searc&h:"), central);
+    pickerRow->addWidget(pickerLabel);
     mSearchPicker = new QComboBox(central);
+    pickerLabel->setBuddy(mSearchPicker);
     mSearchPicker->setObjectName(QStringLiteral("mSearchPicker"));
     for (const Notebook::SearchSummary& search : notebook.Searches()) {
         mSearchPicker->addItem(search.title, search.key);
@@ -100,7 +109,13 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     mFormArea->setObjectName(QStringLiteral("mFormArea"));
     mFormArea->setWidgetResizable(true);
     auto* resultsBox = new QWidget(splitter);
-    mResultsLayout = new QVBoxLayout(resultsBox);
+    auto* resultsColumn = new QVBoxLayout(resultsBox);
+    resultsColumn->setContentsMargins(0, 0, 0, 0);
+    mListLabel = new QLabel(QStringLiteral("Hit &list:"), resultsBox);
+    resultsColumn->addWidget(mListLabel);
+    auto* resultsHolder = new QWidget(resultsBox);
+    resultsColumn->addWidget(resultsHolder, 1);
+    mResultsLayout = new QVBoxLayout(resultsHolder);
     mResultsLayout->setContentsMargins(0, 0, 0, 0);
     splitter->addWidget(mFormArea);
     splitter->addWidget(resultsBox);
@@ -117,10 +132,13 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
         buttons->addWidget(b);
         return b;
     };
-    mSearchButton = button("mSearchButton", QStringLiteral("Search"));
-    mSaveButton = button("mSaveButton", QStringLiteral("Save Results"));
-    mPropertiesButton = button("mPropertiesButton", QStringLiteral("Properties..."));
-    mDomainButton = button("mDomainButton", QStringLiteral("Collection Types..."));
+    mSearchButton = button("mSearchButton", QStringLiteral("&Search"));
+    mCancelButton = button("mCancelButton", QStringLiteral("&Cancel"));
+    mCancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    mSaveButton = button("mSaveButton", QStringLiteral("Save &Results"));
+    QPushButton* const exportButton = button("mExportButton", QStringLiteral("&Export..."));
+    mPropertiesButton = button("mPropertiesButton", QStringLiteral("&Properties..."));
+    mDomainButton = button("mDomainButton", QStringLiteral("Collection &Types..."));
     buttons->addStretch(1);
     layout->addLayout(buttons);
     setCentralWidget(central);
@@ -131,7 +149,22 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     statusBar()->addPermanentWidget(mHitCount);
 
     mSearchButton->setDefault(true);
-    connect(mSearchButton, &QPushButton::clicked, this, [this] { RunSearch(); });
+    mRunner = std::make_unique<SearchRunner>(notebook.GetFramework());
+    mProgress = new SearchProgress(*statusBar(), *mCancelButton,
+                                   {mSearchButton, mSearchPicker, mSaveButton, mPropertiesButton,
+                                    mDomainButton},
+                                   this);
+    connect(mSearchButton, &QPushButton::clicked, this, [this] { StartSearch(); });
+    connect(mCancelButton, &QPushButton::clicked, this, [this] { CancelSearch(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        if (auto* action = findChild<QAction*>(QStringLiteral("mExportAction"))) action->trigger();
+    });
+    // Return in a criterion runs the search (a combo box's open list takes its own Return).
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), mFormArea);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { StartSearch(); });
+    }
     connect(mSaveButton, &QPushButton::clicked, this, [this] { SaveResults(); });
     connect(mPropertiesButton, &QPushButton::clicked, this, [this] { EngineProperties(); });
     connect(mDomainButton, &QPushButton::clicked, this, [this] { DomainProperties(); });
@@ -141,11 +174,16 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
         for (const auto& control : mControls) ApplySize(*control);
     };
     resize(900, 760);
+    setMinimumSize(centralWidget()->minimumSizeHint().expandedTo(
+        QSize(buttons->minimumSize().width() + 24, 28 * fontMetrics().height())));
+    mSplitter = splitter;
+    RestoreLayout();
     if (mSearchPicker->count() > 0) ShowSearch(mSearchPicker->itemData(0).toInt());
     UpdateStatus();
 }
 
 SearchWindow::~SearchWindow() {
+    mRunner.reset();
     mDisplay->Detach();
     ClearForm();
 }
@@ -220,6 +258,8 @@ void SearchWindow::BuildForm() {
     if (auto* window = QueryInterface<IQVControl>(mResults.get())) {
         if (QWidget* widget = window->Widget()) mResultsLayout->addWidget(widget);
     }
+    // The list itself is made at the first search; Alt+L goes to it from then on.
+    mListLabel->setBuddy(nullptr);
     mDomainButton->setEnabled(DomainField() != nullptr);
 }
 
@@ -249,18 +289,67 @@ void SearchWindow::SaveCriteria() {
     mSite->ReleaseLocks();
 }
 
-bool SearchWindow::RunSearch() {
-    if (!mSearch) return false;
+bool SearchWindow::StartSearch() {
+    if (!mSearch || Searching()) return false;
     try {
         SaveCriteria();
-        mSearch->Engine()->Search(mResults);
-        UpdateStatus();
-        return true;
     } catch (const Error& error) {
         Report(error, QStringLiteral("Error Searching"));
         UpdateStatus();
         return false;
     }
+    mLastOutcome.reset();
+    mProgress->Begin();
+    statusBar()->showMessage(QStringLiteral("Searching..."));
+    mRunner->Start(mSearch->Key(),
+                   [this](const SearchRunner::Result& result) { SearchEnded(result); });
+    return true;
+}
+
+bool SearchWindow::RunSearch() {
+    if (!StartSearch()) return false;
+    while (Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return mLastOutcome == SearchRunner::Outcome::kFound;
+}
+
+void SearchWindow::CancelSearch() {
+    if (!Searching()) return;
+    statusBar()->showMessage(QStringLiteral("Cancelling the search..."));
+    mRunner->Cancel();
+}
+
+bool SearchWindow::Searching() const { return mRunner && mRunner->Running(); }
+
+void SearchWindow::SearchEnded(const SearchRunner::Result& result) {
+    mProgress->End();
+    mLastOutcome = result.outcome;
+    statusBar()->clearMessage();
+    switch (result.outcome) {
+        case SearchRunner::Outcome::kFound:
+            try {
+                ShowHits();
+            } catch (const Error& error) {
+                Report(error, QStringLiteral("Error Searching"));
+            }
+            break;
+        case SearchRunner::Outcome::kCancelled:
+            statusBar()->showMessage(
+                QStringLiteral("The search was cancelled; the hits of before are listed."));
+            break;
+        case SearchRunner::Outcome::kFailed:
+            Report(*result.error, QStringLiteral("Error Searching"));
+            break;
+    }
+    UpdateStatus();
+    mDomainButton->setEnabled(DomainField() != nullptr);
+}
+
+void SearchWindow::ShowHits() {
+    if (!mResults) return;
+    const auto control = QueryInterface<IQVShowResults>(mResults->Object());
+    if (!control) throw Error::MissingObject(QStringLiteral("SearchWindow::ShowHits"));
+    control->ShowResults(XmlNodeList{});
+    mListLabel->setBuddy(findChild<QTableView*>(QStringLiteral("mHitListView")));
 }
 
 int32_t SearchWindow::SaveResults() {
@@ -338,7 +427,24 @@ void SearchWindow::UpdateStatus() {
     }
 }
 
+void SearchWindow::RestoreLayout() {
+    const std::unique_ptr<QSettings> settings = WindowSettings::Open();
+    restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray());
+    mSplitter->restoreState(settings->value(QStringLiteral("window/splitter")).toByteArray());
+}
+
+void SearchWindow::SaveLayout() const {
+    const std::unique_ptr<QSettings> settings = WindowSettings::Open();
+    settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("window/splitter"), mSplitter->saveState());
+}
+
 void SearchWindow::closeEvent(QCloseEvent* event) {
+    SaveLayout();
+    if (Searching()) {
+        mRunner->Cancel();
+        while (Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     try {
         SaveCriteria();
     } catch (const Error& error) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest/QTest>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 
 #include "host/db/Database.h"
@@ -90,9 +94,11 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
+    // Clicks Search and waits for the search, which runs on a thread of its own, to end.
     static void PressSearch(SearchWindow& window) {
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("mSearchButton")),
                           Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
     }
 
     // The names the results list shows, top to bottom.
@@ -237,6 +243,82 @@ TEST_P(SearchWindowTest, ASecondWindowCannotEditASectionTheFirstHolds) {
     EXPECT_EQ(secondUi->messages.size(), 1);
     EXPECT_TRUE(check->isChecked());
     EXPECT_EQ(secondWindow.Site()->LockedSections().count(sectionKey), 1u);
+}
+
+// A search held in the middle of writing its hits, as a long search on a large notebook is: the
+// window goes on working, and Cancel leaves the hits of before.
+TEST_P(SearchWindowTest, ACancelledSearchLeavesThePreviousHits) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("cancel"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    ASSERT_TRUE(window.RunSearch()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    const QStringList before = HitNames(*notebook);
+    ASSERT_FALSE(before.isEmpty());
+    const QString status = window.StatusText();
+
+    // Something else to find, so that a search that went through would change the hits.
+    QGroupBox* first = SectionBox(window, 0);
+    Click(first, "mStateCheckBox");
+    Click(first, "mCollectionTypeCheckBox");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool release = false;
+    window.Runner().SetStatementObserver([&](const QString&, const QString& sql) {
+        if (!sql.startsWith(QLatin1String("INSERT INTO ELN_hit_lists("), Qt::CaseInsensitive)) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    auto* search = window.findChild<QPushButton*>(QStringLiteral("mSearchButton"));
+    auto* cancel = window.findChild<QPushButton*>(QStringLiteral("mCancelButton"));
+    QTest::mouseClick(search, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return held;
+    }, 60000));
+    EXPECT_TRUE(window.Searching());
+    EXPECT_FALSE(search->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled());
+    // After a moment: a busy cursor and the progress bar; the window repaints and resizes.
+    auto* progress = window.findChild<QProgressBar*>(QStringLiteral("mSearchProgress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 10000));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    window.resize(window.width() + 40, window.height() + 30);
+    QTest::qWait(50);
+    EXPECT_FALSE(window.grab().isNull());
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-searching"));
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
+    window.Runner().SetStatementObserver({});
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(HitNames(*notebook), before);
+    EXPECT_EQ(Listed(window), before);
+    EXPECT_EQ(window.StatusText(), status);
+    EXPECT_TRUE(search->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-cancelled"));
+
+    // The next search goes through.
+    PressSearch(window);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(HitNames(*notebook), before);
+    EXPECT_EQ(Listed(window), HitNames(*notebook));
 }
 
 TEST_P(SearchWindowTest, TheCriteriaRenderAsADocument) {
