@@ -23,10 +23,13 @@ int FailWhileRequested(void* requested) {
     return static_cast<const std::atomic<bool>*>(requested)->load() ? 1 : 0;
 }
 
+// typeName: the name Qt gives the handle's type (PGconn is a typedef of struct pg_conn, which
+// is the name Qt knows it by).
 template <typename Handle>
-Handle* NativeHandle(QSqlDatabase& db, const char* typeName) {
+Handle* NativeHandle(QSqlDatabase& db, const char* typeName, const char* otherName = nullptr) {
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0) {
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), typeName) != 0 &&
+                              (!otherName || qstrcmp(handle.typeName(), otherName) != 0))) {
         throw Error(Error::kObjectError, kSource,
                     QStringLiteral("the connection has no %1 handle").arg(
                         QLatin1String(typeName)));
@@ -49,7 +52,7 @@ StatementInterrupt::StatementInterrupt(QSqlDatabase& db, Backend backend)
         sqlite3_progress_handler(mNative->sqlite, kProgressSteps, &FailWhileRequested,
                                  &mRequested);
     } else {
-        mNative->postgres = PQgetCancel(NativeHandle<PGconn>(db, "PGconn*"));
+        mNative->postgres = PQgetCancel(NativeHandle<PGconn>(db, "PGconn*", "pg_conn*"));
         if (!mNative->postgres) {
             throw Error(Error::kObjectError, kSource,
                         QStringLiteral("the PostgreSQL connection cannot be cancelled"));

@@ -1,6 +1,7 @@
 #include "host/gui/HitListModel.h"
 
 #include <QDateTime>
+#include <QCursor>
 #include <QGuiApplication>
 #include <algorithm>
 #include <limits>

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFileDialog>
 #include <QMenu>
 #include <QHeaderView>
@@ -241,7 +242,7 @@ void HitListView::ShowContextMenu(const QPoint& position) {
     sortMenu->addSeparator();
     auto* const orders = new QActionGroup(sortMenu);
     for (const auto& [order, text] : {std::pair{Qt::AscendingOrder, "&Ascending"},
-                                      std::pair{Qt::DescendingOrder, "Desce&nding"}}) {
+                                      std::pair{Qt::DescendingOrder, "&Descending"}}) {
         QAction* const action = sortMenu->addAction(QString::fromLatin1(text));
         action->setCheckable(true);
         action->setChecked(model->SortOrder() == order);

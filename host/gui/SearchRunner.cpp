@@ -3,6 +3,7 @@
 #include "host/model/Framework.h"
 #include "host/model/HostSearch.h"
 #include "host/model/ObjectCache.h"
+#include "host/model/SessionJoinType.h"
 #include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::host {
@@ -23,14 +24,14 @@ SearchRunner::~SearchRunner() {
     mThread.wait();
 }
 
-bool SearchRunner::Start(int32_t searchKey, Done done) {
+bool SearchRunner::Start(int32_t searchKey, std::optional<int32_t> joinType, Done done) {
     if (mRunning) return false;
     mRunning = true;
     mCancel.store(false);
     QMetaObject::invokeMethod(
         mWorker.get(),
-        [this, searchKey, done = std::move(done)] {
-            const Result result = Run(searchKey);
+        [this, searchKey, joinType, done = std::move(done)] {
+            const Result result = Run(searchKey, joinType);
             // Dropped when the runner is gone by then.
             QMetaObject::invokeMethod(
                 this,
@@ -70,7 +71,7 @@ void SearchRunner::CloseConnection() {
     }
 }
 
-SearchRunner::Result SearchRunner::Run(int32_t searchKey) {
+SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t> joinType) {
     std::shared_ptr<Framework> framework;
     Result result;
     try {
@@ -81,7 +82,9 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey) {
         mDatabase->SetStatementObserver(mObserver);
         // Objects of its own, read now: the criteria as the window saved them.
         framework = mFramework.CreateOnConnection(mDatabase);
-        framework->Objects().Search(searchKey)->Engine()->Search(nullptr);
+        const std::shared_ptr<HostSearch> search = framework->Objects().Search(searchKey);
+        if (joinType) SessionJoinType::Apply(*search, *joinType);
+        search->Engine()->Search(nullptr);
     } catch (const Error& error) {
         result = {Outcome::kFailed, error};
     }

@@ -41,9 +41,10 @@ public:
     SearchRunner(const SearchRunner&) = delete;
     SearchRunner& operator=(const SearchRunner&) = delete;
 
-    // Starts the stored search of searchKey; done is called once it has ended, unless the runner
-    // is destroyed first. False (and done is not called) while another search runs.
-    bool Start(int32_t searchKey, Done done);
+    // Starts the stored search of searchKey with the join type the window's form shows
+    // (SessionJoinType; nothing: the form's own); done is called once it has ended, unless the
+    // runner is destroyed first. False (and done is not called) while another search runs.
+    bool Start(int32_t searchKey, std::optional<int32_t> joinType, Done done);
     // Stops the running search: the statement the database runs now is interrupted and the
     // search's transaction rolled back. A search that has committed its hits already ends as
     // found. Does nothing when no search runs.
@@ -55,7 +56,7 @@ public:
 
 private:
     // On the runner's thread.
-    Result Run(int32_t searchKey);
+    Result Run(int32_t searchKey, std::optional<int32_t> joinType);
     void OpenConnection();
     void CloseConnection();
 

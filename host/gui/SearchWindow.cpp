@@ -34,6 +34,7 @@
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
 #include "host/model/SearchFormEditor.h"
+#include "host/model/SessionJoinType.h"
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
@@ -159,6 +160,8 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     connect(exportButton, &QPushButton::clicked, this, [this] {
         if (auto* action = findChild<QAction*>(QStringLiteral("mExportAction"))) action->trigger();
     });
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     // Return in a criterion runs the search (a combo box's open list takes its own Return).
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), mFormArea);
@@ -301,7 +304,15 @@ bool SearchWindow::StartSearch() {
     mLastOutcome.reset();
     mProgress->Begin();
     statusBar()->showMessage(QStringLiteral("Searching..."));
-    mRunner->Start(mSearch->Key(),
+    std::optional<int32_t> joinType;
+    try {
+        joinType = SessionJoinType::Read(*mSearch);
+    } catch (const Error& error) {
+        mProgress->End();
+        Report(error, QStringLiteral("Error Searching"));
+        return false;
+    }
+    mRunner->Start(mSearch->Key(), joinType,
                    [this](const SearchRunner::Result& result) { SearchEnded(result); });
     return true;
 }

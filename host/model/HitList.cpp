@@ -37,6 +37,11 @@ const char* const kSortedTable =
     "CREATE TEMP TABLE IF NOT EXISTS qv_sorted_hits (position INTEGER PRIMARY KEY,"
     " collection_key INTEGER NOT NULL, section_key INTEGER)";
 
+// The list order of the hit rows h, and its reverse.
+const char* const kOrder = " ORDER BY h.collection_key, COALESCE(h.section_key, 0)";
+const char* const kReverseOrder =
+    " ORDER BY h.collection_key DESC, COALESCE(h.section_key, 0) DESC";
+
 // The sort value of a column, and whether it is a text (texts ignore case first).
 std::pair<QString, bool> SortValue(HitList::SortColumn column) {
     switch (column) {
@@ -181,8 +186,11 @@ int64_t HitList::Sort(SortColumn column) {
                        " h.section_key")
                 .arg(SortTerms(column)) +
             QString::fromLatin1(kJoins).arg(QStringLiteral("eln_hit_lists")) +
-            QStringLiteral(" WHERE h.session_key = :sesKey AND (h.section_key IS NULL OR ") +
-            VisibleCondition() + QLatin1Char(')'),
+            // The collections the user may see, found once rather than once per section hit.
+            QStringLiteral(" WHERE h.session_key = :sesKey AND (h.section_key IS NULL OR"
+                           " h.collection_key IN (SELECT a.collection_key FROM %1 a"
+                           " WHERE a.grantee_key = :uKey))")
+                .arg(mFramework.AccessViewName()),
         {{QStringLiteral(":sesKey"), mFramework.HostSessionObject().Key()},
          {QStringLiteral(":uKey"), mFramework.UserKey()}},
         source);

@@ -88,28 +88,24 @@ protected:
         return std::make_shared<HitCollection>(mNotebook->SharedFramework());
     }
 
-    // At least rows section hits: every live section, as often as it takes.
+    // At least rows listed section hits: every live section, as often as it takes (the user
+    // sees the sections of the collections granted to them).
     int64_t FillManyHits(int64_t rows) {
         Database& database = mNotebook->HostDatabase();
         const Params session{{QStringLiteral(":ses"), mNotebook->Session().Key()}};
         database.Run(QStringLiteral("DELETE FROM eln_hit_lists WHERE session_key = :ses"), session,
                      QStringLiteral("test"));
-        int64_t filled = 0;
-        while (filled < rows) {
-            database.Run(QStringLiteral("INSERT INTO eln_hit_lists(session_key, collection_key,"
-                                        " section_key) SELECT :ses, collection_key, primary_key"
-                                        " FROM eln_sections WHERE version_deleted IS NULL"),
-                         session, QStringLiteral("test"));
-            filled = database
-                         .Run(QStringLiteral("SELECT COUNT(*) FROM eln_hit_lists"
-                                             " WHERE session_key = :ses"),
-                              session, QStringLiteral("test"), 1)
-                         .Rows()
-                         .at(0)
-                         .at(0)
-                         .toLongLong();
+        const QString insert = QStringLiteral(
+            "INSERT INTO eln_hit_lists(session_key, collection_key, section_key)"
+            " SELECT :ses, collection_key, primary_key FROM eln_sections"
+            " WHERE version_deleted IS NULL");
+        database.Run(insert, session, QStringLiteral("test"));
+        const int64_t once = HitList(mNotebook->GetFramework()).Count().Listed();
+        if (once == 0) return 0;
+        for (int64_t copies = 1; copies * once < rows; ++copies) {
+            database.Run(insert, session, QStringLiteral("test"));
         }
-        return filled;
+        return HitList(mNotebook->GetFramework()).Count().Listed();
     }
 
     std::unique_ptr<Notebook> mNotebook;
@@ -287,9 +283,14 @@ TEST_P(HitListViewTest, ExportWritesEveryHitInTheOrderListed) {
         ASSERT_EQ(shown.ListKey(), expected[row]);
         // The key is the second field; a name with a comma is quoted.
         const QString line = lines[static_cast<qsizetype>(row) + 1];
-        const QString name = shown.collection.contains(QLatin1Char(','))
-                                 ? QLatin1Char('"') + shown.collection + QLatin1Char('"')
-                                 : shown.collection;
+        const bool quoted = shown.collection.contains(QLatin1Char(',')) ||
+                            shown.collection.contains(QLatin1Char('"'));
+        const QString name =
+            quoted ? QLatin1Char('"') +
+                         QString(shown.collection).replace(QStringLiteral("\""),
+                                                           QStringLiteral("\"\"")) +
+                         QLatin1Char('"')
+                   : shown.collection;
         EXPECT_TRUE(line.startsWith(name + QLatin1Char(',') +
                                     QString::number(shown.collectionKey) + QLatin1Char(',')))
             << line.toStdString();
