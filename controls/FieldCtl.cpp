@@ -133,12 +133,14 @@ void FieldCtl::FitToFont() {
         // Text boxes keep their designed width: what they hold scrolls.
         const bool caption = !qobject_cast<QLineEdit*>(widget.data());
         const int width = caption ? hint.width() - ToPixels(rect.width, dpiX) : 0;
-        // A line of text and the frame around it; the style's own preference aside.
-        const int height = widget->fontMetrics().height() + 4 - ToPixels(rect.height, dpiY);
+        // Taller only when a line of the font does not fit; the style's preference aside.
+        const int height = widget->fontMetrics().height() - ToPixels(rect.height, dpiY);
         int& column = columnGrowth[rect.left];
         column = std::max(column, width);
+        // A hidden row takes no room, and so needs none; a hidden child still keeps its column
+        // wide enough, so that showing it moves nothing.
         int& row = rowGrowth[rect.top / kRowTwips];
-        row = std::max(row, height);
+        if (!widget->isHidden()) row = std::max(row, height);
     }
     const auto before = [](const std::map<int32_t, int>& growth, int32_t key) {
         int sum = 0;
@@ -150,7 +152,9 @@ void FieldCtl::FitToFont() {
     int totalWidth = 0;
     for (const auto& [start, extra] : columnGrowth) totalWidth += extra;
     int totalHeight = 0;
-    for (const auto& [start, extra] : rowGrowth) totalHeight += extra;
+    for (const auto& [row, extra] : rowGrowth) {
+        if (row * kRowTwips < mDesignHeight) totalHeight += extra;
+    }
     for (const auto& [widget, rect] : mPlaced) {
         if (!widget) continue;
         widget->setGeometry(ToPixels(rect.left, dpiX) + before(columnGrowth, rect.left),

@@ -58,8 +58,8 @@ public:
     int32_t MinHeight() override { return Height(); }
     int32_t PreferredWidth() override { return kWidth + GrowthWidthTwips(); }
     int32_t PreferredHeight() override { return Height() + GrowthHeightTwips(); }
-    int32_t MaxWidth() override { return kWidth; }
-    int32_t MaxHeight() override { return Height(); }
+    int32_t MaxWidth() override { return PreferredWidth(); }
+    int32_t MaxHeight() override { return PreferredHeight(); }
 
 protected:
     // checkName and checkCaption: the check box; heightTwips: the designed height.

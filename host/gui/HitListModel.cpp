@@ -172,7 +172,7 @@ int HitListModel::rowCount(const QModelIndex& parent) const {
 
 int HitListModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return mSectionColumns ? kColumnSectionType + 1 : kColumnStatus + 1;
+    return mSectionColumns ? kColumnSectionType + 1 : kColumnKey + 1;
 }
 
 QString HitListModel::Text(const HitList::Row& row, int column) {
@@ -288,11 +288,12 @@ int64_t HitListModel::ForEachRow(const std::function<void(const HitList::Row&)>&
 }
 
 int64_t HitListModel::WriteSortedList() const {
+    // By column, in the order of Column.
     static constexpr HitList::SortColumn kSortColumns[] = {
-        HitList::SortColumn::kName,     HitList::SortColumn::kKey,
-        HitList::SortColumn::kType,     HitList::SortColumn::kOwner,
-        HitList::SortColumn::kCreated,  HitList::SortColumn::kModified,
-        HitList::SortColumn::kState,    HitList::SortColumn::kSection,
+        HitList::SortColumn::kName,    HitList::SortColumn::kType,
+        HitList::SortColumn::kModified, HitList::SortColumn::kState,
+        HitList::SortColumn::kOwner,   HitList::SortColumn::kCreated,
+        HitList::SortColumn::kKey,     HitList::SortColumn::kSection,
         HitList::SortColumn::kSectionType};
     const std::shared_ptr<Framework> framework = mCollection->LockFramework();
     const int64_t rows = HitList(*framework).Sort(kSortColumns[mSortColumn]);

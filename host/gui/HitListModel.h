@@ -27,8 +27,8 @@ class HitCollection;
 // Memory: at most ceil(rows on screen / pageSize) + 1 pages are held (at least 2); the page used
 // longest ago is dropped first. Nothing else grows with the number of hits.
 //
-// Columns: name, key, type, owner, created and modified (local time), status; after a section
-// search also the section's name and type.
+// Columns: name, type, modified (local time), status, owner, created (local time), key; after a
+// section search also the section's name and type.
 //
 // Sorting (sort(), a header click) by any column but the key ascending writes the sorted list
 // into the connection's private table once (HitList::Sort) and then reads its pages by position;
@@ -41,13 +41,14 @@ public:
     static constexpr int kDefaultPageSize = 200;
 
     enum Column : int {
+        // The first four in the numbering of the results control's columns.
         kColumnName = 0,
-        kColumnKey,
         kColumnType,
-        kColumnOwner,
-        kColumnCreated,
         kColumnModified,
         kColumnStatus,
+        kColumnOwner,
+        kColumnCreated,
+        kColumnKey,
         kColumnSection,
         kColumnSectionType,
     };

@@ -273,7 +273,7 @@ TEST_P(HitListViewTest, ExportWritesEveryHitInTheOrderListed) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), static_cast<qsizetype>(hits.size()) + 2);  // header, rows, ""
-    EXPECT_EQ(lines.front(), QStringLiteral("Name,Key,Type,Owner,Created,Modified,Status,Section,"
+    EXPECT_EQ(lines.front(), QStringLiteral("Name,Type,Modified,Status,Owner,Created,Key,Section,"
                                             "Section Type"));
     EXPECT_TRUE(lines.back().isEmpty());
     const std::vector<HitList::Key> expected = ByName(hits, true);
@@ -281,7 +281,7 @@ TEST_P(HitListViewTest, ExportWritesEveryHitInTheOrderListed) {
         SCOPED_TRACE(row);
         const HitList::Row& shown = *model.RowAt(static_cast<int>(row));
         ASSERT_EQ(shown.ListKey(), expected[row]);
-        // The key is the second field; a name with a comma is quoted.
+        // The name and the key; a name with a comma or a quote is quoted.
         const QString line = lines[static_cast<qsizetype>(row) + 1];
         const bool quoted = shown.collection.contains(QLatin1Char(',')) ||
                             shown.collection.contains(QLatin1Char('"'));
@@ -291,8 +291,9 @@ TEST_P(HitListViewTest, ExportWritesEveryHitInTheOrderListed) {
                                                            QStringLiteral("\"\"")) +
                          QLatin1Char('"')
                    : shown.collection;
-        EXPECT_TRUE(line.startsWith(name + QLatin1Char(',') +
-                                    QString::number(shown.collectionKey) + QLatin1Char(',')))
+        EXPECT_TRUE(line.startsWith(name + QLatin1Char(','))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1Char(',') + QString::number(shown.collectionKey) +
+                                  QLatin1Char(',') + shown.section + QLatin1Char(',')))
             << line.toStdString();
     }
 }
