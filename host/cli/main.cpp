@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QStringList>
 #include <QCoreApplication>
 #include <cstdio>
 #include <memory>
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // QApplication takes the options it knows out of argv, --session among them on X11: the
+    // command line's own options reach the command as they were given.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     std::unique_ptr<QCoreApplication> app;
     if (widgets) {
         app = std::make_unique<QApplication>(argc, argv);
@@ -44,5 +49,5 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::setApplicationName(QStringLiteral("qvsearch"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
-    return qvsearch::host::CliApplication(stdout, stderr).Run(QCoreApplication::arguments());
+    return qvsearch::host::CliApplication(stdout, stderr).Run(arguments);
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "host/model/HitList.h"
 
@@ -45,6 +46,9 @@ QTableWidget* Table(const QStringList& headers, QWidget* parent) {
     table->setWordWrap(false);
     table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Rows of one line, as in the hit list.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     return table;
 }
 
@@ -121,8 +125,15 @@ HitDetailsDialog::HitDetailsDialog(const CollectionDetails& details, QWidget* pa
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     const QFontMetrics metrics = fontMetrics();
-    resize(std::max(sizeHint().width(), 90 * metrics.averageCharWidth()),
-           std::max(sizeHint().height(), 30 * metrics.height()));
+    // Wide enough for the versions' columns side by side, as far as the screen allows.
+    int wanted = 0;
+    for (int column = 0; column < mVersions->columnCount(); ++column) {
+        wanted += mVersions->columnWidth(column);
+    }
+    wanted += 4 * metrics.averageCharWidth() + layout->contentsMargins().left() +
+              layout->contentsMargins().right();
+    resize(std::clamp(wanted, 90 * metrics.averageCharWidth(), 160 * metrics.averageCharWidth()),
+           std::max(sizeHint().height(), 34 * metrics.height()));
 }
 
 }  // namespace qvsearch::host

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QMenu>
+#include <QShortcut>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QResizeEvent>
@@ -154,7 +155,7 @@ void HitListView::SizeColumns() {
     HitListModel* const model = Model();
     const QFontMetrics metrics = mView->fontMetrics();
     const int padding = 2 * metrics.averageCharWidth();
-    const int widest = 40 * metrics.averageCharWidth();
+    const int widest = 60 * metrics.averageCharWidth();
     const int onScreen = std::min(model->rowCount(), mView->viewport()->height() /
                                                              std::max(1, mView->verticalHeader()->defaultSectionSize()) + 1);
     const std::unique_ptr<QSettings> settings = WindowSettings::Open();
@@ -208,6 +209,13 @@ void HitListView::AddActions() {
     mView->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(mView, &QWidget::customContextMenuRequested, mView,
                      [this](const QPoint& position) { ShowContextMenu(position); });
+    // Shift+F10 opens the menu too, at the current row, as the Menu key does.
+    auto* const menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), mView);
+    menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(menuKey, &QShortcut::activated, mView, [this] {
+        const QRect row = mView->visualRect(mView->currentIndex());
+        ShowContextMenu(row.isValid() ? row.center() : QPoint(0, 0));
+    });
 }
 
 void HitListView::ShowContextMenu(const QPoint& position) {

@@ -115,6 +115,9 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     mListLabel = new QLabel(QStringLiteral("Hit &list:"), resultsBox);
     resultsColumn->addWidget(mListLabel);
     auto* resultsHolder = new QWidget(resultsBox);
+    resultsHolder->setObjectName(QStringLiteral("mResultsHolder"));
+    // Alt+L goes to the list once there is one (ShowHits).
+    mListLabel->setBuddy(resultsHolder);
     resultsColumn->addWidget(resultsHolder, 1);
     mResultsLayout = new QVBoxLayout(resultsHolder);
     mResultsLayout->setContentsMargins(0, 0, 0, 0);
@@ -261,8 +264,7 @@ void SearchWindow::BuildForm() {
     if (auto* window = QueryInterface<IQVControl>(mResults.get())) {
         if (QWidget* widget = window->Widget()) mResultsLayout->addWidget(widget);
     }
-    // The list itself is made at the first search; Alt+L goes to it from then on.
-    mListLabel->setBuddy(nullptr);
+
     mDomainButton->setEnabled(DomainField() != nullptr);
 }
 
@@ -360,7 +362,9 @@ void SearchWindow::ShowHits() {
     const auto control = QueryInterface<IQVShowResults>(mResults->Object());
     if (!control) throw Error::MissingObject(QStringLiteral("SearchWindow::ShowHits"));
     control->ShowResults(XmlNodeList{});
-    mListLabel->setBuddy(findChild<QTableView*>(QStringLiteral("mHitListView")));
+    if (auto* list = findChild<QTableView*>(QStringLiteral("mHitListView"))) {
+        mListLabel->setBuddy(list);
+    }
 }
 
 int32_t SearchWindow::SaveResults() {

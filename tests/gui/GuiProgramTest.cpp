@@ -16,8 +16,9 @@ namespace qvsearch::test {
 namespace {
 
 // qvsearch gui as a user starts it, on a private X server, driven with real key events: a
-// search, a sort, an export of every hit, the details of a hit, a window made too small, and
-// quitting. Every new state of the screen is photographed.
+// search, a sort, an export of every hit, the details of a hit, and quitting. Every new state of
+// the screen is photographed. (Without a window manager nothing holds a window to its minimum
+// size: SearchWindowTest checks that.)
 class GuiProgramTest : public testing::TestWithParam<DatabaseParam> {
 protected:
     static constexpr const char* kSession = "xvfb";
@@ -45,9 +46,9 @@ protected:
                                                               : QStringLiteral("Postgres"))
             .arg(GetParam().kind);
     }
-    int64_t SessionHits() {
-        if (!mDb) mDb = mStore->Connect();
-        return mDb
+    // Read on a connection of its own each time, so that it sees what the program committed.
+    int64_t SessionHits() const {
+        return mStore->Connect()
             ->Run(QStringLiteral("SELECT COUNT(*) FROM eln_hit_lists h, eln_sessions s"
                                  " WHERE h.session_key = s.primary_key AND s.name = :name"
                                  " AND s.ended IS NULL"),
@@ -61,7 +62,6 @@ protected:
 
     QTemporaryDir mDir;
     std::unique_ptr<TestDatabase> mStore;
-    std::shared_ptr<host::Database> mDb;
     QString mUrl;
 };
 
@@ -164,15 +164,6 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
     display.Screenshot(Photo("Details"));
     key(QStringLiteral("Escape"));
     QTest::qWait(500);
-
-    // Too small a window keeps its minimum size: every button stays whole.
-    display.Xdotool({QStringLiteral("windowsize"), window, QStringLiteral("300"), QStringLiteral("200")});
-    QTest::qWait(800);
-    display.Screenshot(Photo("Small"));
-    const QString geometry = display.Xdotool({QStringLiteral("getwindowgeometry"), window});
-    const QString size = geometry.section(QStringLiteral("Geometry: "), 1).trimmed();
-    EXPECT_GT(size.section(QLatin1Char('x'), 0, 0).toInt(), 300) << geometry.toStdString();
-    EXPECT_GT(size.section(QLatin1Char('x'), 1, 1).toInt(), 200) << geometry.toStdString();
 
     // Ctrl+Q ends the program.
     display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});

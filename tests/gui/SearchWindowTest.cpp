@@ -321,6 +321,24 @@ TEST_P(SearchWindowTest, ACancelledSearchLeavesThePreviousHits) {
     EXPECT_EQ(Listed(window), HitNames(*notebook));
 }
 
+TEST_P(SearchWindowTest, TooSmallAWindowKeepsEveryButtonWhole) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("small"));
+    SearchWindow window(*notebook);
+    window.show();
+    window.resize(300, 200);
+    QTest::qWait(20);
+    EXPECT_GT(window.width(), 300);
+    EXPECT_GT(window.height(), 200);
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(&window)) continue;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->minimumSizeHint().width());
+        EXPECT_LE(button->mapTo(&window, QPoint(button->width(), 0)).x(), window.width());
+    }
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-smallest"));
+}
+
 TEST_P(SearchWindowTest, TheCriteriaRenderAsADocument) {
     const auto ui = std::make_shared<RecordingWindowUi>();
     const std::unique_ptr<Notebook> notebook = Open(ui, QString());
