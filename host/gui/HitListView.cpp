@@ -150,14 +150,14 @@ void HitListView::ShowSections(std::shared_ptr<IQVCollection> collection, int32_
 }
 
 void HitListView::SizeColumns() {
-    // From the header and the rows on the screen (read for painting anyway), never from every
-    // row: that would read every page.
+    // From the header and the first rows (read for painting anyway), never from every row:
+    // that would read every page.
     HitListModel* const model = Model();
     const QFontMetrics metrics = mView->fontMetrics();
     const int padding = 2 * metrics.averageCharWidth();
     const int widest = 60 * metrics.averageCharWidth();
-    const int onScreen = std::min(model->rowCount(), mView->viewport()->height() /
-                                                             std::max(1, mView->verticalHeader()->defaultSectionSize()) + 1);
+    // The first rows, all on the first page, which the view reads to show them anyway.
+    const int onScreen = std::min(model->rowCount(), std::min(model->PageSize(), 50));
     const std::unique_ptr<QSettings> settings = WindowSettings::Open();
     mSizing = true;
     const int columns = model->columnCount();
