@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVFieldCtl.h"
 

@@ -9,7 +9,6 @@
 #include "engine/HitListWriter.h"
 #include "engine/SearchContext.h"
 #include "engine/SearchStatement.h"
-#include "engine/SectionSearchEngine.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
@@ -78,15 +77,6 @@ void CollectionSearchEngine::InitializeBody(std::shared_ptr<IQVFramework> framew
     if (!document.load_buffer(text.constData(), static_cast<size_t>(text.size()))) return;
     mConfiguration.Read(document.document_element(),
                         TargetTypeConfiguration::ReadMode::kInitialize);
-}
-
-std::shared_ptr<CollectionSearchEngine> CollectionSearchEngine::OfEngineObject(
-    const std::shared_ptr<IQVUnknown>& object) {
-    if (auto engine = std::dynamic_pointer_cast<CollectionSearchEngine>(object)) return engine;
-    if (const auto sectionEngine = std::dynamic_pointer_cast<SectionSearchEngine>(object)) {
-        return sectionEngine->Engine().SharedAs<CollectionSearchEngine>();
-    }
-    return nullptr;
 }
 
 std::shared_ptr<IQVCollectionType> CollectionSearchEngine::TargetType() {
@@ -190,7 +180,8 @@ void CollectionSearchEngine::Properties() {
     std::unique_ptr<frmCollectionSearch> dialog;
     try {
         dialog = frmCollectionSearch::Create();
-        dialog->Initialize(*this, mFramework);
+        const QString title = HostSearchRef().Title();
+        dialog->Initialize(title, TargetType(), mFramework);
         dialog->exec();
         if (dialog->IsOK()) {
             SetTargetTypeKey(dialog->NewTargetCollectionTypeKey());

@@ -6,7 +6,8 @@
 #include <memory>
 #include <pugixml.hpp>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
+#include "core/TargetTypeSource.h"
 #include "engine/TargetTypeConfiguration.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVObject.h"
@@ -31,15 +32,11 @@ class IQVSearch;
 class CollectionSearchEngine : public ComponentObject,
                                public IQVSearchEngine,
                                public IQVObject,
-                               public IQVConfigurationObject {
+                               public IQVConfigurationObject,
+                               public TargetTypeSource {
 public:
     CollectionSearchEngine();
     ~CollectionSearchEngine() override;
-
-    // The collection engine behind a search engine's Object(): the object itself, or the engine
-    // a section search engine holds (created when it has none). Null for any other object.
-    static std::shared_ptr<CollectionSearchEngine> OfEngineObject(
-        const std::shared_ptr<IQVUnknown>& object);
 
     // Own interface. Terminate is also IQVSearchEngine::Terminate; never throws.
     void Terminate() override;
@@ -54,9 +51,9 @@ public:
     int32_t TargetTypeKey() const { return mConfiguration.Key(); }
     void SetTargetTypeKey(int32_t key) { mConfiguration.SetKey(key); }
     QString TargetTypeName() const { return mConfiguration.Name(); }
-    // The target collection type, resolved through the framework's collection types and cached;
-    // null when there is none.
-    std::shared_ptr<IQVCollectionType> TargetType();
+    // TargetTypeSource: the target collection type, resolved through the framework's collection
+    // types and cached; null when there is none.
+    std::shared_ptr<IQVCollectionType> TargetType() override;
     bool Saved() const { return mConfiguration.Saved(); }
     // The result nodes of the last Search; empty before the first.
     const XmlNodeList& LastResults() const { return mLastResults; }

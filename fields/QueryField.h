@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/Types.h"
