@@ -277,7 +277,7 @@ void CollectionQueryCtl::FillLists() {
 }
 
 void CollectionQueryCtl::Load() {
-    IQVHostSectionCell* host = HostCell();
+    const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     mCell = host ? QueryInterface<CollectionQuery>(host->Object()) : nullptr;
     if (host) mOwnerNamesShown = host->OwnerNamesShown();
     ShowText(mTexts[1]);
@@ -319,7 +319,7 @@ std::shared_ptr<qvsearch::cCollectionQueryCtl> CollectionQueryCtl::cCollectionQu
 
 void CollectionQueryCtl::Validate() {
     if (!mCell) return;
-    const bool savedBefore = HostCell()->Saved();
+    const bool savedBefore = HostCell().Saved();
     for (const TextCriterion& c : mTexts) {
         (*mCell.*c.def->setOn)(c.check->isChecked());
         (*mCell.*c.def->setComparison)(c.list->currentText());
@@ -352,7 +352,7 @@ bool CollectionQueryCtl::DateShowsCell(const DateCriterion& c) const {
 }
 
 bool CollectionQueryCtl::Saved() {
-    IQVHostSectionCell* host = HostCell();
+    const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     if (!host) return true;
     if (!host->Saved()) return false;
     if (!mCell) return true;

@@ -10,6 +10,7 @@
 
 #include "controls/DateCriterionEditor.h"
 #include "controls/EventFilter.h"
+#include "qvsearch/Error.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/ErrorUtils.h"
@@ -74,6 +75,16 @@ void FieldCtl::Initialize(std::shared_ptr<IQVFieldCtlSite> site,
 }
 
 void FieldCtl::Terminate() { mSite.reset(); }
+
+IQVHostSectionCell& FieldCtl::HostCell() const {
+    if (!mSectionCell) throw Error::MissingObject();
+    return *mSectionCell;
+}
+
+IQVFieldCtlSite& FieldCtl::Site() const {
+    if (!mSite) throw Error::MissingObject();
+    return *mSite;
+}
 
 std::shared_ptr<IQVHostSectionCell> FieldCtl::SectionCell() { return mSectionCell; }
 

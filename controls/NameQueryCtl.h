@@ -34,7 +34,7 @@ public:
     // IQVFieldCtl
     void Validate() override {
         if (!mCell) return;
-        const bool savedBefore = HostCell()->Saved();
+        const bool savedBefore = HostCell().Saved();
         mCell->SetIsSearch(mCheckBox->isChecked());
         mCell->SetNameComparison(mNameComparisonComboBox->currentText());
         mCell->SetTargetName(mNameTextBox->text());
@@ -43,7 +43,7 @@ public:
     }
 
     bool Saved() override {
-        IQVHostSectionCell* host = HostCell();
+        const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
         if (!host) return true;
         if (!host->Saved()) return false;
         if (!mCell) return true;
@@ -109,7 +109,7 @@ protected:
     }
 
     void Load() override {
-        IQVHostSectionCell* host = HostCell();
+        const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
         mCell = host ? QueryInterface<Cell>(host->Object()) : nullptr;
         if (!mCell) return;
         const bool on = mCell->IsSearch();
@@ -119,8 +119,7 @@ protected:
                        on ? mCell->NameComparison() : QStringLiteral("is"));
         mNameTextBox->setText(on ? mCell->TargetName() : QString());
         LoadMore(*mCell, on);
-        if (!Site()) throw Error::MissingObject();
-        ApplyEditable(Site()->IsEditable(HostCellPtr()));
+        ApplyEditable(Site().IsEditable(HostCellPtr()));
     }
 
     QCheckBox* const mCheckBox;

@@ -69,7 +69,7 @@ void CollectionSearchEngine::InitializeBody(std::shared_ptr<IQVFramework> framew
         }
         return;
     }
-    const QString stored = HostSearchRef().ConfigXml();
+    const QString stored = HostSearch().ConfigXml();
     if (stored.isEmpty()) return;
     pugi::xml_document document;
     const QByteArray text = stored.toUtf8();
@@ -143,7 +143,7 @@ void CollectionSearchEngine::Search(std::shared_ptr<IQVResultsCtl> resultsContro
     pugi::xml_node command = builder->CreateCommand(request, QStringLiteral("search"));
     XMLAppendPath(command.append_child("object"), QVariant(0));
 
-    const std::shared_ptr<IQVForm> form = HostSearchRef().Form();
+    const std::shared_ptr<IQVForm> form = HostSearch().Form();
     if (!form) throw Error::MissingObject();
     if (const std::optional<int32_t> joinType = FormJoinType(*form)) {
         command.append_attribute("joinType").set_value(*joinType);
@@ -180,12 +180,12 @@ void CollectionSearchEngine::Properties() {
     std::unique_ptr<frmCollectionSearch> dialog;
     try {
         dialog = frmCollectionSearch::Create();
-        const QString title = HostSearchRef().Title();
+        const QString title = HostSearch().Title();
         dialog->Initialize(title, TargetType(), mFramework);
         dialog->exec();
         if (dialog->IsOK()) {
             SetTargetTypeKey(dialog->NewTargetCollectionTypeKey());
-            const std::shared_ptr<IQVConfigurationSaver> saver = HostSearchRef().CollectionType();
+            const std::shared_ptr<IQVConfigurationSaver> saver = HostSearch().CollectionType();
             if (!saver) throw Error::MissingObject();
             saver->SaveConfigurationObject(
                 SharedAs<IQVConfigurationObject>(),
@@ -199,7 +199,7 @@ void CollectionSearchEngine::Properties() {
 // --- IQVObject -------------------------------------------------------------------------------
 
 QString CollectionSearchEngine::Description(const QVariant& arg) {
-    const std::shared_ptr<IQVObject> object = HostSearchRef().QVObject();
+    const std::shared_ptr<IQVObject> object = HostSearch().QVObject();
     if (!object) throw Error::MissingObject();
     return object->Description(arg);
 }
@@ -207,7 +207,7 @@ QString CollectionSearchEngine::Description(const QVariant& arg) {
 void CollectionSearchEngine::Save(pugi::xml_node element, const QVariant& /*other*/) {
     mConfiguration.Read(element, TargetTypeConfiguration::ReadMode::kXml);
     if (mConfiguration.Saved()) return;
-    HostSearchRef().NotifySaving(QVObject());
+    HostSearch().NotifySaving(QVObject());
     StoreConfiguration();
     mConfiguration.SetSaved(true);
 }
@@ -224,7 +224,7 @@ void CollectionSearchEngine::XMLAppendData(pugi::xml_node parent, const QString&
 }
 
 pugi::xml_node CollectionSearchEngine::XMLAppendPath(pugi::xml_node parent, const QVariant& arg) {
-    const std::shared_ptr<IQVObject> object = HostSearchRef().QVObject();
+    const std::shared_ptr<IQVObject> object = HostSearch().QVObject();
     if (!object) throw Error::MissingObject();
     return object->XMLAppendPath(parent, arg).append_child("tag");
 }
@@ -340,7 +340,7 @@ void CollectionSearchEngine::AppendQueryResults(int32_t joinType,
         const std::shared_ptr<IQVSession> session = framework.Session();
         if (!session) throw Error::MissingObject();
         const std::shared_ptr<IQVForm> form =
-            mFormOfSearch ? mFormOfSearch : HostSearchRef().Form();
+            mFormOfSearch ? mFormOfSearch : HostSearch().Form();
         if (!form) throw Error::MissingObject();
 
         const SearchContext context{database,
@@ -372,7 +372,7 @@ IQVFramework& CollectionSearchEngine::Framework() const {
     return *mFramework;
 }
 
-IQVSearch& CollectionSearchEngine::HostSearchRef() const {
+IQVSearch& CollectionSearchEngine::HostSearch() const {
     if (!mSearch) throw Error::MissingObject();
     return *mSearch;
 }
@@ -399,7 +399,7 @@ void CollectionSearchEngine::StoreConfiguration() {
     }
     database.Execute(QStringLiteral("UPDATE ELN_searches") + QStringLiteral(" SET ") + assignment +
                      QStringLiteral(" WHERE primary_key = ") +
-                     QString::number(HostSearchRef().Key()));
+                     QString::number(HostSearch().Key()));
 }
 
 }  // namespace qvsearch

@@ -47,7 +47,6 @@ public:
     // Initialize without touching IsSectionSearch.
     void InitializeBody(std::shared_ptr<IQVFramework> framework, std::shared_ptr<IQVSearch> search,
                         const DataArg& data);
-    std::shared_ptr<IQVSearch> HostSearch() const { return mSearch; }
     int32_t TargetTypeKey() const { return mConfiguration.Key(); }
     void SetTargetTypeKey(int32_t key) { mConfiguration.SetKey(key); }
     QString TargetTypeName() const { return mConfiguration.Name(); }
@@ -102,8 +101,9 @@ public:
     void AppendQueryResults(int32_t joinType, pugi::xml_node searchElement);
 
 private:
+    // Host objects; each raises the missing-object error (91) when the reference is empty.
     IQVFramework& Framework() const;
-    IQVSearch& HostSearchRef() const;
+    IQVSearch& HostSearch() const;
     std::shared_ptr<IQVDatabase> Database() const;
     // Writes the configuration into ELN_searches.config_xml of the search's row.
     void StoreConfiguration();

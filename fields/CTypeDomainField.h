@@ -62,7 +62,7 @@ public:
 
     // Package-internal, for the dialog.
     bool Saved() const { return mSaved; }
-    std::shared_ptr<IQVFieldDef> FieldDefinition() const { return FieldDefRef(); }
+    using QueryField::FieldDefPtr;
 
 private:
     // One domain entry as stored: by name (key 0) or by key (empty name).
