@@ -110,15 +110,9 @@ pugi::xml_node QueryCell::XMLDoCommand(pugi::xml_node, pugi::xml_document&) {
     throw NotSupportedError("XMLDoCommand", TypeName());
 }
 
-IQVFramework& QueryCell::Framework() const {
-    if (!mFramework) throw Error::MissingObject();
-    return *mFramework;
-}
+IQVFramework& QueryCell::Framework() const { return Held(mFramework); }
 
-IQVHostSectionCell& QueryCell::HostSectionCell() const {
-    if (!mSectionCell) throw Error::MissingObject();
-    return *mSectionCell;
-}
+IQVHostSectionCell& QueryCell::HostSectionCell() const { return Held(mSectionCell); }
 
 std::shared_ptr<IQVDatabase> QueryCell::Database() const {
     std::shared_ptr<IQVDatabase> database = Framework().Database();

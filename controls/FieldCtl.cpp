@@ -76,15 +76,9 @@ void FieldCtl::Initialize(std::shared_ptr<IQVFieldCtlSite> site,
 
 void FieldCtl::Terminate() { mSite.reset(); }
 
-IQVHostSectionCell& FieldCtl::HostCell() const {
-    if (!mSectionCell) throw Error::MissingObject();
-    return *mSectionCell;
-}
+IQVHostSectionCell& FieldCtl::HostCell() const { return Held(mSectionCell); }
 
-IQVFieldCtlSite& FieldCtl::Site() const {
-    if (!mSite) throw Error::MissingObject();
-    return *mSite;
-}
+IQVFieldCtlSite& FieldCtl::Site() const { return Held(mSite); }
 
 std::shared_ptr<IQVHostSectionCell> FieldCtl::SectionCell() { return mSectionCell; }
 

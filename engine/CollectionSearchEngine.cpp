@@ -367,15 +367,9 @@ void CollectionSearchEngine::AppendQueryResults(int32_t joinType,
 
 // --- Private ---------------------------------------------------------------------------------
 
-IQVFramework& CollectionSearchEngine::Framework() const {
-    if (!mFramework) throw Error::MissingObject();
-    return *mFramework;
-}
+IQVFramework& CollectionSearchEngine::Framework() const { return Held(mFramework); }
 
-IQVSearch& CollectionSearchEngine::HostSearch() const {
-    if (!mSearch) throw Error::MissingObject();
-    return *mSearch;
-}
+IQVSearch& CollectionSearchEngine::HostSearch() const { return Held(mSearch); }
 
 std::shared_ptr<IQVDatabase> CollectionSearchEngine::Database() const {
     std::shared_ptr<IQVDatabase> database = Framework().Database();

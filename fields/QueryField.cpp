@@ -225,17 +225,11 @@ std::vector<int32_t> QueryField::ActionKeys(const QString& statement, int32_t se
     return keys;
 }
 
-IQVFramework& QueryField::Framework() const {
-    if (!mFramework) throw Error::MissingObject();
-    return *mFramework;
-}
+IQVFramework& QueryField::Framework() const { return Held(mFramework); }
 
 const std::shared_ptr<IQVFramework>& QueryField::FrameworkPtr() const { return mFramework; }
 
-IQVFieldDef& QueryField::FieldDef() const {
-    if (!mField) throw Error::MissingObject();
-    return *mField;
-}
+IQVFieldDef& QueryField::FieldDef() const { return Held(mField); }
 
 std::shared_ptr<IQVDatabase> QueryField::Database() const {
     std::shared_ptr<IQVDatabase> database = Framework().Database();
