@@ -1,5 +1,6 @@
 #include "cells/QueryCell.h"
 
+#include "qvsearch/CriteriaWords.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
@@ -163,13 +164,13 @@ QString QueryCell::NamePatternLiteral(IQVDatabase& database, const QString& comp
     const QString lower = target.toLower();
     const QString wildcard = database.WildcardText(0);
     QString pattern;
-    if (comparison == QLatin1String("contains")) {
+    if (comparison == kComparisonContains) {
         pattern = wildcard + lower + wildcard;
-    } else if (comparison == QLatin1String("is")) {
+    } else if (comparison == kComparisonIs) {
         pattern = lower;
-    } else if (comparison == QLatin1String("starts with")) {
+    } else if (comparison == kComparisonStartsWith) {
         pattern = lower + wildcard;
-    } else if (comparison == QLatin1String("ends with")) {
+    } else if (comparison == kComparisonEndsWith) {
         pattern = wildcard + lower;
     } else {
         return QString();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controls/FieldCtl.h"
+#include "qvsearch/CriteriaWords.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/WidgetFontObject.h"
 
@@ -103,9 +104,7 @@ protected:
     virtual bool ShowsMore(Cell& /*cell*/) const { return true; }
 
     void FillLists() override {
-        FillListWhenEmpty(mNameComparisonComboBox,
-                          {QStringLiteral("contains"), QStringLiteral("is"),
-                           QStringLiteral("starts with"), QStringLiteral("ends with")});
+        FillListWhenEmpty(mNameComparisonComboBox, WordList(kNameComparisons));
     }
 
     void Load() override {
@@ -116,7 +115,7 @@ protected:
         mCheckBox->setChecked(on);
         ShowCriterion();
         ShowComparison(mNameComparisonComboBox,
-                       on ? mCell->NameComparison() : QStringLiteral("is"));
+                       on ? mCell->NameComparison() : QString(kComparisonIs));
         mNameTextBox->setText(on ? mCell->TargetName() : QString());
         LoadMore(*mCell, on);
         ApplyEditable(Site().IsEditable(HostCellPtr()));

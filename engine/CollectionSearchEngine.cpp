@@ -145,8 +145,8 @@ void CollectionSearchEngine::Search(std::shared_ptr<IQVResultsCtl> resultsContro
 
     const std::shared_ptr<IQVForm> form = HostSearch().Form();
     if (!form) throw Error::MissingObject();
-    if (const std::optional<int32_t> joinType = FormJoinType(*form)) {
-        command.append_attribute("joinType").set_value(*joinType);
+    if (const std::optional<JoinTypeEnum> joinType = FormJoinType(*form)) {
+        command.append_attribute("joinType").set_value(static_cast<int32_t>(*joinType));
     }
 
     mFormOfSearch = form;
@@ -287,8 +287,12 @@ pugi::xml_node CollectionSearchEngine::XMLSearch(pugi::xml_node command,
     pugi::xml_node answer = AppendAnswer(result, "search");
     try {
         const pugi::xml_attribute joinAttribute = command.attribute("joinType");
-        const int32_t joinType =
-            joinAttribute ? ToInt32(QString::fromUtf8(joinAttribute.value())) : kJoinTypeReplace;
+        // Any number is passed on: one that names no join type fails where the hits are
+        // combined, inside the transaction.
+        const JoinTypeEnum joinType =
+            joinAttribute
+                ? static_cast<JoinTypeEnum>(ToInt32(QString::fromUtf8(joinAttribute.value())))
+                : kJoinTypeReplace;
         AppendQueryResults(joinType, answer);
     } catch (...) {
         RaiseWithPrefix(QStringLiteral("CollectionSearchEngine::XMLSearch/"));
@@ -330,7 +334,7 @@ pugi::xml_node CollectionSearchEngine::XMLSaveSearchResults(pugi::xml_node comma
     return answer;
 }
 
-void CollectionSearchEngine::AppendQueryResults(int32_t joinType,
+void CollectionSearchEngine::AppendQueryResults(JoinTypeEnum joinType,
                                                 pugi::xml_node /*searchElement*/) {
     QString status;
     try {
@@ -339,8 +343,7 @@ void CollectionSearchEngine::AppendQueryResults(int32_t joinType,
         IQVDatabase& database = *held;
         const std::shared_ptr<IQVSession> session = framework.Session();
         if (!session) throw Error::MissingObject();
-        const std::shared_ptr<IQVForm> form =
-            mFormOfSearch ? mFormOfSearch : HostSearch().Form();
+        const std::shared_ptr<IQVForm> form = mFormOfSearch ? mFormOfSearch : HostSearch().Form();
         if (!form) throw Error::MissingObject();
 
         const SearchContext context{database,
@@ -392,8 +395,7 @@ void CollectionSearchEngine::StoreConfiguration() {
         assignment = QStringLiteral(" config_xml = NULL");
     }
     database.Execute(QStringLiteral("UPDATE ELN_searches") + QStringLiteral(" SET ") + assignment +
-                     QStringLiteral(" WHERE primary_key = ") +
-                     QString::number(HostSearch().Key()));
+                     QStringLiteral(" WHERE primary_key = ") + QString::number(HostSearch().Key()));
 }
 
 }  // namespace qvsearch

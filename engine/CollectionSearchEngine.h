@@ -98,7 +98,7 @@ public:
     // Runs one search of the form and combines its hits with the session's previous ones as
     // joinType says. The whole change of the hit list is one transaction of the host connection:
     // on an error the session's hits are what they were before.
-    void AppendQueryResults(int32_t joinType, pugi::xml_node searchElement);
+    void AppendQueryResults(JoinTypeEnum joinType, pugi::xml_node searchElement);
 
 private:
     // Host objects; each raises the missing-object error (91) when the reference is empty.
