@@ -19,6 +19,7 @@
 #include "fields/StateQueryField.h"
 #include "fields/UnannotatedQueryField.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/Export.h"
 #include "util/LeakUtils.h"
 
 namespace qvsearch {
@@ -86,16 +87,14 @@ bool ComponentClassFactory::CanUnloadNow() const { return LiveObjectCount() == 0
 // write on this platform, and the factory is stateless.
 extern "C" {
 
-__attribute__((visibility("default"))) const qvsearch::IQVClassFactory* DllGetClassObject() {
+QVSEARCH_EXPORT const qvsearch::IQVClassFactory* DllGetClassObject() {
     static const qvsearch::ComponentClassFactory factory;
     return &factory;
 }
 
-__attribute__((visibility("default"))) int32_t DllCanUnloadNow() {
-    return qvsearch::LiveObjectCount() == 0 ? 0 : 1;
-}
+QVSEARCH_EXPORT int32_t DllCanUnloadNow() { return qvsearch::LiveObjectCount() == 0 ? 0 : 1; }
 
-__attribute__((visibility("default"))) int32_t DllRegisterServer() { return 0; }
+QVSEARCH_EXPORT int32_t DllRegisterServer() { return 0; }
 
-__attribute__((visibility("default"))) int32_t DllUnregisterServer() { return 0; }
+QVSEARCH_EXPORT int32_t DllUnregisterServer() { return 0; }
 }
