@@ -91,6 +91,7 @@ public:
     void AppendSaveCommand(pugi::xml_document& commands) override;
     void SaveCompleted() override;
 
+private:
     // Command handlers; each returns its answer element, appended to result's root element.
     pugi::xml_node XMLSearch(pugi::xml_node command, pugi::xml_document& result);
     pugi::xml_node XMLSaveSearchResults(pugi::xml_node command, pugi::xml_document& result);
@@ -100,7 +101,6 @@ public:
     // on an error the session's hits are what they were before.
     void AppendQueryResults(JoinTypeEnum joinType, pugi::xml_node searchElement);
 
-private:
     // Host objects; each raises the missing-object error (91) when the reference is empty.
     IQVFramework& Framework() const;
     IQVSearch& HostSearch() const;
