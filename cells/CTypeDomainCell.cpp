@@ -2,8 +2,9 @@
 
 #include <QStringList>
 
-#include "fields/CTypeDomainField.h"
+#include "core/CollectionTypeDomain.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/IQVField.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/CriteriaValues.h"
@@ -25,11 +26,11 @@ void CTypeDomainCell::SetClause(IQVCommand& /*command*/, QString& clause) {
     if (!fieldDef) throw Error::MissingObject();
     const std::shared_ptr<IQVField> tag = fieldDef->Tag();
     if (!tag) throw Error::MissingObject();
-    const std::shared_ptr<CTypeDomainField> field = QueryInterface<CTypeDomainField>(tag);
-    if (!field) throw Error::TypeMismatch();
+    const std::shared_ptr<CollectionTypeDomain> domain = QueryInterface<CollectionTypeDomain>(tag);
+    if (!domain) throw Error::TypeMismatch();
 
     QStringList keys;
-    for (const std::shared_ptr<IQVCollectionType>& type : field->Domain()) {
+    for (const std::shared_ptr<IQVCollectionType>& type : domain->Domain()) {
         keys << QString::number(type->Key());
     }
     // An empty key list would make the statement invalid SQL and the search would fail in the

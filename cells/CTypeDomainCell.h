@@ -8,7 +8,8 @@ namespace qvsearch {
 
 // Restricts a search to collections of the collection types of its field's domain. The domain
 // belongs to the form field (CTypeDomainField), not to the section: the cell holds nothing,
-// stores nothing, is always saved and reads the domain anew from its field on every SetClause.
+// stores nothing, is always saved and reads the domain anew from its field on every SetClause,
+// through the field's CollectionTypeDomain.
 class CTypeDomainCell : public QueryCell, public IQVCollectionQueryCell {
 public:
     // The package-internal initialiser, used by CTypeDomainField only; data is ignored.

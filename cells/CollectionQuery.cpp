@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "qvsearch/CriteriaWords.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
@@ -67,15 +68,15 @@ QDateTime StartInstant(IQVDate& date) { return AddMinutes(DayStart(date.Value())
 QString DateCondition(IQVDatabase& database, const QString& column, const QString& comparison,
                       const QDateTime& start) {
     const QDateTime next = start.addDays(1);
-    if (comparison == QLatin1String("is")) {
+    if (comparison == kComparisonIs) {
         return column + QStringLiteral(" >= ") + database.SqlLiteral(start, false) +
                QStringLiteral(" AND ") + column + QStringLiteral(" < ") +
                database.SqlLiteral(next, false);
     }
-    if (comparison == QLatin1String("is before")) {
+    if (comparison == kComparisonIsBefore) {
         return column + QStringLiteral(" < ") + database.SqlLiteral(start, false);
     }
-    if (comparison == QLatin1String("is after")) {
+    if (comparison == kComparisonIsAfter) {
         return column + QStringLiteral(" >= ") + database.SqlLiteral(next, false);
     }
     return QString();
@@ -106,7 +107,7 @@ void CollectionQuery::ApplyInitialize(const DataArg& data) {
         IQVRecordset& row = *data.Recordset();
         if (row.AtEnd()) {
             mIsNameSearch = false;
-            mNameComparison = QStringLiteral("is");
+            mNameComparison = QString(kComparisonIs);
             mNameTarget.clear();
             mIsOwnersNameSearch = false;
             mIsCreationDateSearch = false;

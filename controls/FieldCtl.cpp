@@ -10,6 +10,7 @@
 
 #include "controls/DateCriterionEditor.h"
 #include "controls/EventFilter.h"
+#include "qvsearch/Error.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/ErrorUtils.h"
@@ -74,6 +75,10 @@ void FieldCtl::Initialize(std::shared_ptr<IQVFieldCtlSite> site,
 }
 
 void FieldCtl::Terminate() { mSite.reset(); }
+
+IQVHostSectionCell& FieldCtl::HostCell() const { return Held(mSectionCell); }
+
+IQVFieldCtlSite& FieldCtl::Site() const { return Held(mSite); }
 
 std::shared_ptr<IQVHostSectionCell> FieldCtl::SectionCell() { return mSectionCell; }
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVFieldCtl.h"
 
@@ -108,10 +108,12 @@ protected:
     static void SetListLocked(QComboBox* list, bool locked);
     static bool IsListLocked(const QComboBox* list);
 
-    // The host objects; null when absent.
-    IQVHostSectionCell* HostCell() const { return mSectionCell.get(); }
+    // The host objects: X() raises the missing-object error (91) when the object is absent,
+    // XPtr() is null then.
+    IQVHostSectionCell& HostCell() const;
     const std::shared_ptr<IQVHostSectionCell>& HostCellPtr() const { return mSectionCell; }
-    IQVFieldCtlSite* Site() const { return mSite.get(); }
+    IQVFieldCtlSite& Site() const;
+    const std::shared_ptr<IQVFieldCtlSite>& SitePtr() const { return mSite; }
     // The host section cell's framework; null without a host section cell.
     std::shared_ptr<IQVFramework> CellFramework() const;
     bool Loading() const { return mLoading; }

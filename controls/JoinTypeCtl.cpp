@@ -33,7 +33,7 @@ void JoinTypeCtl::FillLists() {
 }
 
 void JoinTypeCtl::Load() {
-    IQVHostSectionCell* host = HostCell();
+    const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     mCell = host ? QueryInterface<JoinType>(host->Object()) : nullptr;
     if (!host) return;
     mListBox->setVisible(host->Editing() && !host->HistoryAction().has_value());
@@ -49,7 +49,7 @@ void JoinTypeCtl::Validate() {
 }
 
 bool JoinTypeCtl::Saved() {
-    IQVHostSectionCell* host = HostCell();
+    const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     if (!host) return true;
     if (!host->Saved()) return false;
     return !mCell || mCell->Value() == mListBox->currentIndex();

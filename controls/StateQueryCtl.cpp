@@ -79,7 +79,7 @@ void StateQueryCtl::CheckToggled() {
     if (cell && !Loading() && mStateCheckBox->isChecked() && !cell->IsSearch()) {
         mTargetDate.SelectBiasOfPickedDate();
     }
-    if (Site()) Site()->SizeChanged();
+    if (SitePtr()) SitePtr()->SizeChanged();
 }
 
 void StateQueryCtl::LoadMore(StateQuery& cell, bool on) {

@@ -56,7 +56,7 @@ void HitListWriter::Write(const QString& statement, IQVCommand& command, QString
 
 void HitListWriter::ConvertLevel() const {
     IQVDatabase& database = mContext.database;
-    const int32_t joinType = mContext.joinType;
+    const JoinTypeEnum joinType = mContext.joinType;
     // Replace clears the previous hits; refining and excluding by collection group them by
     // collection, which serves either level.
     const bool needsLevel = joinType != kJoinTypeReplace &&

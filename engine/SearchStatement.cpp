@@ -169,7 +169,7 @@ QString SearchStatement::CollectionLevelSelect(const Conditions& conditions) con
                                  conditions.collection + QLatin1Char(')')
                            : QStringLiteral(" WHERE ") + conditions.collection;
     if (setOperators) return select;
-    const int32_t joinType = mContext.joinType;
+    const JoinTypeEnum joinType = mContext.joinType;
     if (joinType == kJoinTypeExcludeByCollection || joinType == kJoinTypeExcludeBySection) {
         select +=
             QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
@@ -186,7 +186,7 @@ QString SearchStatement::CollectionLevelSelect(const Conditions& conditions) con
 QString SearchStatement::SessionText() const { return QString::number(mContext.sessionKey); }
 
 bool SearchStatement::KeyOnly() const {
-    const int32_t joinType = mContext.joinType;
+    const JoinTypeEnum joinType = mContext.joinType;
     return !mContext.setOperators &&
            (joinType == kJoinTypeRefineByCollection || joinType == kJoinTypeRefineBySection ||
             joinType == kJoinTypeRemove);

@@ -58,7 +58,7 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         throw CliUsageError(QStringLiteral("give a stored search or --form, not both"));
     }
     const CriteriaOptions criteria(parser);
-    const std::optional<int32_t> joinType = CriteriaOptions::JoinType(parser);
+    const std::optional<JoinTypeEnum> joinType = CriteriaOptions::JoinType(parser);
     const Listing listing = ListingOf(context, parser);  // checked before any work
     if (!fromFile && arguments.isEmpty() && !criteria.Any()) {
         throw CliUsageError(
