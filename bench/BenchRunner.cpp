@@ -21,6 +21,7 @@
 #include "bench/HandSearch.h"
 #include "bench/PeakMemory.h"
 #include "host/db/Database.h"
+#include "host/db/StatementObserverScope.h"
 #include "host/gui/HitListView.h"
 #include "host/model/Framework.h"
 #include "host/model/HitCollection.h"
@@ -546,13 +547,16 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
     };
     std::vector<Step> steps;
     QElapsedTimer timer;
-    database.SetStatementObserver([&steps, &timer](const QString&, const QString& sql) {
-        steps.push_back({sql, timer.nsecsElapsed()});
-    });
-    timer.start();
-    engine->Search(nullptr);
-    const qint64 totalNs = timer.nsecsElapsed();
-    database.SetStatementObserver({});
+    qint64 totalNs = 0;
+    {
+        const host::StatementObserverScope observing(
+            database, [&steps, &timer](const QString&, const QString& sql) {
+                steps.push_back({sql, timer.nsecsElapsed()});
+            });
+        timer.start();
+        engine->Search(nullptr);
+        totalNs = timer.nsecsElapsed();
+    }
 
     Print(QStringLiteral("\n=== %1 on %2, %3 collections, kind %4: engine search %5 ms, %6 "
                          "statements, %7 hits")

@@ -24,7 +24,7 @@ int DemoCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     }
     if (context.NotebookExists()) {
         context.Err() << "Using the notebook " << context.NotebookName() << "." << Qt::endl;
-        InitCommand::AddConnectingRole(context, *Database::Open(context.Settings()));
+        InitCommand::AddConnectingRole(context, context.Connection());
     } else {
         InitCommand::Create(context, DemoNotebookOptions{}, /*force=*/false);
     }

@@ -1,23 +1,21 @@
 #include "host/db/Database.h"
 
 #include <QDateTime>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
-#include <map>
+#include <utility>
 
-#include "host/db/ConnInfo.h"
 #include "host/db/DbLogging.h"
 #include "host/db/KeySpaces.h"
+#include "host/db/PostgresConnector.h"
 #include "host/db/SchemaInstaller.h"
 #include "host/db/SqlCommand.h"
 #include "host/db/SqlError.h"
 #include "host/db/SqlRecordset.h"
 #include "host/db/SqlValues.h"
-#include "host/db/SqliteFunctions.h"
+#include "host/db/SqliteConnector.h"
 #include "host/db/StatementCache.h"
+#include "host/db/StatementFaults.h"
 #include "host/db/WriteTransaction.h"
 
 namespace qvsearch::host {
@@ -34,12 +32,6 @@ void BindNamed(QSqlQuery& query, const QString& sql, const Params& params) {
         const QString marker = SqlValues::MarkerName(name);
         if (SqlValues::HasPlaceholder(sql, marker))
             query.bindValue(marker, SqlValues::Bound(value));
-    }
-}
-
-void RequireName(const QString& source, const QString& name) {
-    if (!SqlValues::IsIdentifier(name)) {
-        throw Failure(source, QStringLiteral("\"%1\" is not a plain SQL name").arg(name));
     }
 }
 
@@ -60,9 +52,7 @@ struct Database::Impl {
     std::unique_ptr<StatementCache> statements;
     std::unique_ptr<ConnectionLocks> locks;
     std::function<void()> transactionStart;
-    // Statements run since FailStatement was last called, and the one to fail (0: none).
-    int64_t statementsRun = 0;
-    int64_t failAt = 0;
+    StatementFaults faults;
 };
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
@@ -98,9 +88,11 @@ void Database::Connect(const ConnectionSettings& settings) {
     mImpl->connectionName =
         QStringLiteral("qvsearch.db.%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
     if (settings.backend == Backend::kSqlite) {
-        ConnectSqlite(settings, source);
+        mImpl->db = SqliteConnector::Open(settings, mImpl->connectionName, source);
+        SqliteConnector::SetUp(*this, &mImpl->currentAction, source);
     } else {
-        ConnectPostgres(settings, source);
+        mImpl->db = PostgresConnector::Open(settings, mImpl->connectionName, source);
+        PostgresConnector::SetUp(*this, source);
     }
     // The scratch hit list is private to the connection, and a search uses it only inside its
     // own transaction. PostgreSQL never vacuums a temporary table: the rows a search deletes
@@ -115,92 +107,6 @@ void Database::Connect(const ConnectionSettings& settings) {
             (settings.backend == Backend::kPostgres ? QStringLiteral(" ON COMMIT DELETE ROWS")
                                                     : QString()),
         source);
-}
-
-void Database::ConnectSqlite(const ConnectionSettings& settings, const QString& source) {
-    if (settings.sqlitePath.isEmpty())
-        throw Failure(source, QStringLiteral("no SQLite file given"));
-    if (settings.mustExist && !QFileInfo::exists(settings.sqlitePath)) {
-        throw Failure(source,
-                      QStringLiteral("notebook file not found: %1").arg(settings.sqlitePath));
-    }
-    mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mImpl->connectionName);
-    mImpl->db.setDatabaseName(settings.sqlitePath);
-    // A connection that finds the notebook locked by another writer waits for it this long.
-    mImpl->db.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, settings.busyTimeoutMs)));
-    if (!mImpl->db.open()) {
-        const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
-        throw Failure(source, QStringLiteral("cannot open the notebook file %1: %2")
-                                  .arg(settings.sqlitePath, cause.Description()));
-    }
-    SqliteFunctions::Register(mImpl->db, &mImpl->currentAction);
-    // Readers run beside one writer in WAL mode, which the file keeps once it is set; a file
-    // in memory has no journal to change. Changing the mode waits for other connections.
-    if (settings.sqlitePath != QLatin1String(":memory:")) {
-        const QString mode =
-            Run(QStringLiteral("PRAGMA journal_mode"), {}, source, 1).Rows().at(0).at(0).toString();
-        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            ExecuteNative(QStringLiteral("PRAGMA journal_mode=WAL"), source);
-        }
-    }
-    // In WAL mode a commit is durable at the next checkpoint rather than at once; the file
-    // cannot be corrupted by a crash either way.
-    ExecuteNative(QStringLiteral("PRAGMA synchronous=NORMAL"), source);
-}
-
-void Database::ConnectPostgres(const ConnectionSettings& settings, const QString& source) {
-    ConnInfo info = ConnInfo::Parse(settings.postgresConnInfo);
-    mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), mImpl->connectionName);
-    mImpl->db.setHostName(info.Take(QStringLiteral("host")));
-    const QString port = info.Take(QStringLiteral("port"));
-    if (!port.isEmpty()) mImpl->db.setPort(port.toInt());
-    mImpl->db.setDatabaseName(info.Take(QStringLiteral("dbname")));
-    mImpl->db.setUserName(info.Take(QStringLiteral("user")));
-    mImpl->db.setPassword(info.Take(QStringLiteral("password")));
-    // QPSQL joins its options with blanks; the values are quoted as libpq wants them.
-    QStringList options;
-    for (const auto& [key, value] : info.GetItems()) {
-        ConnInfo one;
-        one.Set(key, value);
-        options << one.ToString();
-    }
-    mImpl->db.setConnectOptions(options.join(QLatin1Char(';')));
-    if (!mImpl->db.open()) {
-        const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
-        throw Failure(source, QStringLiteral("cannot connect to %1: %2")
-                                  .arg(settings.Describe(), cause.Description()));
-    }
-    // Dates are stored in UTC; string literals take backslashes as they are.
-    ExecuteNative(QStringLiteral("SET TIME ZONE 'UTC'"), source);
-    ExecuteNative(QStringLiteral("SET standard_conforming_strings = on"), source);
-    ExecuteNative(QStringLiteral("SET client_min_messages = warning"), source);
-    if (!settings.postgresSchema.isEmpty()) {
-        RequireName(source, settings.postgresSchema);
-        // A role without CREATE on the database may still use a schema that exists (PostgreSQL
-        // checks that right before it looks whether the schema is there).
-        const bool exists = Run(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname"
-                                               " = :schema"),
-                                {{QStringLiteral(":schema"), settings.postgresSchema}}, source, 1)
-                                .Rows()
-                                .at(0)
-                                .at(0)
-                                .toInt() > 0;
-        if (!exists) {
-            ExecuteNative(
-                QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(settings.postgresSchema),
-                source);
-        }
-        ExecuteNative(QStringLiteral("SET search_path TO %1").arg(settings.postgresSchema), source);
-    }
-    const QString folded =
-        Run(QStringLiteral("SELECT lower('ÄÖÜ')"), {}, source, 1).Rows().at(0).at(0).toString();
-    if (folded != QStringLiteral("äöü")) {
-        throw Failure(source, QStringLiteral("the PostgreSQL database does not fold Unicode case "
-                                             "(lower('ÄÖÜ') gives '%1'): create it with ENCODING "
-                                             "'UTF8' and LC_CTYPE 'C.UTF-8'")
-                                  .arg(folded));
-    }
 }
 
 const ConnectionSettings& Database::Settings() const { return mImpl->settings; }
@@ -251,16 +157,16 @@ void Database::EndAction() {
     }
 }
 
-void Database::SetStatementObserver(StatementObserver observer) {
-    mImpl->observer = std::move(observer);
+Database::StatementObserver Database::SetStatementObserver(StatementObserver observer) {
+    return std::exchange(mImpl->observer, std::move(observer));
 }
 
 std::optional<int32_t> Database::CurrentAction() const { return mImpl->currentAction; }
 
 int32_t Database::NextKey(const QString& table, const QString& keyColumn) {
     const QString source = QStringLiteral("Database.NextKey");
-    RequireName(source, table);
-    RequireName(source, keyColumn);
+    SqlValues::RequireIdentifier(source, table);
+    SqlValues::RequireIdentifier(source, keyColumn);
     return KeySpaces::Next(*this, table);
 }
 
@@ -275,16 +181,11 @@ void Database::SetTransactionStart(std::function<void()> start) {
     mImpl->transactionStart = std::move(start);
 }
 
-int64_t Database::FailStatement(int64_t count) {
-    const int64_t ran = mImpl->statementsRun;
-    mImpl->statementsRun = 0;
-    mImpl->failAt = count;
-    return ran;
-}
+int64_t Database::FailStatement(int64_t count) { return mImpl->faults.FailAt(count); }
 
 void Database::Announce(const QString& source, const QString& sql) {
     qCDebug(lcHostDb).noquote() << source << sql;
-    CountStatement(source, sql);
+    mImpl->faults.Count(source, sql);
     if (mImpl->observer) mImpl->observer(source, sql);
 }
 
@@ -295,44 +196,8 @@ void Database::ThrowFailure(const QString& source, const QSqlError& driverError,
     throw error;
 }
 
-void Database::CountStatement(const QString& source, const QString& sql) {
-    ++mImpl->statementsRun;
-    if (mImpl->failAt > 0 && mImpl->statementsRun == mImpl->failAt) {
-        mImpl->failAt = 0;
-        qCWarning(lcHostDb).noquote() << source << "made to fail:" << sql;
-        throw Error(
-            Error::kObjectError, source,
-            QStringLiteral("[qv-fault] statement %1 was made to fail").arg(mImpl->statementsRun));
-    }
-}
-
 Error Database::DriverError(const QString& source, const QSqlError& error) const {
-    Error failure = SqlError::FromDriver(source, error);
-    // SQLITE_BUSY after the busy timeout: say what it means and what to do.
-    if (GetBackend() == Backend::kSqlite && error.nativeErrorCode() == QLatin1String("5")) {
-        failure =
-            Error(failure.Number(), source,
-                  QStringLiteral("[5] the notebook is busy: another program has been "
-                                 "writing to it for more than %1 seconds (database is "
-                                 "locked); try again when it has finished")
-                      .arg(QString::number(std::max(0, mImpl->settings.busyTimeoutMs) / 1000.0)));
-    }
-    // The server process is gone (terminated, shut down, the network cut): its transaction was
-    // rolled back with it.
-    const QString code = error.nativeErrorCode();
-    const bool lost =
-        code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
-        code == QLatin1String("57P02") || code == QLatin1String("57P03") ||
-        error.databaseText().contains(QLatin1String("server closed the connection")) ||
-        error.databaseText().contains(QLatin1String("no connection to the server"));
-    if (GetBackend() == Backend::kPostgres && lost) {
-        const QString cause = failure.Description();
-        failure = Error(failure.Number(), source,
-                        QStringLiteral("the connection to the database server was lost (%1): the "
-                                       "change in progress was not made; run the command again")
-                            .arg(cause));
-    }
-    return failure;
+    return SqlError::FromStatement(source, error, mImpl->settings);
 }
 
 SqlResult Database::Run(const QString& statement, const Params& params, const QString& source,
@@ -506,7 +371,7 @@ void Database::BeginTrans() {
         // writer and fail at once whatever the timeout; this one waits for the write lock first.
         RunTransactionStatement(QStringLiteral("BEGIN IMMEDIATE"), source);
     } else {
-        CountStatement(source, QStringLiteral("BEGIN"));
+        mImpl->faults.Count(source, QStringLiteral("BEGIN"));
         if (!mImpl->db.transaction()) throw DriverError(source, mImpl->db.lastError());
     }
     mImpl->inTransaction = true;
@@ -532,7 +397,7 @@ void Database::CommitTrans() {
     if (GetBackend() == Backend::kSqlite) {
         RunTransactionStatement(QStringLiteral("COMMIT"), source);
     } else {
-        CountStatement(source, QStringLiteral("COMMIT"));
+        mImpl->faults.Count(source, QStringLiteral("COMMIT"));
         if (!mImpl->db.commit()) throw DriverError(source, mImpl->db.lastError());
     }
     mImpl->inTransaction = false;

@@ -101,9 +101,10 @@ public:
                                           const QString& source);
     // Told of every statement this object runs, as the backend gets it (after translation),
     // with the operation that runs it; bound values are not given. For showing a user the SQL
-    // of a search. An empty function stops it.
+    // of a search. An empty function stops it. Returns the observer it replaces (see
+    // StatementObserverScope, which puts that one back).
     using StatementObserver = std::function<void(const QString& source, const QString& sql)>;
-    void SetStatementObserver(StatementObserver observer);
+    StatementObserver SetStatementObserver(StatementObserver observer);
     // Runs backend-native SQL as it is: no translation, no parameters (schema statements).
     void ExecuteNative(const QString& statement, const QString& source);
 
@@ -143,17 +144,15 @@ public:
 
 private:
     Database();
+    // Connects (SqliteConnector, PostgresConnector) and makes the scratch hit list.
     void Connect(const ConnectionSettings& settings);
-    void ConnectSqlite(const ConnectionSettings& settings, const QString& source);
-    void ConnectPostgres(const ConnectionSettings& settings, const QString& source);
     // A statement about to run: logged, counted (raising the injected failure when it is the
-    // one, see FailStatement) and shown to the statement observer.
+    // one, see FailStatement and StatementFaults) and shown to the statement observer.
     void Announce(const QString& source, const QString& sql);
-    // Counts a statement about to run; raises the injected failure when it is the one.
-    void CountStatement(const QString& source, const QString& sql);
     // Logs the driver's error with the statement and raises it (DriverError).
     [[noreturn]] void ThrowFailure(const QString& source, const QSqlError& driverError,
                                    const QString& sql) const;
+    // The driver's error as SqlError::FromStatement says it for this connection.
     Error DriverError(const QString& source, const QSqlError& error) const;
     // Runs BEGIN IMMEDIATE, COMMIT (SQLite): announced like any statement.
     void RunTransactionStatement(const QString& statement, const QString& source);

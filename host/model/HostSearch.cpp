@@ -88,6 +88,7 @@ std::shared_ptr<IQVObject> HostSearch::QVObject() {
 std::shared_ptr<IQVForm> HostSearch::Form() { return HostFormNow(); }
 
 std::shared_ptr<HostForm> HostSearch::HostFormNow() {
+    if (mHeldForm) return mHeldForm;
     const std::shared_ptr<Framework> framework = LockFramework();
     Database& database = framework->HostDatabase();
     std::vector<int32_t> keys;
@@ -103,7 +104,9 @@ std::shared_ptr<HostForm> HostSearch::HostFormNow() {
     std::vector<std::shared_ptr<HostSection>> sections;
     sections.reserve(keys.size());
     for (const int32_t key : keys) sections.push_back(framework->Objects().Section(key));
-    return std::make_shared<HostForm>(std::move(sections));
+    auto form = std::make_shared<HostForm>(std::move(sections));
+    if (framework->Objects().HoldsForms()) mHeldForm = form;
+    return form;
 }
 
 void HostSearch::NotifySaving(std::shared_ptr<IQVObject> /*engine*/) {}
@@ -138,6 +141,7 @@ pugi::xml_node HostSearch::AppendPath(pugi::xml_node parent) const {
 }
 
 void HostSearch::Terminate() noexcept {
+    mHeldForm.reset();
     TerminateEngine(mEngine);
     mEngine.reset();
     for (const std::shared_ptr<IQVSearchEngine>& engine : mRetired) TerminateEngine(engine);

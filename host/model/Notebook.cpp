@@ -29,8 +29,13 @@ std::unique_ptr<Notebook> Notebook::Open(const QString& url, const Options& opti
 
 std::unique_ptr<Notebook> Notebook::Open(const ConnectionSettings& settings,
                                          const Options& options) {
+    return Open(Database::Open(settings), options);
+}
+
+std::unique_ptr<Notebook> Notebook::Open(std::shared_ptr<Database> database,
+                                         const Options& options) {
     std::unique_ptr<Notebook> notebook(new Notebook());
-    notebook->mDatabase = Database::Open(settings);
+    notebook->mDatabase = std::move(database);
     notebook->mDatabase->EnsureSchema();
     notebook->mLibrary = ComponentLibrary::Load(options.libraryPath);
     notebook->mLog =

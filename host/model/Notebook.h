@@ -52,6 +52,10 @@ public:
     static std::unique_ptr<Notebook> Open(const ConnectionSettings& settings,
                                           const Options& options);
     static std::unique_ptr<Notebook> Open(const QString& url, const Options& options);
+    // The notebook on a connection that is open already (one a caller has looked into first);
+    // the notebook shares it. Creates or upgrades the schema like the others.
+    static std::unique_ptr<Notebook> Open(std::shared_ptr<Database> database,
+                                          const Options& options);
     // Closes (see Close).
     ~Notebook();
     Notebook(const Notebook&) = delete;

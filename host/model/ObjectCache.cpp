@@ -57,6 +57,15 @@ void ObjectCache::ForgetSection(int32_t key) noexcept {
     mSections.erase(found);
 }
 
+void ObjectCache::HoldForms(bool hold) noexcept {
+    mHoldForms = hold;
+    if (!hold) ForgetForms();
+}
+
+void ObjectCache::ForgetForms() noexcept {
+    for (auto& [key, search] : mSearches) search->ForgetForm();
+}
+
 void ObjectCache::Terminate() noexcept {
     // Searches first: their engines hold sections and fields through the framework's objects.
     for (auto& [key, search] : mSearches) search->Terminate();

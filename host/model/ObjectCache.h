@@ -29,11 +29,18 @@ public:
 
     // Terminates and drops a section (after it was deleted, or to read it afresh).
     void ForgetSection(int32_t key) noexcept;
+
+    // While forms are held (see FormHold), each search keeps the form it reads first.
+    bool HoldsForms() const { return mHoldForms; }
+    void HoldForms(bool hold) noexcept;
+    // The searches drop the forms they hold (a form changed), to read them at the next use.
+    void ForgetForms() noexcept;
     // Terminates and drops every object. Never throws.
     void Terminate() noexcept;
 
 private:
     Framework& mFramework;
+    bool mHoldForms = false;
     std::map<int32_t, std::shared_ptr<HostSearch>> mSearches;
     std::map<int32_t, std::shared_ptr<HostSection>> mSections;
     std::map<int32_t, std::shared_ptr<HostSectionType>> mSectionTypes;

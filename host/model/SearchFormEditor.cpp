@@ -76,6 +76,7 @@ std::shared_ptr<HostSection> SearchFormEditor::AddSection(HostSearch& search,
                   .InsertSection(search.CollectionKey(), sectionTypeKey, name, action, true);
         scope.Commit();
     }
+    mFramework.Objects().ForgetForms();
     return mFramework.Objects().Section(key);
 }
 
@@ -100,6 +101,7 @@ std::shared_ptr<HostSection> SearchFormEditor::CopySection(HostSection& source,
         }
         scope.Commit();
     }
+    mFramework.Objects().ForgetForms();
     return mFramework.Objects().Section(key);
 }
 
@@ -190,6 +192,7 @@ void SearchFormEditor::DeleteSection(HostSection& section) {
         throw;
     }
     mFramework.Objects().ForgetSection(section.Key());
+    mFramework.Objects().ForgetForms();
 }
 
 }  // namespace qvsearch::host
