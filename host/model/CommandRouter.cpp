@@ -197,11 +197,12 @@ void CommandRouter::RunSave(pugi::xml_node command, pugi::xml_node result) {
     if (items.empty()) return;
 
     size_t ran = 0;
+    int32_t action = 0;
     try {
         ActionScope scope(mFramework.HostDatabase());
         if (!collections.empty()) {
-            scope.BeginAction(*collections.begin(), mFramework.UserKey(),
-                              QStringLiteral("Saving changes"));
+            action = scope.BeginAction(*collections.begin(), mFramework.UserKey(),
+                                       QStringLiteral("Saving changes"));
         }
         for (const SaveItem& item : items) {
             ++ran;
@@ -211,6 +212,13 @@ void CommandRouter::RunSave(pugi::xml_node command, pugi::xml_node result) {
     } catch (...) {
         for (size_t i = 0; i < ran; ++i) Unsave(items[i].target);
         throw;
+    }
+    // The saved cells show the criteria of this action now.
+    for (const SaveItem& item : items) {
+        if (!item.target.cell || action == 0) continue;
+        if (const auto section =
+                std::dynamic_pointer_cast<HostSection>(item.target.cell->Section()))
+            section->CriteriaSavedIn(action);
     }
 }
 
