@@ -211,6 +211,11 @@ void FieldCtl::BiasPicked(DateCriterionEditor& editor, const std::shared_ptr<IQV
                           const std::function<void(const std::shared_ptr<IQVDate>&)>& setTarget) {
     const std::optional<int16_t> bias = editor.SelectedBias();
     if (mLoading || !bias || *bias == stored->Bias()) return;
+    // A cell that may not be edited (a past version) keeps its bias whatever the list shows.
+    if (!mSectionCell || !mSectionCell->Editing()) {
+        editor.SelectBiasQuietly(stored->Bias());
+        return;
+    }
     const bool kept = AskWriteLock(
         true, [] { return QStringLiteral("Error Locking for Writing"); },
         [&] { editor.SelectBiasQuietly(stored->Bias()); });

@@ -139,7 +139,8 @@ protected:
     // picked takes the bias in force on that day in its bias list.
     void DatePicked(DateCriterionEditor& editor, const std::shared_ptr<IQVDate>& stored);
     // After the user changed a bias list (editor): nothing while loading or when the selected
-    // bias is the stored date's; else the write-lock steps (a refused lock selects the stored
+    // bias is the stored date's; a cell that may not be edited gets its stored bias selected
+    // again; else the write-lock steps (a refused lock selects the stored
     // bias again) and, when the change stands, setTarget with a new date object holding the
     // stored date and the new bias, so that the cell stores it and is no longer saved. A failure
     // there is reported (ReportError) with the title "Error Changing Time Zone".

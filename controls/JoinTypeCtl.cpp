@@ -52,7 +52,8 @@ bool JoinTypeCtl::Saved() {
     const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     if (!host) return true;
     if (!host->Saved()) return false;
-    return !mCell || mCell->Value() == mListBox->currentIndex();
+    // A list that selects nothing shows a stored value outside the list, which Validate keeps.
+    return !mCell || mListBox->currentIndex() < 0 || mCell->Value() == mListBox->currentIndex();
 }
 
 void JoinTypeCtl::Render(QTextCursor& range) {

@@ -93,6 +93,7 @@ void StateQueryCtl::LoadMore(StateQuery& cell, bool on) {
 void StateQueryCtl::ApplyEditable(bool editable) {
     NameQueryCtl::ApplyEditable(editable);
     mTargetDateCtl->setEnabled(editable);
+    SetListLocked(mTargetBiasComboBox, !editable);
 }
 
 void StateQueryCtl::ValidateMore(StateQuery& cell) {

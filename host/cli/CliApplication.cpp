@@ -17,6 +17,7 @@
 #include "host/cli/InitCommand.h"
 #include "host/cli/RenderCommand.h"
 #include "host/cli/SaveCommand.h"
+#include "host/cli/SavedCommand.h"
 #include "host/cli/SearchCommand.h"
 #include "host/cli/SearchesCommand.h"
 #include "host/cli/SessionCommand.h"
@@ -97,6 +98,7 @@ CliApplication::CliApplication(FILE* out, FILE* err, AppStarter starter)
     mCommands.push_back(std::make_unique<SearchCommand>());
     mCommands.push_back(std::make_unique<HitsCommand>());
     mCommands.push_back(std::make_unique<SaveCommand>());
+    mCommands.push_back(std::make_unique<SavedCommand>());
     mCommands.push_back(std::make_unique<SessionCommand>());
     mCommands.push_back(std::make_unique<DefineCommand>());
     mCommands.push_back(std::make_unique<HistoryCommand>());

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <map>
 #include <utility>
 
 #include "host/db/DbLogging.h"
@@ -53,6 +54,8 @@ struct Database::Impl {
     std::unique_ptr<ConnectionLocks> locks;
     std::function<void()> transactionStart;
     StatementFaults faults;
+    std::map<int, TransactionObserver> transactionObservers;  // by id
+    int lastObserverId = 0;
 };
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
@@ -179,6 +182,26 @@ ConnectionLocks& Database::Locks() {
 
 void Database::SetTransactionStart(std::function<void()> start) {
     mImpl->transactionStart = std::move(start);
+}
+
+int Database::AddTransactionObserver(TransactionObserver observer) {
+    const int id = ++mImpl->lastObserverId;
+    mImpl->transactionObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+void Database::RemoveTransactionObserver(int id) noexcept { mImpl->transactionObservers.erase(id); }
+
+void Database::NotifyTransactionEnd(bool committed) noexcept {
+    // A copy: an observer may remove itself or another.
+    const std::map<int, TransactionObserver> observers = mImpl->transactionObservers;
+    for (const auto& [id, observer] : observers) {
+        try {
+            observer(committed);
+        } catch (...) {
+            // The transaction has ended whatever an observer makes of it.
+        }
+    }
 }
 
 int64_t Database::FailStatement(int64_t count) { return mImpl->faults.FailAt(count); }
@@ -402,6 +425,7 @@ void Database::CommitTrans() {
     }
     mImpl->inTransaction = false;
     mImpl->actionInTransaction = false;
+    NotifyTransactionEnd(true);
 }
 
 void Database::RollbackTrans() {
@@ -410,6 +434,10 @@ void Database::RollbackTrans() {
         throw Failure(source, QStringLiteral("no transaction is open on this connection"));
     }
     mImpl->inTransaction = false;
+    struct Notify {
+        Database& database;
+        ~Notify() { database.NotifyTransactionEnd(false); }
+    } notify{*this};
     // An action begun in the transaction lost its version row: it ends with it.
     if (mImpl->actionInTransaction) mImpl->currentAction.reset();
     mImpl->actionInTransaction = false;

@@ -80,6 +80,13 @@ public:
     // serialises the transactions of one session with it). An empty function stops it.
     void SetTransactionStart(std::function<void()> start);
 
+    // Told when a transaction of this connection ends: true when it committed, false when it
+    // was rolled back (whether or not the rollback statement succeeded). For caches of what
+    // was read inside a transaction. Returns the id that RemoveTransactionObserver takes.
+    using TransactionObserver = std::function<void(bool committed)>;
+    int AddTransactionObserver(TransactionObserver observer);
+    void RemoveTransactionObserver(int id) noexcept;
+
     // For tests of failure paths: the statement count-th from now (1 = the next) fails with a
     // database error before it reaches the database, as if the database had refused it;
     // statements are those run by Run and ExecuteNative and the begin and commit of
@@ -154,6 +161,8 @@ private:
                                    const QString& sql) const;
     // The driver's error as SqlError::FromStatement says it for this connection.
     Error DriverError(const QString& source, const QSqlError& error) const;
+    // Tells every transaction observer; an observer's error is dropped. Never throws.
+    void NotifyTransactionEnd(bool committed) noexcept;
     // Runs BEGIN IMMEDIATE, COMMIT (SQLite): announced like any statement.
     void RunTransactionStatement(const QString& statement, const QString& source);
     // Run's steps, with the values bound by bind (the statement as the backend gets it).

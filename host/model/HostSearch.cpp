@@ -10,6 +10,7 @@
 #include "host/model/ObjectCache.h"
 #include "host/model/StoredConfiguration.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::host {
@@ -146,6 +147,15 @@ void HostSearch::Terminate() noexcept {
     mEngine.reset();
     for (const std::shared_ptr<IQVSearchEngine>& engine : mRetired) TerminateEngine(engine);
     mRetired.clear();
+}
+
+bool HostSearch::HasResultType() {
+    const std::shared_ptr<IQVObject> engine = Engine()->QVObject();
+    if (!engine) return false;
+    pugi::xml_document configuration;
+    pugi::xml_node root = configuration.append_child("configuration");
+    engine->XMLAppendData(root, QStringLiteral("export"));
+    return static_cast<bool>(root.select_node(".//targetCollectionType[@name]"));
 }
 
 }  // namespace qvsearch::host

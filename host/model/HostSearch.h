@@ -66,6 +66,10 @@ public:
     // The engine, created and initialised on first use. Raises Error when the class cannot be
     // created or its Initialize fails.
     std::shared_ptr<IQVSearchEngine> Engine() override;
+    // Whether the engine's configuration names a result collection type that the notebook has
+    // (its exported configuration, in which the engine resolves the type). The component's
+    // results control lists hits only for such an engine; a host lists the others itself.
+    bool HasResultType();
     // Retires the engine (kept until Terminate, as it may be running a call); the next Engine()
     // reads the stored configuration afresh.
     void DiscardEngine();

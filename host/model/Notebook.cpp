@@ -12,6 +12,7 @@
 #include "host/model/HostSession.h"
 #include "host/model/NotebookUser.h"
 #include "host/model/ObjectCache.h"
+#include "host/model/SavedResults.h"
 #include "host/model/SearchFormEditor.h"
 #include "host/model/SectionLocks.h"
 #include "qvsearch/Error.h"
@@ -126,6 +127,7 @@ int32_t Notebook::SaveResults(HostSearch& search) {
     const auto creator = std::make_shared<HostCollectionCreator>(mFramework);
     WriteTransaction transaction(*mDatabase);
     search.Engine()->SaveResults(nullptr, creator);
+    SavedResults(*mFramework).CompleteSave(creator->LastCreatedKey(), search.Title());
     transaction.Commit();
     return creator->LastCreatedKey();
 }

@@ -154,6 +154,19 @@ int SearchFormEditor::SaveChangedCells(HostSearch& search) {
     return changed;
 }
 
+void SearchFormEditor::ReleaseFormLocks(HostSearch& search) noexcept {
+    try {
+        SectionLocks locks = mFramework.Locks();
+        const std::shared_ptr<HostForm> form = search.HostFormNow();
+        for (const std::shared_ptr<HostSection>& section : form->Sections()) {
+            ReleaseQuietly(locks, section->Key());
+        }
+    } catch (const Error& error) {
+        mFramework.Log(QStringLiteral("Giving back the locks of the search form failed: ") +
+                       error.ToString());
+    }
+}
+
 void SearchFormEditor::SetFieldConfiguration(HostFieldDef& field, pugi::xml_node configuration) {
     const std::shared_ptr<IQVField> component = field.Tag();
     if (!component || !component->QVObject()) {

@@ -378,6 +378,31 @@ TEST_P(QvsearchNotebookTest, SavedHitsBecomeASearchResultsCollection) {
               hits);
 }
 
+TEST_P(QvsearchNotebookTest, SavedListsShowTheirSizeAndLoadBackAsTheHits) {
+    Init(120);
+    const Keys hits = CsvKeys(Ok({"search", "--type", "Protocol", "--format", "csv"}).out);
+    ASSERT_FALSE(hits.empty());
+    const QString key =
+        Ok({"save"}).out.section(QStringLiteral("collection "), 1).section(' ', 0, 0);
+    Ok({"search", "--type", "Assay"});
+
+    const QStringList lines = Ok({"saved"}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    const QStringList fields = lines[0].simplified().split(' ');
+    EXPECT_EQ(fields.value(0), key);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" UTC ")));
+    EXPECT_EQ(fields.value(4), QString::number(hits.size())) << lines[0].toStdString();
+
+    EXPECT_TRUE(
+        Ok({"saved", "--load", key})
+            .out.startsWith(QStringLiteral("Loaded %1 hits of the collection %2 into session ")
+                                .arg(hits.size())
+                                .arg(key)));
+    EXPECT_EQ(CsvKeys(Ok({"hits", "--format", "csv"}).out), hits);
+    EXPECT_EQ(Run({"saved", "--load", "nope"}).exitCode, 2);
+    EXPECT_EQ(Run({"saved", "--load", "1"}).exitCode, 1) << "no saved list";
+}
+
 // The criteria of a stored search as a document; the window itself, photographed headless.
 TEST_P(QvsearchNotebookTest, RenderWritesTheCriteriaAndGuiPhotographsTheWindow) {
     Init(120);
