@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -9,13 +10,21 @@ namespace {
 
 const QString kSource = QStringLiteral("CollectionFactsTest");
 
-// One line per row, its values separated by spaces, NULL as "-".
+// One line per row, its values separated by spaces, NULL as "-". A date is read as a date-time
+// from a column declared as one and as text from an aggregate on SQLite: both as UTC text.
 QString Lines(const SqlResult& result) {
     QStringList rows;
     for (const SqlResult::Row& row : result.Rows()) {
         QStringList values;
         for (const QVariant& value : row) {
-            values << (value.isNull() ? QStringLiteral("-") : value.toString());
+            if (value.isNull()) {
+                values << QStringLiteral("-");
+            } else if (value.typeId() == QMetaType::QDateTime) {
+                values << value.toDateTime().toUTC().toString(
+                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            } else {
+                values << value.toString();
+            }
         }
         rows << values.join(QLatin1Char(' '));
     }
