@@ -21,7 +21,7 @@ std::shared_ptr<CTypeDomainCell> CTypeDomainCell::Create(
 
 CTypeDomainCell::CTypeDomainCell() : QueryCell("CTypeDomainCell", SavedTracking::kAlwaysSaved) {}
 
-void CTypeDomainCell::SetClause(IQVCommand& /*command*/, QString& clause) {
+QString CTypeDomainCell::DomainKeyList() {
     const std::shared_ptr<IQVFieldDef> fieldDef = HostSectionCell().Field();
     if (!fieldDef) throw Error::MissingObject();
     const std::shared_ptr<IQVField> tag = fieldDef->Tag();
@@ -41,12 +41,20 @@ void CTypeDomainCell::SetClause(IQVCommand& /*command*/, QString& clause) {
                             QStringLiteral("\" is empty: set its collection types in the "
                                            "field's properties"));
     }
+    return keys.join(QStringLiteral(", "));
+}
+
+void CTypeDomainCell::SetClause(IQVCommand& /*command*/, QString& clause) {
     clause = QStringLiteral(
                  "SELECT section_set_key FROM ELN_collections WHERE "
                  "(ELN_collections.collection_type_key IN ") +
-             QStringLiteral("(") + keys.join(QStringLiteral(", ")) +
+             QStringLiteral("(") + DomainKeyList() +
              QStringLiteral(
                  ") AND ELN_collections.section_set_key <> ELN_collections.collection_type_key)");
+}
+
+QString CTypeDomainCell::RowCondition(const QString& row) {
+    return row + QStringLiteral(".collection_type_key IN (") + DomainKeyList() + QLatin1Char(')');
 }
 
 void CTypeDomainCell::XMLAppendData(pugi::xml_node parent, const QString& /*mode*/) {

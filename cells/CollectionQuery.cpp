@@ -269,10 +269,9 @@ void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
         if (literal.isEmpty()) throw UnknownComparison(comparison, criterion);
         return literal;
     };
-    const auto dateCondition = [&](const QString& comparison, IQVDate& date,
+    const auto dateCondition = [&](const QString& column, const QString& comparison, IQVDate& date,
                                    const char* criterion) {
-        const QString condition =
-            DateCondition(*database, QStringLiteral("action_date"), comparison, StartInstant(date));
+        const QString condition = DateCondition(*database, column, comparison, StartInstant(date));
         if (condition.isEmpty()) throw UnknownComparison(comparison, criterion);
         return condition;
     };
@@ -292,24 +291,19 @@ void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
                         pattern(mOwnersNameComparison, mOwnersNameTarget, false, "owner's name") +
                         QStringLiteral(")"));
     }
+    // The first version of each collection (lowest key) is its creation; its modification is
+    // its latest version that is not a state transition. The host keeps both dates per
+    // collection in QV_collection_facts, in step with the versions (docs/host-schema.md): the
+    // same collections as the first and latest version of every collection grouped anew.
     if (mIsCreationDateSearch) {
-        // The first version of each collection is its creation.
-        appendVersionQuery(
-            QStringLiteral("SELECT collection_key FROM QVA_versions ") +
-            QStringLiteral(" WHERE primary_key IN (SELECT MIN(primary_key) FROM QVA_versions "
-                           "GROUP BY collection_key)") +
-            QStringLiteral(" AND ") +
-            dateCondition(mCreationDateComparison, *CreationDateTarget(), "creation date"));
+        appendVersionQuery(QStringLiteral("SELECT collection_key FROM QV_collection_facts WHERE ") +
+                           dateCondition(QStringLiteral("created"), mCreationDateComparison,
+                                         *CreationDateTarget(), "creation date"));
     }
     if (mIsModifiedDateSearch) {
-        // The latest version of each collection that is not a state transition.
-        appendVersionQuery(
-            QStringLiteral("SELECT collection_key FROM QVA_versions ") +
-            QStringLiteral(" WHERE primary_key IN (SELECT MAX(primary_key) FROM QVA_versions "
-                           "WHERE ") +
-            database->IsNullTest(QStringLiteral("transition_type_key")) +
-            QStringLiteral(" GROUP BY collection_key)") + QStringLiteral(" AND ") +
-            dateCondition(mModifiedDateComparison, *ModifiedDateTarget(), "modification date"));
+        appendVersionQuery(QStringLiteral("SELECT collection_key FROM QV_collection_facts WHERE ") +
+                           dateCondition(QStringLiteral("modified"), mModifiedDateComparison,
+                                         *ModifiedDateTarget(), "modification date"));
     }
     clause = text;
 }
