@@ -324,7 +324,7 @@ TEST_P(QvsearchNotebookTest, DaysAreLocalWithTheBiasOfThatDay) {
         const char* storedUtc;  // the start of the local day
         int bias;               // UTC = local + bias minutes
     };
-    const std::vector<RunCase> cases{
+    const std::vector<Case> cases{
         {"2024-03-31", "Europe/Berlin", "2024-03-30T23:00:00", -60},   // summer time from 02:00
         {"2024-10-27", "Europe/Berlin", "2024-10-26T22:00:00", -120},  // winter time from 03:00
         {"2024-03-10", "America/New_York", "2024-03-10T05:00:00", 300},
