@@ -61,19 +61,21 @@ void SqliteHitListWrite::Compute(const std::function<void()>& write) {
 }
 
 bool SqliteHitListWrite::Unchanged() {
-    // The rows as a multiset: each distinct row with its count, compared both ways.
-    const QString now = QStringLiteral(
-                            "SELECT collection_key, section_key, COUNT(*) FROM main.eln_hit_lists "
-                            "WHERE session_key = ") +
-                        QString::number(mSessionKey) +
-                        QStringLiteral(" GROUP BY collection_key, section_key");
-    const QString read = QStringLiteral(
-        "SELECT collection_key, section_key, COUNT(*) FROM temp.eln_hit_lists_read "
-        "GROUP BY collection_key, section_key");
+    // The same rows as a multiset: as many rows in all, and each row read as often now as then.
+    // Each row is looked up in the notebook's index on (session_key, collection_key,
+    // section_key), so the check costs little next to replacing the rows.
+    const QString session = QString::number(mSessionKey);
     const QVariant differs = mDatabase.QueryValue(
-        QStringLiteral("SELECT EXISTS (") + now + QStringLiteral(" EXCEPT ") + read +
-        QStringLiteral(") OR EXISTS (") + read + QStringLiteral(" EXCEPT ") + now +
-        QLatin1Char(')'));
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM main.eln_hit_lists WHERE session_key = ") +
+        session +
+        QStringLiteral(") <> (SELECT COUNT(*) FROM temp.eln_hit_lists_read) OR EXISTS (SELECT 1 "
+                       "FROM (SELECT collection_key, section_key, COUNT(*) AS copies FROM "
+                       "temp.eln_hit_lists_read GROUP BY collection_key, section_key) AS r WHERE "
+                       "r.copies <> (SELECT COUNT(*) FROM main.eln_hit_lists m WHERE "
+                       "m.session_key = ") +
+        session +
+        QStringLiteral(" AND m.collection_key = r.collection_key AND m.section_key IS "
+                       "r.section_key))"));
     return differs.toLongLong() == 0;
 }
 
