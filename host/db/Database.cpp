@@ -1,6 +1,7 @@
 #include "host/db/Database.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <map>
@@ -15,6 +16,7 @@
 #include "host/db/SqlRecordset.h"
 #include "host/db/SqlValues.h"
 #include "host/db/SqliteConnector.h"
+#include "host/db/SqliteHitListWrite.h"
 #include "host/db/StatementCache.h"
 #include "host/db/StatementFaults.h"
 #include "host/db/WriteTransaction.h"
@@ -56,6 +58,10 @@ struct Database::Impl {
     StatementFaults faults;
     std::map<int, TransactionObserver> transactionObservers;  // by id
     int lastObserverId = 0;
+    // SQLite: running while this connection's transaction holds the notebook's write lock.
+    QElapsedTimer writeLock;
+    // What the open write transaction is for, in its write lock's log line.
+    QString writePurpose;
 };
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
@@ -384,15 +390,30 @@ void Database::RunTransactionStatement(const QString& statement, const QString& 
     if (!query.exec(statement)) throw DriverError(source, query.lastError());
 }
 
-void Database::BeginTrans() {
+void Database::BeginTrans() { Begin(false); }
+
+void Database::BeginReadTrans() { Begin(true); }
+
+void Database::WriteHitList(int32_t sessionKey, const std::function<void()>& write) {
+    if (GetBackend() == Backend::kSqlite && !mImpl->inTransaction) {
+        SqliteHitListWrite(*this, sessionKey).Run(write);
+        return;
+    }
+    IQVConnection::WriteHitList(sessionKey, write);
+}
+
+void Database::Begin(bool readFirst) {
     const QString source = QStringLiteral("Database.BeginTrans");
     if (mImpl->inTransaction) {
         throw Failure(source, QStringLiteral("a transaction is already open on this connection"));
     }
-    if (GetBackend() == Backend::kSqlite) {
+    if (GetBackend() == Backend::kSqlite && readFirst) {
+        RunTransactionStatement(QStringLiteral("BEGIN"), source);
+    } else if (GetBackend() == Backend::kSqlite) {
         // Qt's transaction() begins a deferred transaction, whose first write may find another
         // writer and fail at once whatever the timeout; this one waits for the write lock first.
         RunTransactionStatement(QStringLiteral("BEGIN IMMEDIATE"), source);
+        mImpl->writeLock.start();
     } else {
         mImpl->faults.Count(source, QStringLiteral("BEGIN"));
         if (!mImpl->db.transaction()) throw DriverError(source, mImpl->db.lastError());
@@ -419,6 +440,7 @@ void Database::CommitTrans() {
     }
     if (GetBackend() == Backend::kSqlite) {
         RunTransactionStatement(QStringLiteral("COMMIT"), source);
+        WriteLockReleased();
     } else {
         mImpl->faults.Count(source, QStringLiteral("COMMIT"));
         if (!mImpl->db.commit()) throw DriverError(source, mImpl->db.lastError());
@@ -445,7 +467,9 @@ void Database::RollbackTrans() {
         // SQLite may have rolled back already (a full disk, an interrupted statement); then
         // there is nothing left to undo.
         QSqlQuery query(mImpl->db);
-        if (!query.exec(QStringLiteral("ROLLBACK")) &&
+        const bool rolledBack = query.exec(QStringLiteral("ROLLBACK"));
+        WriteLockReleased();
+        if (!rolledBack &&
             !query.lastError().databaseText().contains(QLatin1String("no transaction"))) {
             throw DriverError(source, query.lastError());
         }
@@ -460,5 +484,18 @@ void Database::RollbackTrans() {
 }
 
 bool Database::InTransaction() const { return mImpl->inTransaction; }
+
+void Database::SetWritePurpose(const QString& purpose) { mImpl->writePurpose = purpose; }
+
+void Database::WriteLockReleased() {
+    if (!mImpl->writeLock.isValid()) return;
+    qCInfo(lcHostDbWriteLock).noquote()
+        << QStringLiteral("write lock held %1 ms by %2")
+               .arg(static_cast<double>(mImpl->writeLock.nsecsElapsed()) / 1e6, 0, 'f', 3)
+               .arg(mImpl->writePurpose.isEmpty() ? QStringLiteral("a write")
+                                                  : mImpl->writePurpose);
+    mImpl->writeLock.invalidate();
+    mImpl->writePurpose.clear();
+}
 
 }  // namespace qvsearch::host

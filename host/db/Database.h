@@ -148,6 +148,14 @@ public:
     void CommitTrans() override;
     void RollbackTrans() override;
     bool InTransaction() const override;
+    // On SQLite outside a transaction: see SqliteHitListWrite (the write lock only for putting
+    // the rows in place). Otherwise one transaction, as IQVConnection's.
+    void WriteHitList(int32_t sessionKey, const std::function<void()>& write) override;
+    // SQLite: a transaction that takes no lock until it writes to the notebook (BEGIN), for
+    // reading one snapshot; CommitTrans and RollbackTrans end it. PostgreSQL: as BeginTrans.
+    void BeginReadTrans();
+    // Names the open write transaction in the log line of its write lock (see DbLogging).
+    void SetWritePurpose(const QString& purpose);
 
 private:
     Database();
@@ -165,6 +173,10 @@ private:
     void NotifyTransactionEnd(bool committed) noexcept;
     // Runs BEGIN IMMEDIATE, COMMIT (SQLite): announced like any statement.
     void RunTransactionStatement(const QString& statement, const QString& source);
+    // BeginTrans (readFirst false) and BeginReadTrans (true).
+    void Begin(bool readFirst);
+    // SQLite: logs how long the write transaction that just ended held the write lock.
+    void WriteLockReleased();
     // Run's steps, with the values bound by bind (the statement as the backend gets it).
     SqlResult RunBound(const QString& statement, bool hasParams,
                        const std::function<void(QSqlQuery&, const QString&)>& bind,
