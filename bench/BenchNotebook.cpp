@@ -20,6 +20,7 @@ BenchNotebook::BenchNotebook(const host::ConnectionSettings& settings) : mSettin
 BenchNotebook::~BenchNotebook() {
     // Prepared statements go before the connection they were prepared on.
     mHands.clear();
+    mFloors.clear();
     mRefineStart.reset();
     mSearches.clear();
     if (mNotebook) mNotebook->EndSession();
@@ -41,6 +42,15 @@ HandSearch& BenchNotebook::Hand(SearchKind kind) {
     std::unique_ptr<HandSearch>& hand = mHands[kind];
     if (!hand) hand = std::make_unique<HandSearch>(HostDatabase(), kind, SessionKey(), UserKey());
     return *hand;
+}
+
+HandSearch& BenchNotebook::Floor(SearchKind kind) {
+    std::unique_ptr<HandSearch>& floor = mFloors[kind];
+    if (!floor) {
+        floor = std::make_unique<HandSearch>(HostDatabase(), kind, SessionKey(), UserKey(),
+                                             HandSearch::Way::kFloor);
+    }
+    return *floor;
 }
 
 HandSearch& BenchNotebook::RefineStart() {

@@ -41,6 +41,8 @@ public:
     // The search of kind, prepared (engine created, join type set).
     std::shared_ptr<host::HostSearch> Search(SearchKind kind);
     HandSearch& Hand(SearchKind kind);
+    // The floor of the search of kind (HandSearch::Way::kFloor).
+    HandSearch& Floor(SearchKind kind);
     // The first search of the refine benchmark.
     HandSearch& RefineStart();
 
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<host::Notebook> mNotebook;
     std::map<SearchKind, std::shared_ptr<host::HostSearch>> mSearches;
     std::map<SearchKind, std::unique_ptr<HandSearch>> mHands;
+    std::map<SearchKind, std::unique_ptr<HandSearch>> mFloors;
     std::unique_ptr<HandSearch> mRefineStart;
 };
 

@@ -21,6 +21,7 @@
 #include "bench/HandSearch.h"
 #include "bench/PeakMemory.h"
 #include "host/db/Database.h"
+#include "host/db/StatementObserverScope.h"
 #include "host/gui/HitListView.h"
 #include "host/model/Framework.h"
 #include "host/model/HitCollection.h"
@@ -244,38 +245,50 @@ void BenchRunner::MeasureSearch(benchmark::State& state, const Config& config, S
         BenchNotebook& notebook = NotebookFor(config);
         const std::shared_ptr<IQVSearchEngine> engine = notebook.Search(kind)->Engine();
         HandSearch& hand = notebook.Hand(kind);
+        HandSearch& floor = notebook.Floor(kind);
         const auto start = [&notebook, kind]() {
             if (kind == SearchKind::kRefine) notebook.RefineStart().Run();
         };
 
-        // Both must leave the same hits, or the comparison means nothing.
+        // All three must leave the same hits, or the comparison means nothing.
         start();
         engine->Search(nullptr);
         const std::vector<BenchNotebook::Hit> engineHits = notebook.Hits();
-        start();
-        hand.Run();
-        const std::vector<BenchNotebook::Hit> handHits = notebook.Hits();
-        if (engineHits != handHits) {
-            state.SkipWithError(QStringLiteral("the engine found %1 hits, the hand-written SQL %2 "
-                                               "(or other keys)")
-                                    .arg(engineHits.size())
-                                    .arg(handHits.size())
-                                    .toStdString()
-                                    .c_str());
-            return;
+        for (HandSearch* other : {&hand, &floor}) {
+            start();
+            other->Run();
+            const std::vector<BenchNotebook::Hit> otherHits = notebook.Hits();
+            if (engineHits != otherHits) {
+                state.SkipWithError(QStringLiteral("the engine found %1 hits, the %2 SQL %3 "
+                                                   "(or other keys)")
+                                        .arg(engineHits.size())
+                                        .arg(other == &hand ? QStringLiteral("hand-written")
+                                                            : QStringLiteral("floor"))
+                                        .arg(otherHits.size())
+                                        .toStdString()
+                                        .c_str());
+                return;
+            }
         }
 
         std::vector<double> engineTimes;
         std::vector<double> handTimes;
         std::vector<double> engineCpu;
         std::vector<double> handCpu;
-        for (auto _ : state) {
+        std::vector<double> floorTimes;
+        std::vector<double> floorCpu;
+        const auto timed = [&start](HandSearch& search, std::vector<double>& times,
+                                    std::vector<double>& cpu) {
             start();
-            const double handCpuStart = ThreadCpuMs();
-            const Clock::time_point handStart = Clock::now();
-            hand.Run();
-            handTimes.push_back(Milliseconds(Clock::now() - handStart));
-            handCpu.push_back(ThreadCpuMs() - handCpuStart);
+            const double cpuStart = ThreadCpuMs();
+            const Clock::time_point wallStart = Clock::now();
+            search.Run();
+            times.push_back(Milliseconds(Clock::now() - wallStart));
+            cpu.push_back(ThreadCpuMs() - cpuStart);
+        };
+        for (auto _ : state) {
+            timed(hand, handTimes, handCpu);
+            timed(floor, floorTimes, floorCpu);
             start();
             const double engineCpuStart = ThreadCpuMs();
             const Clock::time_point engineStart = Clock::now();
@@ -290,6 +303,8 @@ void BenchRunner::MeasureSearch(benchmark::State& state, const Config& config, S
         figures.handMs = Median(handTimes);
         figures.engineCpuMs = Median(engineCpu);
         figures.handCpuMs = Median(handCpu);
+        figures.floorMs = Median(floorTimes);
+        figures.floorCpuMs = Median(floorCpu);
         figures.hits = static_cast<int64_t>(engineHits.size());
         if (notebook.HitCount() != figures.hits) {
             state.SkipWithError("the last engine search left another number of hits");
@@ -303,6 +318,12 @@ void BenchRunner::MeasureSearch(benchmark::State& state, const Config& config, S
         state.counters["hand_cpu_ms"] = figures.handCpuMs;
         state.counters["cpu_ratio"] =
             figures.handCpuMs > 0 ? figures.engineCpuMs / figures.handCpuMs : 0;
+        state.counters["floor_ms"] = figures.floorMs;
+        state.counters["floor_cpu_ms"] = figures.floorCpuMs;
+        state.counters["floor_ratio"] =
+            figures.floorMs > 0 ? figures.engineMs / figures.floorMs : 0;
+        state.counters["floor_cpu_ratio"] =
+            figures.floorCpuMs > 0 ? figures.engineCpuMs / figures.floorCpuMs : 0;
         mResults[{static_cast<int>(config.backend), IndexOf(kind), config.kind}][config.size] =
             figures;
     } catch (const Error& error) {
@@ -576,13 +597,16 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
     };
     std::vector<Step> steps;
     QElapsedTimer timer;
-    database.SetStatementObserver([&steps, &timer](const QString&, const QString& sql) {
-        steps.push_back({sql, timer.nsecsElapsed()});
-    });
-    timer.start();
-    engine->Search(nullptr);
-    const qint64 totalNs = timer.nsecsElapsed();
-    database.SetStatementObserver({});
+    qint64 totalNs = 0;
+    {
+        const host::StatementObserverScope observing(
+            database, [&steps, &timer](const QString&, const QString& sql) {
+                steps.push_back({sql, timer.nsecsElapsed()});
+            });
+        timer.start();
+        engine->Search(nullptr);
+        totalNs = timer.nsecsElapsed();
+    }
 
     Print(QStringLiteral("\n=== %1 on %2, %3 collections, kind %4: engine search %5 ms, %6 "
                          "statements, %7 hits")
@@ -606,18 +630,21 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
             }
         }
     }
-    Print(QStringLiteral("--- hand-written"));
-    if (kind == SearchKind::kRefine) notebook.RefineStart().Run();
-    const Clock::time_point handStart = Clock::now();
-    notebook.Hand(kind).Run();
-    Print(QStringLiteral("(%1 ms, %2 hits)")
-              .arg(Milliseconds(Clock::now() - handStart), 0, 'f', 2)
-              .arg(notebook.HitCount()));
-    for (const QString& sql : notebook.Hand(kind).Statements()) {
-        Print(sql);
-        for (const QString& line :
-             PlanOf(database, sql, notebook.SessionKey(), notebook.UserKey())) {
-            Print(QStringLiteral("    ") + line);
+    for (const bool isFloor : {false, true}) {
+        Print(isFloor ? QStringLiteral("--- floor") : QStringLiteral("--- hand-written"));
+        HandSearch& search = isFloor ? notebook.Floor(kind) : notebook.Hand(kind);
+        if (kind == SearchKind::kRefine) notebook.RefineStart().Run();
+        const Clock::time_point start = Clock::now();
+        search.Run();
+        Print(QStringLiteral("(%1 ms, %2 hits)")
+                  .arg(Milliseconds(Clock::now() - start), 0, 'f', 2)
+                  .arg(notebook.HitCount()));
+        for (const QString& sql : search.Statements()) {
+            Print(sql);
+            for (const QString& line :
+                 PlanOf(database, sql, notebook.SessionKey(), notebook.UserKey())) {
+                Print(QStringLiteral("    ") + line);
+            }
         }
     }
 }
@@ -627,7 +654,8 @@ void BenchRunner::PrintSummary() const {
     Print(QStringLiteral(
               "\nSummary: medians in milliseconds per search, elapsed (wall) and processor time of "
               "the "
-              "searching thread (cpu);\nratio = engine / hand-written; growth = engine time at the "
+              "searching thread (cpu);\nratio = engine / hand-written, floor x = engine / floor; "
+              "growth = engine time at the "
               "largest size / at the smallest (sizes x%1)")
               .arg(mSettings.sizes.size() > 1
                        ? static_cast<double>(mSettings.sizes.back()) / mSettings.sizes.front()
@@ -638,8 +666,8 @@ void BenchRunner::PrintSummary() const {
                          .arg(QStringLiteral("kind"), 4);
     for (const int32_t size : mSettings.sizes) {
         header += QStringLiteral(
-                      " | %1 wall: engine    hand ratio  cpu: engine    hand ratio    "
-                      "hits")
+                      " | %1 wall: engine    hand ratio   floor floor x  cpu: engine    hand ratio"
+                      "   floor floor x    hits")
                       .arg(size, 7);
     }
     header += QStringLiteral(" | growth wall   cpu");
@@ -655,17 +683,21 @@ void BenchRunner::PrintSummary() const {
         for (const int32_t size : mSettings.sizes) {
             const auto found = bySize.find(size);
             if (found == bySize.end()) {
-                line += QStringLiteral(" | %1").arg(QStringLiteral("-"), 70);
+                line += QStringLiteral(" | %1").arg(QStringLiteral("-"), 102);
                 continue;
             }
             const Figures& f = found->second;
-            line += QStringLiteral(" | %1 %2 %3 %4 %5 %6 %7")
+            line += QStringLiteral(" | %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
                         .arg(f.engineMs, 20, 'f', 2)
                         .arg(f.handMs, 7, 'f', 2)
                         .arg(f.handMs > 0 ? f.engineMs / f.handMs : 0.0, 5, 'f', 2)
+                        .arg(f.floorMs, 7, 'f', 2)
+                        .arg(f.floorMs > 0 ? f.engineMs / f.floorMs : 0.0, 7, 'f', 2)
                         .arg(f.engineCpuMs, 12, 'f', 2)
                         .arg(f.handCpuMs, 7, 'f', 2)
                         .arg(f.handCpuMs > 0 ? f.engineCpuMs / f.handCpuMs : 0.0, 5, 'f', 2)
+                        .arg(f.floorCpuMs, 7, 'f', 2)
+                        .arg(f.floorCpuMs > 0 ? f.engineCpuMs / f.floorCpuMs : 0.0, 7, 'f', 2)
                         .arg(f.hits, 7);
         }
         const auto first = bySize.find(mSettings.sizes.front());

@@ -61,6 +61,8 @@ private:
         double handMs = 0;
         double engineCpuMs = 0;  // processor time of the searching thread
         double handCpuMs = 0;
+        double floorMs = 0;
+        double floorCpuMs = 0;
         int64_t hits = 0;
     };
     enum class Listing { kRecordset, kPaged, kCursor };

@@ -14,6 +14,7 @@
 #include "host/model/ObjectCache.h"
 #include "host/model/SearchFormEditor.h"
 #include "qvsearch/ClassFactory.h"
+#include "qvsearch/CriteriaWords.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVSectionCell.h"
 #include "qvsearch/Types.h"
@@ -104,7 +105,7 @@ void CollectionQueryDefaults(pugi::xml_node element) {
     }
     for (const char* name : {"nameComparison", "OwnersNameComparison", "creationDateComparison",
                              "modifiedDateComparison"}) {
-        element.append_attribute(name).set_value("is");
+        element.append_attribute(name).set_value(kComparisonIs.data());
     }
     for (const char* name :
          {"nameTarget", "OwnersNameTarget", "creationDateTarget", "modifiedDateTarget"}) {
@@ -138,28 +139,28 @@ void CriteriaOf(SearchKind kind, std::vector<std::unique_ptr<CellCriteria>>& cel
         case SearchKind::kRefine: {
             pugi::xml_node element = collectionQuery();
             Set(element, "isNameSearch", "true");
-            Set(element, "nameComparison", "contains");
+            Set(element, "nameComparison", kComparisonContains.data());
             Set(element, "nameTarget", BenchCriteria::NameContains());
             break;
         }
         case SearchKind::kSectionAccess: {
             pugi::xml_node element = collectionQuery();
             Set(element, "isNameSearch", "true");
-            Set(element, "nameComparison", "contains");
+            Set(element, "nameComparison", kComparisonContains.data());
             Set(element, "nameTarget", BenchCriteria::SectionNameContains());
             break;
         }
         case SearchKind::kOwner: {
             pugi::xml_node element = collectionQuery();
             Set(element, "isOwnersNameSearch", "true");
-            Set(element, "OwnersNameComparison", "is");
+            Set(element, "OwnersNameComparison", kComparisonIs.data());
             Set(element, "OwnersNameTarget", BenchCriteria::OwnerIs());
             break;
         }
         case SearchKind::kCreationDate: {
             pugi::xml_node element = collectionQuery();
             Set(element, "isCreationDateSearch", "true");
-            Set(element, "creationDateComparison", "is after");
+            Set(element, "creationDateComparison", kComparisonIsAfter.data());
             Set(element, "creationDateTarget", BenchCriteria::CreationAfterLocal());
             Set(element, "creationTimeZoneBias", "0");
             break;
@@ -167,7 +168,7 @@ void CriteriaOf(SearchKind kind, std::vector<std::unique_ptr<CellCriteria>>& cel
         case SearchKind::kModificationDate: {
             pugi::xml_node element = collectionQuery();
             Set(element, "isModifiedDateSearch", "true");
-            Set(element, "modifiedDateComparison", "is before");
+            Set(element, "modifiedDateComparison", kComparisonIsBefore.data());
             Set(element, "modifiedDateTarget", BenchCriteria::ModificationBeforeLocal());
             Set(element, "modifiedTimeZoneBias", "0");
             break;
@@ -178,7 +179,7 @@ void CriteriaOf(SearchKind kind, std::vector<std::unique_ptr<CellCriteria>>& cel
             cell->field = kStateField;
             pugi::xml_node element = cell->document.append_child("stateQuery");
             Set(element, "isSearch", "true");
-            Set(element, "nameComparison", "is");
+            Set(element, "nameComparison", kComparisonIs.data());
             Set(element, "targetName",
                 kind == SearchKind::kStateAsOf ? BenchCriteria::StateIs()
                                                : BenchCriteria::FirstStateIs());
@@ -193,7 +194,7 @@ void CriteriaOf(SearchKind kind, std::vector<std::unique_ptr<CellCriteria>>& cel
             cell->field = kTypeField;
             pugi::xml_node element = cell->document.append_child("collectionTypeQuery");
             Set(element, "isSearch", "true");
-            Set(element, "nameComparison", "is");
+            Set(element, "nameComparison", kComparisonIs.data());
             Set(element, "targetName", BenchCriteria::CollectionTypeIs());
             cells.push_back(std::move(cell));
             break;

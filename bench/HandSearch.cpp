@@ -67,6 +67,75 @@ QString CreatedFrom(const QString& from) {
            kRealCollection + QLatin1Char(')');
 }
 
+// Real collections whose facts match condition (on the alias f of qv_collection_facts).
+QString FromFacts(const QString& condition) {
+    return kInsert +
+           QStringLiteral(
+               "SELECT CAST(:s AS INTEGER), f.collection_key, NULL FROM qv_collection_facts f,"
+               " eln_collections c WHERE c.section_set_key = f.collection_key AND ") +
+           kRealCollection + QStringLiteral(" AND ") + condition;
+}
+
+// The state as of the end of the day: the target of the latest transition before then
+// (latestTransition); without one, the first state of the type, from firstStateCollections,
+// which must add the conditions on the collection f (existed by then, no transition by then).
+QString StateStatement(SearchKind kind, const QString& firstStateFrom,
+                       const QString& firstStateCondition) {
+    const QString end =
+        Literal(DayStartUtc(BenchCriteria::StateAsOfLocal(), BenchCriteria::StateBias(), 1));
+    const QString name = Literal(Lower(
+        kind == SearchKind::kStateAsOf ? BenchCriteria::StateIs() : BenchCriteria::FirstStateIs()));
+    QString condition = firstStateCondition;
+    condition.replace(QStringLiteral("{end}"), end);
+    // "NOT ... IS NULL" is the form of the partial index of the transitions, which SQLite
+    // matches only in that form.
+    return kInsert +
+           QStringLiteral(
+               "SELECT CAST(:s AS INTEGER), c.section_set_key, NULL FROM eln_collections "
+               "c WHERE ") +
+           kRealCollection +
+           QStringLiteral(
+               " AND c.section_set_key IN (SELECT v.collection_key FROM qva_versions v,"
+               " eln_transition_types t, eln_states st WHERE v.transition_type_key = "
+               "t.primary_key AND t.target_state_key = st.primary_key AND lower(st.name) "
+               "LIKE ") +
+           name +
+           QStringLiteral(
+               " AND v.action_date = (SELECT MAX(w.action_date) FROM qva_versions w "
+               "WHERE w.collection_key = v.collection_key AND NOT w.transition_type_key "
+               "IS NULL AND w.action_date < ") +
+           end + QStringLiteral(") UNION ALL SELECT f.section_set_key FROM ") + firstStateFrom +
+           QStringLiteral(
+               ", eln_states fs WHERE fs.collection_type_key = f.collection_type_key AND "
+               "fs.position = 1 AND lower(fs.name) LIKE ") +
+           name + condition + QLatin1Char(')');
+}
+
+// The floor's statements where they differ from the hand-written ones; empty where those are
+// already the fastest found.
+QStringList FloorStatementsOf(SearchKind kind) {
+    switch (kind) {
+        case SearchKind::kCreationDate:
+            return {kClear,
+                    FromFacts(QStringLiteral("f.created >= ") +
+                              Literal(DayStartUtc(BenchCriteria::CreationAfterLocal(), 0, 1)))};
+        case SearchKind::kModificationDate:
+            return {
+                kClear,
+                FromFacts(QStringLiteral("f.modified < ") +
+                          Literal(DayStartUtc(BenchCriteria::ModificationBeforeLocal(), 0, 0)))};
+        case SearchKind::kStateFirst:
+            return {kClear,
+                    StateStatement(kind, QStringLiteral("eln_collections f, qv_collection_facts x"),
+                                   QStringLiteral(" AND x.collection_key = f.section_set_key AND"
+                                                  " (x.first_transition IS NULL OR"
+                                                  " x.first_transition >= {end}) AND"
+                                                  " x.first_action < {end}"))};
+        default:
+            return {};
+    }
+}
+
 QStringList StatementsOf(host::Database& database, SearchKind kind) {
     switch (kind) {
         case SearchKind::kNameContains:
@@ -133,49 +202,16 @@ QStringList StatementsOf(host::Database& database, SearchKind kind) {
                             " :u OR g.grantee_key IN (SELECT m.group_key FROM eln_group_members"
                             " m WHERE m.user_key = :u)))")};
         case SearchKind::kStateAsOf:
-        case SearchKind::kStateFirst: {
-            const QString end = Literal(
-                DayStartUtc(BenchCriteria::StateAsOfLocal(), BenchCriteria::StateBias(), 1));
-            const QString name =
-                Literal(Lower(kind == SearchKind::kStateAsOf ? BenchCriteria::StateIs()
-                                                             : BenchCriteria::FirstStateIs()));
-            // The state of a collection at the end of the day: the target of its latest
-            // transition before then; without one, the first state of its type, provided it
-            // existed by then. "NOT ... IS NULL" is the form of the partial index of the
-            // transitions, which SQLite matches only in that form.
-            return {
-                kClear,
-                kInsert +
-                    QStringLiteral(
-                        "SELECT CAST(:s AS INTEGER), c.section_set_key, NULL FROM eln_collections "
-                        "c WHERE ") +
-                    kRealCollection +
-                    QStringLiteral(
-                        " AND c.section_set_key IN (SELECT v.collection_key FROM qva_versions v,"
-                        " eln_transition_types t, eln_states st WHERE v.transition_type_key = "
-                        "t.primary_key AND t.target_state_key = st.primary_key AND lower(st.name) "
-                        "LIKE ") +
-                    name +
-                    QStringLiteral(
-                        " AND v.action_date = (SELECT MAX(w.action_date) FROM qva_versions w "
-                        "WHERE w.collection_key = v.collection_key AND NOT w.transition_type_key "
-                        "IS NULL AND w.action_date < ") +
-                    end +
-                    QStringLiteral(
-                        ") UNION ALL SELECT f.section_set_key FROM eln_collections f, eln_states "
-                        "fs WHERE fs.collection_type_key = f.collection_type_key AND fs.position "
-                        "= 1 AND lower(fs.name) LIKE ") +
-                    name +
-                    QStringLiteral(
-                        " AND NOT EXISTS (SELECT 1 FROM qva_versions w WHERE w.collection_key = "
-                        "f.section_set_key AND NOT w.transition_type_key IS NULL AND "
-                        "w.action_date < ") +
-                    end +
-                    QStringLiteral(
-                        ") AND EXISTS (SELECT 1 FROM qva_versions w WHERE w.collection_key = "
-                        "f.section_set_key AND w.action_date < ") +
-                    end + QStringLiteral("))")};
-        }
+        case SearchKind::kStateFirst:
+            return {kClear,
+                    StateStatement(
+                        kind, QStringLiteral("eln_collections f"),
+                        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM qva_versions w WHERE"
+                                       " w.collection_key = f.section_set_key AND NOT"
+                                       " w.transition_type_key IS NULL AND w.action_date < {end})"
+                                       " AND EXISTS (SELECT 1 FROM qva_versions w WHERE"
+                                       " w.collection_key = f.section_set_key AND w.action_date <"
+                                       " {end})"))};
         case SearchKind::kCollectionType:
             return {kClear,
                     kInsert +
@@ -221,8 +257,12 @@ QStringList StatementsOf(host::Database& database, SearchKind kind) {
 }  // namespace
 
 HandSearch::HandSearch(host::Database& database, SearchKind kind, int32_t sessionKey,
-                       int32_t userKey)
-    : HandSearch(database, StatementsOf(database, kind), sessionKey, userKey) {}
+                       int32_t userKey, Way way)
+    : HandSearch(database,
+                 way == Way::kFloor && !FloorStatementsOf(kind).isEmpty()
+                     ? FloorStatementsOf(kind)
+                     : StatementsOf(database, kind),
+                 sessionKey, userKey) {}
 
 HandSearch HandSearch::RefineStart(host::Database& database, int32_t sessionKey) {
     return HandSearch(

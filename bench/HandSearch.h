@@ -18,10 +18,18 @@ namespace qvsearch::bench {
 // engine's search does (the same collection and section keys), in one transaction. They are
 // prepared once and run with the session and user keys bound; the criteria are literals, as in
 // the engine's statements.
+//
+// The floor of a search is the fastest way found to write the same hits into the same hit list
+// on the best physical design of the notebook: the hand-written statements, where a search can
+// read the per-collection facts (qv_collection_facts) instead of grouping the versions, from
+// those.
 class HandSearch {
 public:
+    enum class Way { kHand, kFloor };
+
     // database is borrowed and must outlive this object.
-    HandSearch(host::Database& database, SearchKind kind, int32_t sessionKey, int32_t userKey);
+    HandSearch(host::Database& database, SearchKind kind, int32_t sessionKey, int32_t userKey,
+               Way way = Way::kHand);
     // The first search of the refine benchmark: collections created after
     // RefineFirstCreationAfterLocal.
     static HandSearch RefineStart(host::Database& database, int32_t sessionKey);

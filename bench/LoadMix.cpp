@@ -4,6 +4,8 @@
 #include <array>
 #include <random>
 
+#include "qvsearch/CriteriaWords.h"
+
 namespace qvsearch::bench {
 
 namespace {
@@ -42,15 +44,10 @@ const std::vector<Criterion>& Criteria() {
     return kCriteria;
 }
 
-constexpr std::array kJoins{"replace",         "refine-collection",
-                            "refine-section",  "exclude-collection",
-                            "exclude-section", "add",
-                            "remove"};
-
-LoadMix::Step StepOf(const Criterion& criterion, const char* join) {
+LoadMix::Step StepOf(const Criterion& criterion, QLatin1String join) {
     LoadMix::Step step;
     step.criterion = QLatin1String(criterion.name);
-    step.join = QLatin1String(join);
+    step.join = join;
     step.arguments = criterion.options;
     step.arguments << QStringLiteral("--join") << step.join;
     return step;
@@ -60,7 +57,7 @@ LoadMix::Step StepOf(const Criterion& criterion, const char* join) {
 
 LoadMix::LoadMix(uint64_t seed, int32_t session) {
     for (const Criterion& criterion : Criteria()) {
-        for (const char* join : kJoins) mOrder.push_back(StepOf(criterion, join));
+        for (const QLatin1String join : kJoinTypeNames) mOrder.push_back(StepOf(criterion, join));
     }
     // mt19937_64 gives the same numbers everywhere; the shuffle is written out for the same
     // reason (std::shuffle's use of the engine is the library's own).
@@ -76,7 +73,8 @@ const LoadMix::Step& LoadMix::At(int64_t step) const {
 
 std::vector<LoadMix::Step> LoadMix::FirstUse() {
     std::vector<Step> steps;
-    for (const Criterion& criterion : Criteria()) steps.push_back(StepOf(criterion, kJoins[0]));
+    for (const Criterion& criterion : Criteria())
+        steps.push_back(StepOf(criterion, JoinTypeName(kJoinTypeReplace)));
     return steps;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "bench/ChildRun.h"
 #include "bench/ConsoleLines.h"
@@ -43,6 +46,27 @@ QString Fixed(double value, int decimals = 0) { return QString::number(value, 'f
 QString LastLine(const QByteArray& text) {
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QStringLiteral("(nothing on standard error)") : lines.last();
+}
+
+// The programs' log lines of SQLite's write lock ("write lock held 1.250 ms by ...").
+const QString kWriteLockRules = QStringLiteral("qvsearch.host.db.writelock.info=true");
+
+// The longest write-lock hold in a program's standard error: of every write transaction, and of
+// those that put a hit list in place.
+std::pair<double, double> LongestWriteLock(const QByteArray& text) {
+    static const QRegularExpression held(
+        QStringLiteral("write lock held ([0-9.]+) ms by (.*)$"),
+        QRegularExpression::MultilineOption);
+    double any = 0;
+    double hitList = 0;
+    QRegularExpressionMatchIterator matches = held.globalMatch(QString::fromUtf8(text));
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const double ms = match.captured(1).toDouble();
+        any = std::max(any, ms);
+        if (match.captured(2).contains(QLatin1String("hit list"))) hitList = std::max(hitList, ms);
+    }
+    return {any, hitList};
 }
 
 }  // namespace
@@ -92,6 +116,7 @@ LoadRunner::Sample LoadRunner::RunSearch(const QStringList& sessionArguments, in
     sample.elapsedMs = run.elapsedMs;
     sample.cpuMs = run.cpuMs;
     sample.exitCode = run.exitCode;
+    std::tie(sample.writeLockMs, sample.hitListLockMs) = LongestWriteLock(run.errorText);
     if (run.exitCode != 0) sample.errorText = run.errorText;
     return sample;
 }
@@ -169,6 +194,8 @@ int64_t LoadRunner::Run() {
     std::vector<Sample> failures;
     for (const host::Backend backend : backends) {
         const Target target = TargetFor(backend);
+        // The programs, started from now on, log each hold of the write lock.
+        qputenv("QT_LOGGING_RULES", kWriteLockRules.toUtf8());
         SayLine(QStringLiteral("%1: first use of %2 sessions")
                     .arg(QLatin1String(BackendName(backend)))
                     .arg(most));
@@ -193,17 +220,22 @@ void LoadRunner::PrintLevels(const std::vector<Level>& levels) const {
     PrintLine(QStringLiteral(
         "\n| backend | sessions | searches | failed | searches/s | median ms | p99 ms | max ms | "
         "p99 / "
-        "1-session median | cpu ms per search: program + server | cores busy: benchmark / all "
+        "1-session median | write lock max ms: hit list / any | cpu ms per search: program + "
+        "server | cores busy: benchmark / all "
         "| server processes: active, on cpu, lock, lwlock, io |"));
-    PrintLine(QStringLiteral("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"));
+    PrintLine(QStringLiteral("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|---|"));
     std::map<int, double> singleMedian;
     for (const Level& level : levels) {
         std::vector<double> latencies;
         double programCpu = 0;
+        double writeLock = 0;
+        double hitListLock = 0;
         int64_t failed = 0;
         for (const Sample& sample : level.samples) {
             latencies.push_back(sample.elapsedMs);
             programCpu += sample.cpuMs;
+            writeLock = std::max(writeLock, sample.writeLockMs);
+            hitListLock = std::max(hitListLock, sample.hitListLockMs);
             if (sample.exitCode != 0) ++failed;
         }
         const double median = Percentile(latencies, 0.5);
@@ -226,7 +258,8 @@ void LoadRunner::PrintLevels(const std::vector<Level>& levels) const {
         }
         PrintLine(
             QStringLiteral(
-                "| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 + %11 | %12% / %13% | %14 |")
+                "| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 + %12 | %13% / %14% | "
+                "%15 |")
                 .arg(QLatin1String(BackendName(level.backend)))
                 .arg(level.sessions)
                 .arg(level.samples.size())
@@ -237,6 +270,9 @@ void LoadRunner::PrintLevels(const std::vector<Level>& levels) const {
                 .arg(Fixed(Percentile(latencies, 1.0)))
                 .arg(single != singleMedian.end() && single->second > 0
                          ? Fixed(p99 / single->second, 1)
+                         : QStringLiteral("-"))
+                .arg(level.backend == host::Backend::kSqlite
+                         ? Fixed(hitListLock, 1) + QStringLiteral(" / ") + Fixed(writeLock, 1)
                          : QStringLiteral("-"))
                 .arg(Fixed(programCpu / count))
                 .arg(Fixed(activity.endedServerCpuMs / count))

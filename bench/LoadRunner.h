@@ -26,7 +26,8 @@ namespace qvsearch::bench {
 //
 // Prints, per backend and number of sessions: searches, failures, searches per second, median,
 // 99th-percentile and longest latency, the processor time per search of the programs and of the
-// server, the share of the cores the benchmark and the whole machine used and, on PostgreSQL,
+// server, the longest time a search held SQLite's write lock (to put its hit list in place, and
+// in any of its write transactions), the share of the cores the benchmark and the whole machine used and, on PostgreSQL,
 // what the server processes were doing (LoadActivity); then the median latency per criterion.
 class LoadRunner {
 public:
@@ -45,6 +46,10 @@ private:
         double cpuMs = 0;
         int exitCode = -1;
         QByteArray errorText;
+        // SQLite: the longest time the program held the notebook's write lock, in any write
+        // transaction and in the one that put its hit list in place (0 when none).
+        double writeLockMs = 0;
+        double hitListLockMs = 0;
     };
     struct Level {
         host::Backend backend = host::Backend::kSqlite;

@@ -2,8 +2,9 @@
 
 #include <QStringList>
 
-#include "fields/CTypeDomainField.h"
+#include "core/CollectionTypeDomain.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/IQVField.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/CriteriaValues.h"
@@ -20,16 +21,16 @@ std::shared_ptr<CTypeDomainCell> CTypeDomainCell::Create(
 
 CTypeDomainCell::CTypeDomainCell() : QueryCell("CTypeDomainCell", SavedTracking::kAlwaysSaved) {}
 
-void CTypeDomainCell::SetClause(IQVCommand& /*command*/, QString& clause) {
+QString CTypeDomainCell::DomainKeyList() {
     const std::shared_ptr<IQVFieldDef> fieldDef = HostSectionCell().Field();
     if (!fieldDef) throw Error::MissingObject();
     const std::shared_ptr<IQVField> tag = fieldDef->Tag();
     if (!tag) throw Error::MissingObject();
-    const std::shared_ptr<CTypeDomainField> field = QueryInterface<CTypeDomainField>(tag);
-    if (!field) throw Error::TypeMismatch();
+    const std::shared_ptr<CollectionTypeDomain> domain = QueryInterface<CollectionTypeDomain>(tag);
+    if (!domain) throw Error::TypeMismatch();
 
     QStringList keys;
-    for (const std::shared_ptr<IQVCollectionType>& type : field->Domain()) {
+    for (const std::shared_ptr<IQVCollectionType>& type : domain->Domain()) {
         keys << QString::number(type->Key());
     }
     // An empty key list would make the statement invalid SQL and the search would fail in the
@@ -40,12 +41,20 @@ void CTypeDomainCell::SetClause(IQVCommand& /*command*/, QString& clause) {
                             QStringLiteral("\" is empty: set its collection types in the "
                                            "field's properties"));
     }
+    return keys.join(QStringLiteral(", "));
+}
+
+void CTypeDomainCell::SetClause(IQVCommand& /*command*/, QString& clause) {
     clause = QStringLiteral(
                  "SELECT section_set_key FROM ELN_collections WHERE "
                  "(ELN_collections.collection_type_key IN ") +
-             QStringLiteral("(") + keys.join(QStringLiteral(", ")) +
+             QStringLiteral("(") + DomainKeyList() +
              QStringLiteral(
                  ") AND ELN_collections.section_set_key <> ELN_collections.collection_type_key)");
+}
+
+QString CTypeDomainCell::RowCondition(const QString& row) {
+    return row + QStringLiteral(".collection_type_key IN (") + DomainKeyList() + QLatin1Char(')');
 }
 
 void CTypeDomainCell::XMLAppendData(pugi::xml_node parent, const QString& /*mode*/) {

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "qvsearch/CriteriaWords.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
@@ -67,15 +68,15 @@ QDateTime StartInstant(IQVDate& date) { return AddMinutes(DayStart(date.Value())
 QString DateCondition(IQVDatabase& database, const QString& column, const QString& comparison,
                       const QDateTime& start) {
     const QDateTime next = start.addDays(1);
-    if (comparison == QLatin1String("is")) {
+    if (comparison == kComparisonIs) {
         return column + QStringLiteral(" >= ") + database.SqlLiteral(start, false) +
                QStringLiteral(" AND ") + column + QStringLiteral(" < ") +
                database.SqlLiteral(next, false);
     }
-    if (comparison == QLatin1String("is before")) {
+    if (comparison == kComparisonIsBefore) {
         return column + QStringLiteral(" < ") + database.SqlLiteral(start, false);
     }
-    if (comparison == QLatin1String("is after")) {
+    if (comparison == kComparisonIsAfter) {
         return column + QStringLiteral(" >= ") + database.SqlLiteral(next, false);
     }
     return QString();
@@ -106,7 +107,7 @@ void CollectionQuery::ApplyInitialize(const DataArg& data) {
         IQVRecordset& row = *data.Recordset();
         if (row.AtEnd()) {
             mIsNameSearch = false;
-            mNameComparison = QStringLiteral("is");
+            mNameComparison = QString(kComparisonIs);
             mNameTarget.clear();
             mIsOwnersNameSearch = false;
             mIsCreationDateSearch = false;
@@ -268,10 +269,9 @@ void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
         if (literal.isEmpty()) throw UnknownComparison(comparison, criterion);
         return literal;
     };
-    const auto dateCondition = [&](const QString& comparison, IQVDate& date,
+    const auto dateCondition = [&](const QString& column, const QString& comparison, IQVDate& date,
                                    const char* criterion) {
-        const QString condition =
-            DateCondition(*database, QStringLiteral("action_date"), comparison, StartInstant(date));
+        const QString condition = DateCondition(*database, column, comparison, StartInstant(date));
         if (condition.isEmpty()) throw UnknownComparison(comparison, criterion);
         return condition;
     };
@@ -291,24 +291,19 @@ void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
                         pattern(mOwnersNameComparison, mOwnersNameTarget, false, "owner's name") +
                         QStringLiteral(")"));
     }
+    // The first version of each collection (lowest key) is its creation; its modification is
+    // its latest version that is not a state transition. The host keeps both dates per
+    // collection in QV_collection_facts, in step with the versions (docs/host-schema.md): the
+    // same collections as the first and latest version of every collection grouped anew.
     if (mIsCreationDateSearch) {
-        // The first version of each collection is its creation.
-        appendVersionQuery(
-            QStringLiteral("SELECT collection_key FROM QVA_versions ") +
-            QStringLiteral(" WHERE primary_key IN (SELECT MIN(primary_key) FROM QVA_versions "
-                           "GROUP BY collection_key)") +
-            QStringLiteral(" AND ") +
-            dateCondition(mCreationDateComparison, *CreationDateTarget(), "creation date"));
+        appendVersionQuery(QStringLiteral("SELECT collection_key FROM QV_collection_facts WHERE ") +
+                           dateCondition(QStringLiteral("created"), mCreationDateComparison,
+                                         *CreationDateTarget(), "creation date"));
     }
     if (mIsModifiedDateSearch) {
-        // The latest version of each collection that is not a state transition.
-        appendVersionQuery(
-            QStringLiteral("SELECT collection_key FROM QVA_versions ") +
-            QStringLiteral(" WHERE primary_key IN (SELECT MAX(primary_key) FROM QVA_versions "
-                           "WHERE ") +
-            database->IsNullTest(QStringLiteral("transition_type_key")) +
-            QStringLiteral(" GROUP BY collection_key)") + QStringLiteral(" AND ") +
-            dateCondition(mModifiedDateComparison, *ModifiedDateTarget(), "modification date"));
+        appendVersionQuery(QStringLiteral("SELECT collection_key FROM QV_collection_facts WHERE ") +
+                           dateCondition(QStringLiteral("modified"), mModifiedDateComparison,
+                                         *ModifiedDateTarget(), "modification date"));
     }
     clause = text;
 }

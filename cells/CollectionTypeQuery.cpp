@@ -57,11 +57,7 @@ void CollectionTypeQuery::XMLAppendData(pugi::xml_node parent, const QString& /*
     SetAttribute(element, "targetName", mTargetName);
 }
 
-void CollectionTypeQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
-    if (!mIsSearch) {
-        clause = QString();
-        return;
-    }
+QString CollectionTypeQuery::MatchingTypes() {
     const std::shared_ptr<IQVDatabase> database = Database();
     const QString literal = NamePatternLiteral(*database, mNameComparison, mTargetName, true);
     if (literal.isEmpty()) {
@@ -72,13 +68,26 @@ void CollectionTypeQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
     // The unqualified name is that of the inner ELN_collections, the type row.
     const QString condition =
         database->LowerCaseFunction() + QStringLiteral("(name) LIKE ") + literal;
+    return QStringLiteral("SELECT section_set_key FROM ELN_collections") +
+           QStringLiteral(" WHERE section_set_key = collection_type_key AND ") + condition;
+}
+
+void CollectionTypeQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
+    if (!mIsSearch) {
+        clause = QString();
+        return;
+    }
     clause = QStringLiteral(
                  "SELECT section_set_key FROM ELN_collections WHERE "
-                 "(ELN_collections.collection_type_key IN ") +
-             QStringLiteral("(SELECT section_set_key FROM ELN_collections") +
-             QStringLiteral(" WHERE section_set_key = collection_type_key AND ") + condition +
+                 "(ELN_collections.collection_type_key IN (") +
+             MatchingTypes() +
              QStringLiteral(
                  ") AND ELN_collections.section_set_key <> ELN_collections.collection_type_key)");
+}
+
+QString CollectionTypeQuery::RowCondition(const QString& row) {
+    if (!mIsSearch) return QString();
+    return row + QStringLiteral(".collection_type_key IN (") + MatchingTypes() + QLatin1Char(')');
 }
 
 void CollectionTypeQuery::StoreCriteria() {

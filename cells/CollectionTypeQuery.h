@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "cells/CollectionRowCondition.h"
 #include "cells/QueryCell.h"
 
 namespace qvsearch {
@@ -10,7 +11,9 @@ namespace qvsearch {
 // The criterion "collections whose collection type has a name that matches a text". A
 // collection type is the ELN_collections row whose section_set_key equals its own
 // collection_type_key. The cell stores its row in ELN_collection_type_queries.
-class CollectionTypeQuery : public QueryCell, public IQVCollectionQueryCell {
+class CollectionTypeQuery : public QueryCell,
+                            public IQVCollectionQueryCell,
+                            public CollectionRowCondition {
 public:
     // The package-internal initialiser, used by CollectionTypeField only: data is a recordset
     // positioned on the cell's row, an XML "collectionTypeQuery" element, or nothing (which
@@ -31,6 +34,9 @@ public:
     // IQVCollectionQueryCell: the empty text when the criterion is off, else the keys of the
     // collections (never the type rows) whose type name matches. command is not used.
     void SetClause(IQVCommand& command, QString& clause) override;
+    // CollectionRowCondition: the empty text when the criterion is off, else the row's type is
+    // one whose name matches.
+    QString RowCondition(const QString& row) override;
 
     // IQVObject
     void XMLAppendData(pugi::xml_node parent, const QString& mode) override;
@@ -43,6 +49,9 @@ protected:
     void StoreCriteria() override;
 
 private:
+    // The keys of the collection types whose name matches, as a SELECT.
+    QString MatchingTypes();
+
     bool mIsSearch = false;
     QString mNameComparison;
     QString mTargetName;

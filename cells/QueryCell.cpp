@@ -1,5 +1,6 @@
 #include "cells/QueryCell.h"
 
+#include "qvsearch/CriteriaWords.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
@@ -110,15 +111,9 @@ pugi::xml_node QueryCell::XMLDoCommand(pugi::xml_node, pugi::xml_document&) {
     throw NotSupportedError("XMLDoCommand", TypeName());
 }
 
-IQVFramework& QueryCell::Framework() const {
-    if (!mFramework) throw Error::MissingObject();
-    return *mFramework;
-}
+IQVFramework& QueryCell::Framework() const { return Held(mFramework); }
 
-IQVHostSectionCell& QueryCell::HostSectionCell() const {
-    if (!mSectionCell) throw Error::MissingObject();
-    return *mSectionCell;
-}
+IQVHostSectionCell& QueryCell::HostSectionCell() const { return Held(mSectionCell); }
 
 std::shared_ptr<IQVDatabase> QueryCell::Database() const {
     std::shared_ptr<IQVDatabase> database = Framework().Database();
@@ -169,13 +164,13 @@ QString QueryCell::NamePatternLiteral(IQVDatabase& database, const QString& comp
     const QString lower = target.toLower();
     const QString wildcard = database.WildcardText(0);
     QString pattern;
-    if (comparison == QLatin1String("contains")) {
+    if (comparison == kComparisonContains) {
         pattern = wildcard + lower + wildcard;
-    } else if (comparison == QLatin1String("is")) {
+    } else if (comparison == kComparisonIs) {
         pattern = lower;
-    } else if (comparison == QLatin1String("starts with")) {
+    } else if (comparison == kComparisonStartsWith) {
         pattern = lower + wildcard;
-    } else if (comparison == QLatin1String("ends with")) {
+    } else if (comparison == kComparisonEndsWith) {
         pattern = wildcard + lower;
     } else {
         return QString();

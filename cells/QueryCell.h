@@ -6,7 +6,7 @@
 #include <memory>
 #include <pugixml.hpp>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSectionCell.h"
 #include "qvsearch/Types.h"

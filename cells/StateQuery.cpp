@@ -193,25 +193,23 @@ void StateQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
             database->TableAlias(QStringLiteral("vs2")) + QStringLiteral(" WHERE action_date <") +
             end + QStringLiteral(" AND NOT ") + noTransition +
             QStringLiteral(" AND vs2.collection_key = vs1.collection_key)");
+    // The collections without a transition before the end of the day and with a version before
+    // it, from the facts the host keeps per collection (docs/host-schema.md): no transition at
+    // all or a first one at or after the end, and an earliest version before the end.
     text += QStringLiteral(")") + QStringLiteral(" UNION ") +
-            QStringLiteral(" SELECT section_set_key FROM ELN_collections");
+            QStringLiteral(" SELECT section_set_key FROM ELN_collections, QV_collection_facts");
     text +=
-        QStringLiteral(" WHERE (collection_type_key IN") +
+        QStringLiteral(
+            " WHERE QV_collection_facts.collection_key = ELN_collections.section_set_key") +
+        QStringLiteral(" AND (collection_type_key IN") +
         QStringLiteral(" (SELECT section_set_key FROM ELN_collection_types, ELN_states WHERE ") +
         nameCondition() +
         QStringLiteral(
             " AND ELN_states.position = 1 AND ELN_states.collection_type_key = "
             "ELN_collection_types.section_set_key))");
-    text += QStringLiteral(
-                " AND ((SELECT count(1) FROM QVA_versions WHERE QVA_versions.collection_key = "
-                "ELN_collections.section_set_key") +
-            QStringLiteral(" AND NOT ") + noTransition + QStringLiteral(") = 0");
-    text += QStringLiteral(" OR ") + QStringLiteral("(SELECT MIN(action_date) FROM QVA_versions") +
-            QStringLiteral(" WHERE QVA_versions.collection_key = ELN_collections.section_set_key") +
-            QStringLiteral(" AND NOT ") + noTransition + QStringLiteral(") >= ") + end +
-            QStringLiteral(")");
-    text += QStringLiteral(" AND (SELECT MIN(action_date)") + QStringLiteral(" FROM QVA_versions") +
-            QStringLiteral(" WHERE collection_key = ELN_collections.section_set_key) < ") + end;
+    text += QStringLiteral(" AND (") + database->IsNullTest(QStringLiteral("first_transition")) +
+            QStringLiteral(" OR first_transition >= ") + end +
+            QStringLiteral(") AND first_action < ") + end;
     clause = text;
 }
 

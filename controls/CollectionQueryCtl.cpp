@@ -9,6 +9,7 @@
 
 #include "cells/CollectionQuery.h"
 #include "controls/cCollectionQueryCtl.h"
+#include "qvsearch/CriteriaWords.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/DateUtils.h"
@@ -50,11 +51,6 @@ struct CollectionQueryDateDef {
 };
 
 namespace {
-
-const QStringList kNameComparisons = {QStringLiteral("contains"), QStringLiteral("is"),
-                                      QStringLiteral("starts with"), QStringLiteral("ends with")};
-const QStringList kDateComparisons = {QStringLiteral("is"), QStringLiteral("is before"),
-                                      QStringLiteral("is after")};
 
 const QString kLockTitle = QStringLiteral("Error Locking for Writing");
 const QString kTextTitle = QStringLiteral("Error Changing Text");
@@ -272,12 +268,12 @@ void CollectionQueryCtl::ShowDate(const DateCriterion& c) {
 
 void CollectionQueryCtl::FillLists() {
     if (mNameComboBox->count() > 0) return;
-    for (const TextCriterion& c : mTexts) FillListWhenEmpty(c.list, kNameComparisons);
-    for (const DateCriterion& c : mDates) FillListWhenEmpty(c.list, kDateComparisons);
+    for (const TextCriterion& c : mTexts) FillListWhenEmpty(c.list, WordList(kNameComparisons));
+    for (const DateCriterion& c : mDates) FillListWhenEmpty(c.list, WordList(kDateComparisons));
 }
 
 void CollectionQueryCtl::Load() {
-    IQVHostSectionCell* host = HostCell();
+    const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     mCell = host ? QueryInterface<CollectionQuery>(host->Object()) : nullptr;
     if (host) mOwnerNamesShown = host->OwnerNamesShown();
     ShowText(mTexts[1]);
@@ -290,7 +286,7 @@ void CollectionQueryCtl::LoadText(const TextCriterion& c) {
     const bool on = (*mCell.*c.def->isOn)();
     c.check->setChecked(on);
     ShowText(c);
-    ShowComparison(c.list, on ? (*mCell.*c.def->comparison)() : QStringLiteral("is"));
+    ShowComparison(c.list, on ? (*mCell.*c.def->comparison)() : QString(kComparisonIs));
     c.text->setText(on ? (*mCell.*c.def->target)() : QString());
 }
 
@@ -298,7 +294,7 @@ void CollectionQueryCtl::LoadDate(DateCriterion& c) {
     const bool on = (*mCell.*c.def->isOn)();
     c.check->setChecked(on);
     ShowDate(c);
-    ShowComparison(c.list, on ? (*mCell.*c.def->comparison)() : QStringLiteral("is"));
+    ShowComparison(c.list, on ? (*mCell.*c.def->comparison)() : QString(kComparisonIs));
     if (on) {
         c.editor.ShowStored(*(*mCell.*c.def->target)());
     } else {
@@ -319,7 +315,7 @@ std::shared_ptr<qvsearch::cCollectionQueryCtl> CollectionQueryCtl::cCollectionQu
 
 void CollectionQueryCtl::Validate() {
     if (!mCell) return;
-    const bool savedBefore = HostCell()->Saved();
+    const bool savedBefore = HostCell().Saved();
     for (const TextCriterion& c : mTexts) {
         (*mCell.*c.def->setOn)(c.check->isChecked());
         (*mCell.*c.def->setComparison)(c.list->currentText());
@@ -352,7 +348,7 @@ bool CollectionQueryCtl::DateShowsCell(const DateCriterion& c) const {
 }
 
 bool CollectionQueryCtl::Saved() {
-    IQVHostSectionCell* host = HostCell();
+    const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     if (!host) return true;
     if (!host->Saved()) return false;
     if (!mCell) return true;

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "engine/CollectionSearchEngine.h"
+#include "core/TargetTypeSource.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
@@ -119,8 +119,7 @@ void CollectionsResultsCtl::ShowResults(const XmlNodeList& /*results*/) {
     if (!mSearch) throw Error::MissingObject(kShowResultsSource);
     const std::shared_ptr<IQVSearchEngine> searchEngine = mSearch->Engine();
     if (!searchEngine) throw Error::MissingObject(kShowResultsSource);
-    const std::shared_ptr<CollectionSearchEngine> engine =
-        CollectionSearchEngine::OfEngineObject(searchEngine->Object());
+    const auto engine = QueryInterface<TargetTypeSource>(searchEngine->Object());
     if (!engine) throw Error::TypeMismatch(kShowResultsSource);
     const std::shared_ptr<IQVCollectionType> targetType = engine->TargetType();
     if (!targetType) {

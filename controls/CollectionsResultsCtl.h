@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
 #include "qvsearch/IQVFieldCtl.h"
 #include "qvsearch/IQVResultsCtl.h"
 

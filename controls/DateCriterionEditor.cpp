@@ -90,7 +90,7 @@ void DateCriterionEditor::SelectBiasQuietly(int16_t bias) {
 
 void DateCriterionEditor::SelectBiasOfPickedDate() {
     if (!HasDate()) return;
-    SelectBias(static_cast<int16_t>(TimeZoneBiasAt(Value())));
+    SelectBiasQuietly(static_cast<int16_t>(TimeZoneBiasAt(Value())));
 }
 
 std::shared_ptr<IQVDate> DateCriterionEditor::NewTarget(IQVFramework& framework) const {

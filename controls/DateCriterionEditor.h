@@ -52,7 +52,9 @@ public:
     // The same without running the list's handlers.
     void SelectBiasQuietly(int16_t bias);
     // The bias of a new date: the machine's bias in force on the picker's date (nothing for a
-    // picker without a date).
+    // picker without a date). Runs none of the list's handlers: the bias goes with the date the
+    // user picked, which reaches the cell when the control is validated, and the change of the
+    // date has asked for the lock already.
     void SelectBiasOfPickedDate();
 
     // A new date object for the cell: the picker's date and the selected bias, or the zero date

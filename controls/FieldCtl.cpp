@@ -12,6 +12,7 @@
 
 #include "controls/DateCriterionEditor.h"
 #include "controls/EventFilter.h"
+#include "qvsearch/Error.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/ErrorUtils.h"
@@ -77,6 +78,10 @@ void FieldCtl::Initialize(std::shared_ptr<IQVFieldCtlSite> site,
 }
 
 void FieldCtl::Terminate() { mSite.reset(); }
+
+IQVHostSectionCell& FieldCtl::HostCell() const { return Held(mSectionCell); }
+
+IQVFieldCtlSite& FieldCtl::Site() const { return Held(mSite); }
 
 std::shared_ptr<IQVHostSectionCell> FieldCtl::SectionCell() { return mSectionCell; }
 
@@ -274,6 +279,11 @@ void FieldCtl::BiasPicked(DateCriterionEditor& editor, const std::shared_ptr<IQV
                           const std::function<void(const std::shared_ptr<IQVDate>&)>& setTarget) {
     const std::optional<int16_t> bias = editor.SelectedBias();
     if (mLoading || !bias || *bias == stored->Bias()) return;
+    // A cell that may not be edited (a past version) keeps its bias whatever the list shows.
+    if (!mSectionCell || !mSectionCell->Editing()) {
+        editor.SelectBiasQuietly(stored->Bias());
+        return;
+    }
     const bool kept = AskWriteLock(
         true, [] { return QStringLiteral("Error Locking for Writing"); },
         [&] { editor.SelectBiasQuietly(stored->Bias()); });

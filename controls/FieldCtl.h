@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVFieldCtl.h"
 
@@ -121,10 +121,12 @@ protected:
     static void SetListLocked(QComboBox* list, bool locked);
     static bool IsListLocked(const QComboBox* list);
 
-    // The host objects; null when absent.
-    IQVHostSectionCell* HostCell() const { return mSectionCell.get(); }
+    // The host objects: X() raises the missing-object error (91) when the object is absent,
+    // XPtr() is null then.
+    IQVHostSectionCell& HostCell() const;
     const std::shared_ptr<IQVHostSectionCell>& HostCellPtr() const { return mSectionCell; }
-    IQVFieldCtlSite* Site() const { return mSite.get(); }
+    IQVFieldCtlSite& Site() const;
+    const std::shared_ptr<IQVFieldCtlSite>& SitePtr() const { return mSite; }
     // The host section cell's framework; null without a host section cell.
     std::shared_ptr<IQVFramework> CellFramework() const;
     bool Loading() const { return mLoading; }
@@ -150,7 +152,8 @@ protected:
     // picked takes the bias in force on that day in its bias list.
     void DatePicked(DateCriterionEditor& editor, const std::shared_ptr<IQVDate>& stored);
     // After the user changed a bias list (editor): nothing while loading or when the selected
-    // bias is the stored date's; else the write-lock steps (a refused lock selects the stored
+    // bias is the stored date's; a cell that may not be edited gets its stored bias selected
+    // again; else the write-lock steps (a refused lock selects the stored
     // bias again) and, when the change stands, setTarget with a new date object holding the
     // stored date and the new bias, so that the cell stores it and is no longer saved. A failure
     // there is reported (ReportError) with the title "Error Changing Time Zone".

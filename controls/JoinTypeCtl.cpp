@@ -33,7 +33,7 @@ void JoinTypeCtl::FillLists() {
 }
 
 void JoinTypeCtl::Load() {
-    IQVHostSectionCell* host = HostCell();
+    const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     mCell = host ? QueryInterface<JoinType>(host->Object()) : nullptr;
     if (!host) return;
     mListBox->setVisible(host->Editing() && !host->HistoryAction().has_value());
@@ -49,10 +49,11 @@ void JoinTypeCtl::Validate() {
 }
 
 bool JoinTypeCtl::Saved() {
-    IQVHostSectionCell* host = HostCell();
+    const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     if (!host) return true;
     if (!host->Saved()) return false;
-    return !mCell || mCell->Value() == mListBox->currentIndex();
+    // A list that selects nothing shows a stored value outside the list, which Validate keeps.
+    return !mCell || mListBox->currentIndex() < 0 || mCell->Value() == mListBox->currentIndex();
 }
 
 void JoinTypeCtl::Render(QTextCursor& range) {

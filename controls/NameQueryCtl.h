@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controls/FieldCtl.h"
+#include "qvsearch/CriteriaWords.h"
 #include "qvsearch/IQVHostModel.h"
 #include "util/WidgetFontObject.h"
 
@@ -34,7 +35,7 @@ public:
     // IQVFieldCtl
     void Validate() override {
         if (!mCell) return;
-        const bool savedBefore = HostCell()->Saved();
+        const bool savedBefore = HostCell().Saved();
         mCell->SetIsSearch(mCheckBox->isChecked());
         mCell->SetNameComparison(mNameComparisonComboBox->currentText());
         mCell->SetTargetName(mNameTextBox->text());
@@ -43,7 +44,7 @@ public:
     }
 
     bool Saved() override {
-        IQVHostSectionCell* host = HostCell();
+        const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
         if (!host) return true;
         if (!host->Saved()) return false;
         if (!mCell) return true;
@@ -103,24 +104,21 @@ protected:
     virtual bool ShowsMore(Cell& /*cell*/) const { return true; }
 
     void FillLists() override {
-        FillListWhenEmpty(mNameComparisonComboBox,
-                          {QStringLiteral("contains"), QStringLiteral("is"),
-                           QStringLiteral("starts with"), QStringLiteral("ends with")});
+        FillListWhenEmpty(mNameComparisonComboBox, WordList(kNameComparisons));
     }
 
     void Load() override {
-        IQVHostSectionCell* host = HostCell();
+        const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
         mCell = host ? QueryInterface<Cell>(host->Object()) : nullptr;
         if (!mCell) return;
         const bool on = mCell->IsSearch();
         mCheckBox->setChecked(on);
         ShowCriterion();
         ShowComparison(mNameComparisonComboBox,
-                       on ? mCell->NameComparison() : QStringLiteral("is"));
+                       on ? mCell->NameComparison() : QString(kComparisonIs));
         mNameTextBox->setText(on ? mCell->TargetName() : QString());
         LoadMore(*mCell, on);
-        if (!Site()) throw Error::MissingObject();
-        ApplyEditable(Site()->IsEditable(HostCellPtr()));
+        ApplyEditable(Site().IsEditable(HostCellPtr()));
     }
 
     QCheckBox* const mCheckBox;

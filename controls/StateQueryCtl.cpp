@@ -79,7 +79,7 @@ void StateQueryCtl::CheckToggled() {
     if (cell && !Loading() && mStateCheckBox->isChecked() && !cell->IsSearch()) {
         mTargetDate.SelectBiasOfPickedDate();
     }
-    if (Site()) Site()->SizeChanged();
+    if (SitePtr()) SitePtr()->SizeChanged();
 }
 
 void StateQueryCtl::LoadMore(StateQuery& cell, bool on) {
@@ -93,6 +93,7 @@ void StateQueryCtl::LoadMore(StateQuery& cell, bool on) {
 void StateQueryCtl::ApplyEditable(bool editable) {
     NameQueryCtl::ApplyEditable(editable);
     mTargetDateCtl->setEnabled(editable);
+    SetListLocked(mTargetBiasComboBox, !editable);
 }
 
 void StateQueryCtl::ValidateMore(StateQuery& cell) {

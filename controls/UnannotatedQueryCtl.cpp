@@ -28,7 +28,7 @@ UnannotatedQueryCtl::UnannotatedQueryCtl()
 }
 
 void UnannotatedQueryCtl::Load() {
-    IQVHostSectionCell* host = HostCell();
+    const std::shared_ptr<IQVHostSectionCell>& host = HostCellPtr();
     mCell = host ? QueryInterface<UnannotatedQuery>(host->Object()) : nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
 
 namespace qvsearch {
 

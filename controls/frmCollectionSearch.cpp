@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "engine/CollectionSearchEngine.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
@@ -42,17 +41,14 @@ frmCollectionSearch::frmCollectionSearch() : ConfirmDialog(QStringLiteral("frmCo
 
 frmCollectionSearch::~frmCollectionSearch() = default;
 
-void frmCollectionSearch::Initialize(CollectionSearchEngine& engine,
+void frmCollectionSearch::Initialize(const QString& title,
+                                     const std::shared_ptr<IQVCollectionType>& target,
                                      std::shared_ptr<IQVFramework> framework) {
-    mEngine = &engine;
     mFramework = std::move(framework);
     if (!mFramework) throw Error::MissingObject();
-    const std::shared_ptr<IQVSearch> search = engine.HostSearch();
-    if (!search) throw Error::MissingObject();
-    setWindowTitle(search->Title());
+    setWindowTitle(title);
 
     mTargetCollectionTypeComboBox->clear();
-    const std::shared_ptr<IQVCollectionType> target = engine.TargetType();
     if (!target) mTargetCollectionTypeComboBox->addItem(QString(), QVariant(0));
     const std::shared_ptr<IQVCollectionTypes> types = mFramework->CollectionTypes();
     if (!types) throw Error::MissingObject();

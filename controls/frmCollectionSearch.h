@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 
@@ -10,7 +11,7 @@ class QLabel;
 
 namespace qvsearch {
 
-class CollectionSearchEngine;
+class IQVCollectionType;
 class IQVFramework;
 
 // The modal dialog in which the user picks the target collection type of a search engine: the
@@ -25,11 +26,12 @@ public:
     static std::unique_ptr<frmCollectionSearch> Create();
     ~frmCollectionSearch() override;
 
-    // Caption: the title of the engine's search. One entry per collection type of the
-    // framework, in the framework's order, each with its key as item data; the engine's target
-    // type is selected. An engine without a resolved target type gets an empty first entry
-    // (item data 0), selected. The engine is borrowed until the dialog is deleted.
-    void Initialize(CollectionSearchEngine& engine, std::shared_ptr<IQVFramework> framework);
+    // Caption: title, the title of the engine's search. One entry per collection type of the
+    // framework, in the framework's order, each with its key as item data; target, the engine's
+    // resolved target type, is selected. Without a target an empty first entry (item data 0)
+    // comes first, selected.
+    void Initialize(const QString& title, const std::shared_ptr<IQVCollectionType>& target,
+                    std::shared_ptr<IQVFramework> framework);
     // The item data of the selected entry; 0 when none is selected.
     int32_t NewTargetCollectionTypeKey() const;
 
@@ -40,7 +42,6 @@ private:
     QLabel* mTargetCollectionTypeLabel = nullptr;
     QComboBox* mTargetCollectionTypeComboBox = nullptr;
 
-    CollectionSearchEngine* mEngine = nullptr;
     std::shared_ptr<IQVFramework> mFramework;
 };
 

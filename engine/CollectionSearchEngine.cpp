@@ -9,7 +9,6 @@
 #include "engine/HitListWriter.h"
 #include "engine/SearchContext.h"
 #include "engine/SearchStatement.h"
-#include "engine/SectionSearchEngine.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
@@ -70,7 +69,7 @@ void CollectionSearchEngine::InitializeBody(std::shared_ptr<IQVFramework> framew
         }
         return;
     }
-    const QString stored = HostSearchRef().ConfigXml();
+    const QString stored = HostSearch().ConfigXml();
     if (stored.isEmpty()) return;
     pugi::xml_document document;
     const QByteArray text = stored.toUtf8();
@@ -78,15 +77,6 @@ void CollectionSearchEngine::InitializeBody(std::shared_ptr<IQVFramework> framew
     if (!document.load_buffer(text.constData(), static_cast<size_t>(text.size()))) return;
     mConfiguration.Read(document.document_element(),
                         TargetTypeConfiguration::ReadMode::kInitialize);
-}
-
-std::shared_ptr<CollectionSearchEngine> CollectionSearchEngine::OfEngineObject(
-    const std::shared_ptr<IQVUnknown>& object) {
-    if (auto engine = std::dynamic_pointer_cast<CollectionSearchEngine>(object)) return engine;
-    if (const auto sectionEngine = std::dynamic_pointer_cast<SectionSearchEngine>(object)) {
-        return sectionEngine->Engine().SharedAs<CollectionSearchEngine>();
-    }
-    return nullptr;
 }
 
 std::shared_ptr<IQVCollectionType> CollectionSearchEngine::TargetType() {
@@ -153,10 +143,10 @@ void CollectionSearchEngine::Search(std::shared_ptr<IQVResultsCtl> resultsContro
     pugi::xml_node command = builder->CreateCommand(request, QStringLiteral("search"));
     XMLAppendPath(command.append_child("object"), QVariant(0));
 
-    const std::shared_ptr<IQVForm> form = HostSearchRef().Form();
+    const std::shared_ptr<IQVForm> form = HostSearch().Form();
     if (!form) throw Error::MissingObject();
-    if (const std::optional<int32_t> joinType = FormJoinType(*form)) {
-        command.append_attribute("joinType").set_value(*joinType);
+    if (const std::optional<JoinTypeEnum> joinType = FormJoinType(*form)) {
+        command.append_attribute("joinType").set_value(static_cast<int32_t>(*joinType));
     }
 
     mFormOfSearch = form;
@@ -190,11 +180,12 @@ void CollectionSearchEngine::Properties() {
     std::unique_ptr<frmCollectionSearch> dialog;
     try {
         dialog = frmCollectionSearch::Create();
-        dialog->Initialize(*this, mFramework);
+        const QString title = HostSearch().Title();
+        dialog->Initialize(title, TargetType(), mFramework);
         dialog->exec();
         if (dialog->IsOK()) {
             SetTargetTypeKey(dialog->NewTargetCollectionTypeKey());
-            const std::shared_ptr<IQVConfigurationSaver> saver = HostSearchRef().CollectionType();
+            const std::shared_ptr<IQVConfigurationSaver> saver = HostSearch().CollectionType();
             if (!saver) throw Error::MissingObject();
             saver->SaveConfigurationObject(
                 SharedAs<IQVConfigurationObject>(),
@@ -208,7 +199,7 @@ void CollectionSearchEngine::Properties() {
 // --- IQVObject -------------------------------------------------------------------------------
 
 QString CollectionSearchEngine::Description(const QVariant& arg) {
-    const std::shared_ptr<IQVObject> object = HostSearchRef().QVObject();
+    const std::shared_ptr<IQVObject> object = HostSearch().QVObject();
     if (!object) throw Error::MissingObject();
     return object->Description(arg);
 }
@@ -216,7 +207,7 @@ QString CollectionSearchEngine::Description(const QVariant& arg) {
 void CollectionSearchEngine::Save(pugi::xml_node element, const QVariant& /*other*/) {
     mConfiguration.Read(element, TargetTypeConfiguration::ReadMode::kXml);
     if (mConfiguration.Saved()) return;
-    HostSearchRef().NotifySaving(QVObject());
+    HostSearch().NotifySaving(QVObject());
     StoreConfiguration();
     mConfiguration.SetSaved(true);
 }
@@ -233,7 +224,7 @@ void CollectionSearchEngine::XMLAppendData(pugi::xml_node parent, const QString&
 }
 
 pugi::xml_node CollectionSearchEngine::XMLAppendPath(pugi::xml_node parent, const QVariant& arg) {
-    const std::shared_ptr<IQVObject> object = HostSearchRef().QVObject();
+    const std::shared_ptr<IQVObject> object = HostSearch().QVObject();
     if (!object) throw Error::MissingObject();
     return object->XMLAppendPath(parent, arg).append_child("tag");
 }
@@ -296,8 +287,12 @@ pugi::xml_node CollectionSearchEngine::XMLSearch(pugi::xml_node command,
     pugi::xml_node answer = AppendAnswer(result, "search");
     try {
         const pugi::xml_attribute joinAttribute = command.attribute("joinType");
-        const int32_t joinType =
-            joinAttribute ? ToInt32(QString::fromUtf8(joinAttribute.value())) : kJoinTypeReplace;
+        // Any number is passed on: one that names no join type fails where the hits are
+        // combined, inside the transaction.
+        const JoinTypeEnum joinType =
+            joinAttribute
+                ? static_cast<JoinTypeEnum>(ToInt32(QString::fromUtf8(joinAttribute.value())))
+                : kJoinTypeReplace;
         AppendQueryResults(joinType, answer);
     } catch (...) {
         RaiseWithPrefix(QStringLiteral("CollectionSearchEngine::XMLSearch/"));
@@ -339,7 +334,7 @@ pugi::xml_node CollectionSearchEngine::XMLSaveSearchResults(pugi::xml_node comma
     return answer;
 }
 
-void CollectionSearchEngine::AppendQueryResults(int32_t joinType,
+void CollectionSearchEngine::AppendQueryResults(JoinTypeEnum joinType,
                                                 pugi::xml_node /*searchElement*/) {
     QString status;
     try {
@@ -348,8 +343,7 @@ void CollectionSearchEngine::AppendQueryResults(int32_t joinType,
         IQVDatabase& database = *held;
         const std::shared_ptr<IQVSession> session = framework.Session();
         if (!session) throw Error::MissingObject();
-        const std::shared_ptr<IQVForm> form =
-            mFormOfSearch ? mFormOfSearch : HostSearchRef().Form();
+        const std::shared_ptr<IQVForm> form = mFormOfSearch ? mFormOfSearch : HostSearch().Form();
         if (!form) throw Error::MissingObject();
 
         const SearchContext context{database,
@@ -376,15 +370,9 @@ void CollectionSearchEngine::AppendQueryResults(int32_t joinType,
 
 // --- Private ---------------------------------------------------------------------------------
 
-IQVFramework& CollectionSearchEngine::Framework() const {
-    if (!mFramework) throw Error::MissingObject();
-    return *mFramework;
-}
+IQVFramework& CollectionSearchEngine::Framework() const { return Held(mFramework); }
 
-IQVSearch& CollectionSearchEngine::HostSearchRef() const {
-    if (!mSearch) throw Error::MissingObject();
-    return *mSearch;
-}
+IQVSearch& CollectionSearchEngine::HostSearch() const { return Held(mSearch); }
 
 std::shared_ptr<IQVDatabase> CollectionSearchEngine::Database() const {
     std::shared_ptr<IQVDatabase> database = Framework().Database();
@@ -407,8 +395,7 @@ void CollectionSearchEngine::StoreConfiguration() {
         assignment = QStringLiteral(" config_xml = NULL");
     }
     database.Execute(QStringLiteral("UPDATE ELN_searches") + QStringLiteral(" SET ") + assignment +
-                     QStringLiteral(" WHERE primary_key = ") +
-                     QString::number(HostSearchRef().Key()));
+                     QStringLiteral(" WHERE primary_key = ") + QString::number(HostSearch().Key()));
 }
 
 }  // namespace qvsearch

@@ -6,7 +6,8 @@
 #include <memory>
 #include <pugixml.hpp>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
+#include "core/TargetTypeSource.h"
 #include "engine/TargetTypeConfiguration.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVObject.h"
@@ -31,15 +32,11 @@ class IQVSearch;
 class CollectionSearchEngine : public ComponentObject,
                                public IQVSearchEngine,
                                public IQVObject,
-                               public IQVConfigurationObject {
+                               public IQVConfigurationObject,
+                               public TargetTypeSource {
 public:
     CollectionSearchEngine();
     ~CollectionSearchEngine() override;
-
-    // The collection engine behind a search engine's Object(): the object itself, or the engine
-    // a section search engine holds (created when it has none). Null for any other object.
-    static std::shared_ptr<CollectionSearchEngine> OfEngineObject(
-        const std::shared_ptr<IQVUnknown>& object);
 
     // Own interface. Terminate is also IQVSearchEngine::Terminate; never throws.
     void Terminate() override;
@@ -50,13 +47,12 @@ public:
     // Initialize without touching IsSectionSearch.
     void InitializeBody(std::shared_ptr<IQVFramework> framework, std::shared_ptr<IQVSearch> search,
                         const DataArg& data);
-    std::shared_ptr<IQVSearch> HostSearch() const { return mSearch; }
     int32_t TargetTypeKey() const { return mConfiguration.Key(); }
     void SetTargetTypeKey(int32_t key) { mConfiguration.SetKey(key); }
     QString TargetTypeName() const { return mConfiguration.Name(); }
-    // The target collection type, resolved through the framework's collection types and cached;
-    // null when there is none.
-    std::shared_ptr<IQVCollectionType> TargetType();
+    // TargetTypeSource: the target collection type, resolved through the framework's collection
+    // types and cached; null when there is none.
+    std::shared_ptr<IQVCollectionType> TargetType() override;
     bool Saved() const { return mConfiguration.Saved(); }
     // The result nodes of the last Search; empty before the first.
     const XmlNodeList& LastResults() const { return mLastResults; }
@@ -95,6 +91,7 @@ public:
     void AppendSaveCommand(pugi::xml_document& commands) override;
     void SaveCompleted() override;
 
+private:
     // Command handlers; each returns its answer element, appended to result's root element.
     pugi::xml_node XMLSearch(pugi::xml_node command, pugi::xml_document& result);
     pugi::xml_node XMLSaveSearchResults(pugi::xml_node command, pugi::xml_document& result);
@@ -102,11 +99,11 @@ public:
     // Runs one search of the form and combines its hits with the session's previous ones as
     // joinType says. The whole change of the hit list is one transaction of the host connection:
     // on an error the session's hits are what they were before.
-    void AppendQueryResults(int32_t joinType, pugi::xml_node searchElement);
+    void AppendQueryResults(JoinTypeEnum joinType, pugi::xml_node searchElement);
 
-private:
+    // Host objects; each raises the missing-object error (91) when the reference is empty.
     IQVFramework& Framework() const;
-    IQVSearch& HostSearchRef() const;
+    IQVSearch& HostSearch() const;
     std::shared_ptr<IQVDatabase> Database() const;
     // Writes the configuration into ELN_searches.config_xml of the search's row.
     void StoreConfiguration();

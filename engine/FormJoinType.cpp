@@ -10,7 +10,7 @@
 
 namespace qvsearch {
 
-std::optional<int32_t> FormJoinType(IQVForm& form) {
+std::optional<JoinTypeEnum> FormJoinType(IQVForm& form) {
     if (form.SectionCount() < 1) return std::nullopt;
     const std::shared_ptr<IQVSection> section = form.Section(1);
     if (!section) throw Error::MissingObject();
@@ -28,7 +28,7 @@ std::optional<int32_t> FormJoinType(IQVForm& form) {
         if (!cell) throw Error::MissingObject();
         const std::shared_ptr<IQVUnknown> object = cell->Object();
         if (const auto joinType = QueryInterface<JoinType>(object)) {
-            return static_cast<int32_t>(joinType->Value());
+            return joinType->Value();
         }
         throw Error::TypeMismatch(QString(),
                                   QStringLiteral("the cell of the join type field is not a "

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "qvsearch/Types.h"
+
 namespace qvsearch {
 
 class IQVForm;
@@ -12,6 +14,6 @@ class IQVForm;
 // "JoinTypeField". Nothing when the form has no section or its first section has no join type
 // field; the search then replaces the previous hits. Raises error 13 when that field's cell is
 // not a join type cell.
-std::optional<int32_t> FormJoinType(IQVForm& form);
+std::optional<JoinTypeEnum> FormJoinType(IQVForm& form);
 
 }  // namespace qvsearch

@@ -1,6 +1,5 @@
 #include "engine/HitListWriter.h"
 
-#include "engine/ConnectionTransaction.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/Types.h"
@@ -33,16 +32,17 @@ HitListWriter::HitListWriter(const SearchContext& context)
 void HitListWriter::Write(const QString& statement, IQVCommand& command, QString& status) const {
     status = mContext.sectionSearch ? QStringLiteral("creating section record set")
                                     : QStringLiteral("creating collection record set");
-    ConnectionTransaction transaction(mContext.database.Connection());
+    const std::shared_ptr<IQVConnection> connection = mContext.database.Connection();
+    if (!connection) throw Error::MissingObject();
     try {
-        ClearScratch();
-        ConvertLevel();
-        const QString finalStatement = SetAsideAndJoin(statement);
-        RunFinal(finalStatement, command);
-        ClearScratch();
-        transaction.Commit();
+        connection->WriteHitList(mContext.sessionKey, [&]() {
+            ClearScratch();
+            ConvertLevel();
+            const QString finalStatement = SetAsideAndJoin(statement);
+            RunFinal(finalStatement, command);
+            ClearScratch();
+        });
     } catch (...) {
-        transaction.Rollback();
         // The rollback restored the scratch table as the search found it; empty it all the same
         // so that no later search of this connection reads stale rows. A failure here must not
         // hide the error being reported.
@@ -56,7 +56,7 @@ void HitListWriter::Write(const QString& statement, IQVCommand& command, QString
 
 void HitListWriter::ConvertLevel() const {
     IQVDatabase& database = mContext.database;
-    const int32_t joinType = mContext.joinType;
+    const JoinTypeEnum joinType = mContext.joinType;
     // Replace clears the previous hits; refining and excluding by collection group them by
     // collection, which serves either level.
     const bool needsLevel = joinType != kJoinTypeReplace &&

@@ -14,8 +14,9 @@ class IQVCommand;
 // the final INSERT. The scratch table is a TEMP table private to the connection; it is emptied
 // before and after every search.
 //
-// Everything runs in one transaction of the host connection: when any statement fails, or the
-// join type is unknown, the session's hit list is left exactly as it was.
+// Everything runs as one hit-list write of the host connection (IQVConnection::WriteHitList): when
+// any statement fails, or the join type is unknown, the session's hit list is left exactly as it
+// was.
 class HitListWriter {
 public:
     explicit HitListWriter(const SearchContext& context);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "qvsearch/Types.h"
+
 namespace qvsearch {
 
 class IQVDatabase;
@@ -14,7 +16,7 @@ struct SearchContext {
     // NOT IN subqueries (kind 2's forms).
     bool setOperators;
     bool sectionSearch;
-    int32_t joinType;
+    JoinTypeEnum joinType;
     int32_t sessionKey;
     // The grantee key of the current user and the host's collection-access view
     // (collection_key, grantee_key): what a section search may show. Unused by collection

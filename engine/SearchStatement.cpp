@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "cells/CollectionRowCondition.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVHostModel.h"
@@ -21,6 +22,19 @@ Error SetClauseError(const QString& typeName, int32_t number, const QString& sou
             QStringLiteral("while calling ") + where + QStringLiteral(": ") + description};
 }
 
+// Runs call, a request to a cell, with its errors located at the cell's SetClause.
+template <typename Call>
+void AtSetClause(const QString& typeName, Call&& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        throw SetClauseError(typeName, error.Number(), error.Source(), error.Description());
+    } catch (const std::exception& error) {
+        throw SetClauseError(typeName, Error::kObjectError, QString(),
+                             QString::fromLocal8Bit(error.what()));
+    }
+}
+
 // Asks the cell object for its clause: in a section search a section-level cell answers into
 // sectionClause; otherwise a collection-level cell answers into collectionClause. Objects that
 // are neither (the join type cell, a plain text cell) leave both empty.
@@ -29,19 +43,21 @@ void AskCell(const std::shared_ptr<IQVUnknown>& object, bool sectionSearch, IQVC
     const auto collectionCell = QueryInterface<IQVCollectionQueryCell>(object);
     const auto sectionCell = sectionSearch ? QueryInterface<IQVSectionQueryCell>(object) : nullptr;
     if (!collectionCell && !sectionCell) return;
-    try {
+    AtSetClause(object->TypeName(), [&]() {
         if (sectionCell) {
             sectionCell->SetClause(command, sectionClause);
         } else {
             collectionCell->SetClause(command, collectionClause);
         }
-    } catch (const Error& error) {
-        throw SetClauseError(object->TypeName(), error.Number(), error.Source(),
-                             error.Description());
-    } catch (const std::exception& error) {
-        throw SetClauseError(object->TypeName(), Error::kObjectError, QString(),
-                             QString::fromLocal8Bit(error.what()));
-    }
+    });
+}
+
+// The row condition of a component cell, its errors located as those of its SetClause.
+QString RowCondition(CollectionRowCondition& cell, const QString& typeName) {
+    QString condition;
+    AtSetClause(typeName,
+                [&]() { condition = cell.RowCondition(QStringLiteral("QVV_collections")); });
+    return condition;
 }
 
 }  // namespace
@@ -95,6 +111,19 @@ SearchStatement::Conditions SearchStatement::GatherConditions(IQVSection& sectio
         if (!cellField) throw Error::MissingObject();
         status = QStringLiteral("getting where clause of cell \"") + cellField->Name() +
                  QLatin1Char('"');
+
+        // In a collection search the component's own cells of a condition on the searched row
+        // give it as such; their clauses would select the same keys.
+        const auto rowCell =
+            sectionSearch ? nullptr : QueryInterface<CollectionRowCondition>(cell->Object());
+        if (rowCell) {
+            const QString condition = RowCondition(*rowCell, cell->Object()->TypeName());
+            if (!condition.isEmpty()) {
+                if (!conditions.row.isEmpty()) conditions.row += QStringLiteral(" AND ");
+                conditions.row += condition;
+            }
+            continue;
+        }
 
         QString collectionClause;
         QString sectionClause;
@@ -159,17 +188,22 @@ QString SearchStatement::SectionLevelSelect(const Conditions& conditions) const 
 QString SearchStatement::CollectionLevelSelect(const Conditions& conditions) const {
     // A collection search asks collection-level cells only and does not apply the access view.
     const bool setOperators = mContext.setOperators;
-    if (conditions.collection.isEmpty()) return QString();
+    if (conditions.collection.isEmpty() && conditions.row.isEmpty()) return QString();
     const QString session = SessionText();
     const QString columns =
         KeyOnly() ? QStringLiteral("section_set_key")
                   : session + QStringLiteral(", QVV_collections.section_set_key, NULL");
     QString select = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM QVV_collections");
-    select += setOperators ? QStringLiteral(" WHERE QVV_collections.section_set_key IN (") +
-                                 conditions.collection + QLatin1Char(')')
-                           : QStringLiteral(" WHERE ") + conditions.collection;
+    QString where = conditions.row;
+    if (!conditions.collection.isEmpty()) {
+        if (!where.isEmpty()) where += QStringLiteral(" AND ");
+        where += setOperators ? QStringLiteral("QVV_collections.section_set_key IN (") +
+                                    conditions.collection + QLatin1Char(')')
+                              : conditions.collection;
+    }
+    select += QStringLiteral(" WHERE ") + where;
     if (setOperators) return select;
-    const int32_t joinType = mContext.joinType;
+    const JoinTypeEnum joinType = mContext.joinType;
     if (joinType == kJoinTypeExcludeByCollection || joinType == kJoinTypeExcludeBySection) {
         select +=
             QStringLiteral(" AND QVV_collections.section_set_key NOT IN ") +
@@ -186,7 +220,7 @@ QString SearchStatement::CollectionLevelSelect(const Conditions& conditions) con
 QString SearchStatement::SessionText() const { return QString::number(mContext.sessionKey); }
 
 bool SearchStatement::KeyOnly() const {
-    const int32_t joinType = mContext.joinType;
+    const JoinTypeEnum joinType = mContext.joinType;
     return !mContext.setOperators &&
            (joinType == kJoinTypeRefineByCollection || joinType == kJoinTypeRefineBySection ||
             joinType == kJoinTypeRemove);

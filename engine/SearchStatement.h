@@ -32,6 +32,9 @@ private:
     struct Conditions {
         QString collection;
         QString section;
+        // Conditions on the searched QVV_collections row itself (collection search only),
+        // joined by AND, from the component's cells that give one.
+        QString row;
     };
 
     // The SELECT of one form section; empty when it sets no condition.

@@ -19,6 +19,10 @@ CollectionSearchEngine& SectionSearchEngine::Engine() {
     return *mEngine;
 }
 
+std::shared_ptr<IQVCollectionType> SectionSearchEngine::TargetType() {
+    return Engine().TargetType();
+}
+
 // --- IQVSearchEngine -------------------------------------------------------------------------
 
 std::shared_ptr<IQVUnknown> SectionSearchEngine::Object() { return SharedAs<IQVUnknown>(); }

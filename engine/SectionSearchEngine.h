@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
+#include "core/TargetTypeSource.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 
@@ -19,7 +20,8 @@ class CollectionSearchEngine;
 class SectionSearchEngine : public ComponentObject,
                             public IQVSearchEngine,
                             public IQVObject,
-                            public IQVConfigurationObject {
+                            public IQVConfigurationObject,
+                            public TargetTypeSource {
 public:
     SectionSearchEngine();
     ~SectionSearchEngine() override;
@@ -29,6 +31,9 @@ public:
 
     // The held engine (created when there is none).
     CollectionSearchEngine& Engine();
+
+    // TargetTypeSource: the held engine's.
+    std::shared_ptr<IQVCollectionType> TargetType() override;
 
     // IQVSearchEngine
     std::shared_ptr<IQVUnknown> Object() override;

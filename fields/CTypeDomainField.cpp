@@ -60,7 +60,7 @@ void CTypeDomainField::LoadSectionCellData(std::shared_ptr<IQVHostSectionCell> /
 
 std::shared_ptr<IQVSectionCell> CTypeDomainField::QVSectionCell(
     std::shared_ptr<IQVHostSectionCell> cell, const DataArg& data) {
-    return CheckedCell(CTypeDomainCell::Create(data, FrameworkRef(), std::move(cell)));
+    return CheckedCell(CTypeDomainCell::Create(data, FrameworkPtr(), std::move(cell)));
 }
 
 void CTypeDomainField::Properties() {
@@ -68,7 +68,7 @@ void CTypeDomainField::Properties() {
     std::unique_ptr<frmCTypeDomain> dialog;
     try {
         dialog = frmCTypeDomain::Create();
-        dialog->Initialize(*this, FrameworkRef());
+        dialog->Initialize(*this, FrameworkPtr());
         dialog->exec();
         if (!dialog->IsOK()) return;
         AssignDomain(dialog->NewCollectionTypes());
@@ -80,7 +80,7 @@ void CTypeDomainField::Properties() {
             QStringLiteral("Saving changes to ") + Description(QVariant(0)));
     } catch (...) {
         ReportCaughtError(QStringLiteral("Error Setting Collection Search Engine Properties"),
-                          FrameworkRef().get());
+                          FrameworkPtr().get());
     }
 }
 

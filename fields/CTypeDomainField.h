@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/CollectionTypeDomain.h"
 #include "fields/QueryField.h"
 #include "qvsearch/IQVObject.h"
 
@@ -15,11 +16,14 @@ class IQVCollectionType;
 // The field object of the collection type domain: the list of collection types every search
 // through this field is restricted to. The domain belongs to the form field, not to a section:
 // it is stored as XML in the field's ELN_fields.config_xml, and the field is the host's
-// configuration object for it. Its cells (CTypeDomainCell) read the domain from here.
+// configuration object for it. Its cells (CTypeDomainCell) read the domain from here, through
+// CollectionTypeDomain.
 //
 // Configuration XML: "cTypeDomainField" with one "collectionType" child per entry, carrying
 // "key" (stored form) or "name" (export form, portable between databases).
-class CTypeDomainField : public QueryField, public IQVConfigurationObject {
+class CTypeDomainField : public QueryField,
+                         public IQVConfigurationObject,
+                         public CollectionTypeDomain {
 public:
     CTypeDomainField();
 
@@ -53,12 +57,12 @@ public:
     void AppendSaveCommand(pugi::xml_document& commands) override;
     void SaveCompleted() override;
 
-    // Package-internal, for the domain cell and the dialog.
+    // CollectionTypeDomain, for the domain cell and the dialog.
+    std::vector<std::shared_ptr<IQVCollectionType>> Domain() override;
+
+    // Package-internal, for the dialog.
     bool Saved() const { return mSaved; }
-    // The resolved domain in stored order: the host's collection types, each found by its key
-    // or name; an entry that names no collection type any more is dropped.
-    std::vector<std::shared_ptr<IQVCollectionType>> Domain();
-    std::shared_ptr<IQVFieldDef> FieldDefinition() const { return FieldDefRef(); }
+    using QueryField::FieldDefPtr;
 
 private:
     // One domain entry as stored: by name (key 0) or by key (empty name).

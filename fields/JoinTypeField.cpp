@@ -10,10 +10,10 @@ JoinTypeField::JoinTypeField() : QueryField("JoinTypeField", "joinTypeField") {}
 
 std::shared_ptr<IQVSectionCell> JoinTypeField::QVSectionCell(
     std::shared_ptr<IQVHostSectionCell> cell, const DataArg& data) {
-    if (!data.IsNothing()) return CheckedCell(JoinType::Create(data, FrameworkRef(), cell));
+    if (!data.IsNothing()) return CheckedCell(JoinType::Create(data, FrameworkPtr(), cell));
     // No row and no host request is read in any access mode: the cell starts at Replace.
     Framework().AccessMode();
-    return CheckedCell(JoinType::Create(DataArg(), FrameworkRef(), cell));
+    return CheckedCell(JoinType::Create(DataArg(), FrameworkPtr(), cell));
 }
 
 std::vector<int32_t> JoinTypeField::CreateVersionKeySet(int32_t sectionKey) {

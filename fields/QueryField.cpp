@@ -126,7 +126,7 @@ pugi::xml_node QueryField::XMLDoCommand(pugi::xml_node, pugi::xml_document&) {
 std::shared_ptr<IQVSectionCell> QueryField::NewTableCell(
     const std::shared_ptr<IQVHostSectionCell>& cell, const DataArg& data,
     const CriteriaTables& tables, const CellMaker& make) {
-    if (!data.IsNothing()) return CheckedCell(make(data, FrameworkRef(), cell));
+    if (!data.IsNothing()) return CheckedCell(make(data, FrameworkPtr(), cell));
     if (!cell) throw Error::MissingObject();
 
     if (Framework().AccessMode() == kAccessModeDirect) {
@@ -161,7 +161,7 @@ std::shared_ptr<IQVSectionCell> QueryField::NewTableCell(
                 {{QStringLiteral(":sKey"), sectionKey}, {QStringLiteral(":fKey"), fieldKey}});
         }
         if (!row) throw Error::MissingObject();
-        return CheckedCell(make(DataArg(row), FrameworkRef(), cell));
+        return CheckedCell(make(DataArg(row), FrameworkPtr(), cell));
     }
 
     // Other access modes: the host answers a "getData" command addressed to the section cell.
@@ -178,7 +178,7 @@ std::shared_ptr<IQVSectionCell> QueryField::NewTableCell(
     if (!reply) throw Error::MissingObject();
     // A reply without the cell's element leaves the cell no data: its initialisation raises 91.
     const pugi::xml_node node = reply->select_node(tables.replyPath).node();
-    return CheckedCell(make(DataArg(node), FrameworkRef(), cell));
+    return CheckedCell(make(DataArg(node), FrameworkPtr(), cell));
 }
 
 std::shared_ptr<IQVSectionCell> QueryField::CheckedCell(std::shared_ptr<IQVSectionCell> cell) {
@@ -225,17 +225,11 @@ std::vector<int32_t> QueryField::ActionKeys(const QString& statement, int32_t se
     return keys;
 }
 
-IQVFramework& QueryField::Framework() const {
-    if (!mFramework) throw Error::MissingObject();
-    return *mFramework;
-}
+IQVFramework& QueryField::Framework() const { return Held(mFramework); }
 
-const std::shared_ptr<IQVFramework>& QueryField::FrameworkRef() const { return mFramework; }
+const std::shared_ptr<IQVFramework>& QueryField::FrameworkPtr() const { return mFramework; }
 
-IQVFieldDef& QueryField::FieldDef() const {
-    if (!mField) throw Error::MissingObject();
-    return *mField;
-}
+IQVFieldDef& QueryField::FieldDef() const { return Held(mField); }
 
 std::shared_ptr<IQVDatabase> QueryField::Database() const {
     std::shared_ptr<IQVDatabase> database = Framework().Database();

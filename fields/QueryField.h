@@ -8,7 +8,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "engine/ComponentObject.h"
+#include "core/ComponentObject.h"
 #include "qvsearch/IQVField.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/Types.h"
@@ -104,11 +104,12 @@ protected:
     std::vector<int32_t> AuditActionKeys(const QString& auditTable, int32_t sectionKey,
                                          bool prefixed = false);
 
-    // Host objects; each raises the missing-object error (91) when the reference is empty.
+    // Host objects: X() raises the missing-object error (91) when the object is absent, XPtr()
+    // is null then.
     IQVFramework& Framework() const;
-    const std::shared_ptr<IQVFramework>& FrameworkRef() const;
+    const std::shared_ptr<IQVFramework>& FrameworkPtr() const;
     IQVFieldDef& FieldDef() const;
-    const std::shared_ptr<IQVFieldDef>& FieldDefRef() const { return mField; }
+    const std::shared_ptr<IQVFieldDef>& FieldDefPtr() const { return mField; }
     // The framework's database object, fetched afresh for each use.
     std::shared_ptr<IQVDatabase> Database() const;
     int32_t FieldKey() const;

@@ -10,7 +10,7 @@ UnannotatedQueryField::UnannotatedQueryField()
 std::shared_ptr<IQVSectionCell> UnannotatedQueryField::QVSectionCell(
     std::shared_ptr<IQVHostSectionCell> cell, const DataArg& data) {
     // The cell is always saved: there is nothing to check.
-    return UnannotatedQuery::Create(data, FrameworkRef(), std::move(cell));
+    return UnannotatedQuery::Create(data, FrameworkPtr(), std::move(cell));
 }
 
 void UnannotatedQueryField::LoadSectionCellData(std::shared_ptr<IQVHostSectionCell> /*cell*/,

@@ -52,7 +52,7 @@ void frmCTypeDomain::Initialize(CTypeDomainField& field, std::shared_ptr<IQVFram
     mField = &field;
     mFramework = std::move(framework);
     if (!mFramework) throw Error::MissingObject();
-    const std::shared_ptr<IQVFieldDef> definition = field.FieldDefinition();
+    const std::shared_ptr<IQVFieldDef> definition = field.FieldDefPtr();
     if (!definition) throw Error::MissingObject();
     setWindowTitle(definition->Name());
 

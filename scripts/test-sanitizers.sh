@@ -17,9 +17,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}
 JOBS=${JOBS:-$(nproc)}
-
-WARNINGS_AS_ERRORS=OFF
-[ -n "${CI:-}" ] && WARNINGS_AS_ERRORS=ON
+# shellcheck source=scripts/test-common.sh
+. "$ROOT/scripts/test-common.sh"
 
 # -O1 with line tables: reports name files and lines, and the build and the run stay quick.
 # The benchmarks are not tests.
@@ -29,13 +28,7 @@ cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_COMPILE_WARNING_AS_ERROR="$WARNINGS_AS_ERRORS"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
-if [ -z "${QVSEARCH_TEST_PG:-}" ]; then
-    export QVSEARCH_PG_STATE_DIR
-    QVSEARCH_PG_STATE_DIR=$(mktemp -d /tmp/qvsearch-pg-sanitize.XXXXXX)
-    trap '"$ROOT/scripts/pg-test-cluster.sh" stop; rm -rf -- "$QVSEARCH_PG_STATE_DIR"' EXIT
-    QVSEARCH_TEST_PG=$("$ROOT/scripts/pg-test-cluster.sh" start)
-fi
-export QVSEARCH_TEST_PG
+start_test_cluster qvsearch-pg-sanitize
 
 REPORTS="$BUILD_DIR/sanitizer-reports"
 rm -rf -- "$REPORTS"

@@ -15,23 +15,14 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 JOBS=${JOBS:-$(nproc)}
-
-# Continuous integration builds with warnings as errors.
-WARNINGS_AS_ERRORS=OFF
-[ -n "${CI:-}" ] && WARNINGS_AS_ERRORS=ON
+# shellcheck source=scripts/test-common.sh
+. "$ROOT/scripts/test-common.sh"
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
     -DCMAKE_COMPILE_WARNING_AS_ERROR="$WARNINGS_AS_ERRORS"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
-if [ -z "${QVSEARCH_TEST_PG:-}" ]; then
-    # A state directory of our own, so that a cluster someone else started is left alone.
-    export QVSEARCH_PG_STATE_DIR
-    QVSEARCH_PG_STATE_DIR=$(mktemp -d /tmp/qvsearch-pg-test.XXXXXX)
-    trap '"$ROOT/scripts/pg-test-cluster.sh" stop; rm -rf -- "$QVSEARCH_PG_STATE_DIR"' EXIT
-    QVSEARCH_TEST_PG=$("$ROOT/scripts/pg-test-cluster.sh" start)
-fi
-export QVSEARCH_TEST_PG
+start_test_cluster qvsearch-pg-test
 
 status=0
 (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" "$@") || status=$?

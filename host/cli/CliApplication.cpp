@@ -17,6 +17,7 @@
 #include "host/cli/InitCommand.h"
 #include "host/cli/RenderCommand.h"
 #include "host/cli/SaveCommand.h"
+#include "host/cli/SavedCommand.h"
 #include "host/cli/SearchCommand.h"
 #include "host/cli/SearchesCommand.h"
 #include "host/cli/SessionCommand.h"
@@ -61,16 +62,21 @@ void AddGlobalOptions(QCommandLineParser& parser) {
         {kVerboseOption, QStringLiteral("Trace every SQL statement on standard error.")});
 }
 
-// Values given after the command win over those given before it.
-CliGlobalOptions GlobalOptions(const QCommandLineParser& before, const QCommandLineParser& after) {
-    CliGlobalOptions options;
-    for (const QCommandLineParser* parser : {&before, &after}) {
-        if (parser->isSet(kDbOption)) options.database = parser->value(kDbOption);
-        if (parser->isSet(kLogOption)) options.logPath = parser->value(kLogOption);
-        if (parser->isSet(kUserOption)) options.user = parser->value(kUserOption);
-        if (parser->isSet(kSessionOption)) options.session = parser->value(kSessionOption);
-    }
+// The global options parser sets, over options (values given after the command win over those
+// given before it).
+CliGlobalOptions GlobalOptions(const QCommandLineParser& parser, CliGlobalOptions options) {
+    if (parser.isSet(kDbOption)) options.database = parser.value(kDbOption);
+    if (parser.isSet(kLogOption)) options.logPath = parser.value(kLogOption);
+    if (parser.isSet(kUserOption)) options.user = parser.value(kUserOption);
+    if (parser.isSet(kSessionOption)) options.session = parser.value(kSessionOption);
+    if (parser.isSet(kVerboseOption)) options.verbose = true;
     return options;
+}
+
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 // "Unknown option 'x'." -> "unknown option 'x'"
@@ -83,7 +89,8 @@ QString ParserError(const QString& text) {
 
 }  // namespace
 
-CliApplication::CliApplication(FILE* out, FILE* err) : mOut(out), mErr(err) {
+CliApplication::CliApplication(FILE* out, FILE* err, AppStarter starter)
+    : mOut(out), mErr(err), mStarter(std::move(starter)) {
     mCommands.push_back(std::make_unique<DemoCommand>());
     mCommands.push_back(std::make_unique<InitCommand>());
     mCommands.push_back(std::make_unique<SummaryCommand>());
@@ -91,6 +98,7 @@ CliApplication::CliApplication(FILE* out, FILE* err) : mOut(out), mErr(err) {
     mCommands.push_back(std::make_unique<SearchCommand>());
     mCommands.push_back(std::make_unique<HitsCommand>());
     mCommands.push_back(std::make_unique<SaveCommand>());
+    mCommands.push_back(std::make_unique<SavedCommand>());
     mCommands.push_back(std::make_unique<SessionCommand>());
     mCommands.push_back(std::make_unique<DefineCommand>());
     mCommands.push_back(std::make_unique<HistoryCommand>());
@@ -180,22 +188,11 @@ int CliApplication::Run(const QStringList& arguments) {
         return usageError(QStringLiteral("there is no command \"%1\" (the commands are %2)")
                               .arg(name, names.join(QStringLiteral(", "))));
     }
-    QStringList globalArguments;
-    for (const QString& optionName : {kDbOption, kLogOption, kUserOption, kSessionOption}) {
-        if (parser.isSet(optionName)) {
-            globalArguments << QStringLiteral("--") + optionName << parser.value(optionName);
-        }
-    }
-    if (parser.isSet(kVerboseOption)) globalArguments << QStringLiteral("--") + kVerboseOption;
-    return RunCommand(*command, commandArguments, globalArguments);
+    return RunCommand(*command, commandArguments, GlobalOptions(parser, CliGlobalOptions()));
 }
 
 int CliApplication::RunCommand(CliCommand& command, const QStringList& arguments,
-                               const QStringList& globalArguments) {
-    QCommandLineParser before;
-    AddGlobalOptions(before);
-    before.parse(QStringList{QStringLiteral("qvsearch")} + globalArguments);
-
+                               const CliGlobalOptions& before) {
     QCommandLineParser parser;
     parser.setApplicationDescription(command.Summary() + QLatin1Char('.'));
     AddGlobalOptions(parser);
@@ -207,13 +204,13 @@ int CliApplication::RunCommand(CliCommand& command, const QStringList& arguments
             << "Run \"qvsearch " << command.Name() << " --help\" for its options." << Qt::endl;
         return 2;
     }
+    const CliGlobalOptions global = GlobalOptions(parser, before);
     // The host traces its SQL under the categories qvsearch.*; on a console that is noise
     // unless asked for.
-    const bool verbose = before.isSet(kVerboseOption) || parser.isSet(kVerboseOption);
-    QLoggingCategory::setFilterRules(verbose ? QStringLiteral("qvsearch.*=true")
-                                             : QStringLiteral("qvsearch.*.debug=false\n"
-                                                              "qvsearch.*.info=false"));
-    CliContext context(mOut, mErr, GlobalOptions(before, parser));
+    QLoggingCategory::setFilterRules(global.verbose ? QStringLiteral("qvsearch.*=true")
+                                                    : QStringLiteral("qvsearch.*.debug=false\n"
+                                                                     "qvsearch.*.info=false"));
+    CliContext context(mOut, mErr, global);
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         // "Usage: <program> [options] [SEARCH]" names the command instead of the program.
@@ -224,6 +221,7 @@ int CliApplication::RunCommand(CliCommand& command, const QStringList& arguments
         context.Out() << text;
         return 0;
     }
+    if (!StartApp(command.Name(), command.NeedsWidgets(parser))) return 1;
     try {
         return command.Run(context, parser);
     } catch (const CliUsageError& error) {
@@ -239,6 +237,21 @@ int CliApplication::RunCommand(CliCommand& command, const QStringList& arguments
                                   QString::fromLocal8Bit(error.what())));
         return 1;
     }
+}
+
+bool CliApplication::StartApp(const QString& name, CliCommand::Widgets widgets) {
+    const bool needsWidgets = widgets != CliCommand::Widgets::kNone;
+    if (needsWidgets && !HasDisplay()) {
+        if (widgets == CliCommand::Widgets::kDisplay) {
+            QTextStream(mErr) << "Sorry, qvsearch " << name
+                              << " needs a display: set DISPLAY (or QT_QPA_PLATFORM)." << Qt::endl;
+            return false;
+        }
+        // A document is rendered, and a window photographed, offscreen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (mStarter) mStarter(needsWidgets);
+    return true;
 }
 
 }  // namespace qvsearch::host

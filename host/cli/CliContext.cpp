@@ -15,7 +15,7 @@ CliContext::CliContext(FILE* out, FILE* err, CliGlobalOptions options)
     : mOutFile(out), mOut(out), mErr(err), mOptions(std::move(options)) {}
 
 CliContext::~CliContext() {
-    mNotebook.reset();
+    CloseNotebook();
     mOut.flush();
     mErr.flush();
 }
@@ -36,13 +36,22 @@ bool CliContext::NotebookExists() {
     if (settings.backend == Backend::kSqlite && !QFileInfo::exists(settings.sqlitePath)) {
         return false;
     }
-    const std::shared_ptr<Database> db = Database::Open(settings);
-    return Notebook::HoldsNotebook(*db);
+    return Notebook::HoldsNotebook(Connection());
+}
+
+std::shared_ptr<Database> CliContext::Connect() {
+    if (!mDatabase) {
+        ConnectionSettings settings = Settings();
+        // Opening a SQLite file that is not there would create an empty one.
+        if (settings.backend == Backend::kSqlite) settings.mustExist = true;
+        mDatabase = Database::Open(settings);
+    }
+    return mDatabase;
 }
 
 host::Notebook& CliContext::OpenNotebook() {
     if (mNotebook) return *mNotebook;
-    ConnectionSettings settings = Settings();
+    const ConnectionSettings settings = Settings();
     const QString source = QStringLiteral("qvsearch");
     if (settings.backend == Backend::kSqlite) {
         const QFileInfo file(settings.sqlitePath);
@@ -56,9 +65,11 @@ host::Notebook& CliContext::OpenNotebook() {
             throw Error(Error::kObjectError, source,
                         QStringLiteral("\"%1\" is not a notebook file").arg(settings.sqlitePath));
         }
-        settings.mustExist = true;
     }
-    if (Database::Open(settings)->SchemaVersion() == 0) {
+    // The schema is checked on the connection the notebook then works on: opening the
+    // notebook would create it.
+    const std::shared_ptr<Database> database = Connect();
+    if (database->SchemaVersion() == 0) {
         throw Error(Error::kObjectError, source,
                     QStringLiteral("%1 holds no notebook: create one with \"qvsearch init\"")
                         .arg(NotebookName()));
@@ -68,13 +79,16 @@ host::Notebook& CliContext::OpenNotebook() {
     options.sessionName = mOptions.session;
     options.logPath = mOptions.logPath;
     options.ui = mUi;
-    mNotebook = host::Notebook::Open(settings, options);
+    mNotebook = host::Notebook::Open(database, options);
     return *mNotebook;
 }
 
 Database& CliContext::Db() { return OpenNotebook().HostDatabase(); }
 
-void CliContext::CloseNotebook() { mNotebook.reset(); }
+void CliContext::CloseNotebook() {
+    mNotebook.reset();
+    mDatabase.reset();
+}
 
 std::shared_ptr<FileLog> CliContext::Log() {
     if (!mLog) mLog = std::make_shared<FileLog>(mOptions.logPath, nullptr);

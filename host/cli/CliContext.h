@@ -29,6 +29,7 @@ struct CliGlobalOptions {
     QString logPath = DefaultLog();        // "" for no log file
     QString user;                          // login to act as; "" for the default user
     QString session = DefaultSession();    // the user's named session; it keeps the hits
+    bool verbose = false;                  // trace every SQL statement on standard error
 };
 
 // What a running subcommand works with: the console streams, the global options, the notebook
@@ -55,6 +56,9 @@ public:
     // Whether the notebook exists and holds a schema with collections. A server that cannot be
     // reached raises Error; a missing SQLite file is simply absent.
     bool NotebookExists();
+    // The program's one connection to the notebook, opened on first use (a SQLite file must
+    // exist); the notebook OpenNotebook opens works on it. Raises Error when it cannot be opened.
+    Database& Connection() { return *Connect(); }
 
     // The open notebook, for the user of --user in the session of --session (resumed, so the
     // hits of the previous command are there). Raises Error when it does not exist ("qvsearch
@@ -65,7 +69,8 @@ public:
     // none is given.
     void SetUi(std::shared_ptr<HostUi> ui) { mUi = std::move(ui); }
     Database& Db();
-    // Closes the notebook (before its file is replaced); its named session stays open.
+    // Closes the notebook and its connection (before its file is replaced); its named session
+    // stays open.
     void CloseNotebook();
 
     // The log, opened on first use (appending).
@@ -76,10 +81,13 @@ public:
     void ReportError(const Error& error);
 
 private:
+    std::shared_ptr<Database> Connect();
+
     FILE* const mOutFile;
     QTextStream mOut;
     QTextStream mErr;
     const CliGlobalOptions mOptions;
+    std::shared_ptr<Database> mDatabase;
     std::unique_ptr<host::Notebook> mNotebook;
     std::shared_ptr<FileLog> mLog;
     std::shared_ptr<HostUi> mUi;

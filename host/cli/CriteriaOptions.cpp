@@ -5,15 +5,11 @@
 #include <array>
 
 #include "host/cli/CliUsageError.h"
+#include "qvsearch/CriteriaWords.h"
 
 namespace qvsearch::host {
 
 namespace {
-
-constexpr std::array kJoinTypeNames{"replace",         "refine-collection",
-                                    "refine-section",  "exclude-collection",
-                                    "exclude-section", "add",
-                                    "remove"};
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
@@ -25,26 +21,22 @@ QString DayText(const QDate& day) {
 // "starts-with", "starts with" and "starts" all name the cell's "starts with".
 std::optional<QString> TextComparison(const QString& word) {
     const QString w = word.trimmed().toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
-    if (w == QLatin1String("contains")) return QStringLiteral("contains");
-    if (w == QLatin1String("is")) return QStringLiteral("is");
-    if (w == QLatin1String("starts with") || w == QLatin1String("starts")) {
-        return QStringLiteral("starts with");
+    if (w == kComparisonContains) return QString(kComparisonContains);
+    if (w == kComparisonIs) return QString(kComparisonIs);
+    if (w == kComparisonStartsWith || w == QLatin1String("starts")) {
+        return QString(kComparisonStartsWith);
     }
-    if (w == QLatin1String("ends with") || w == QLatin1String("ends")) {
-        return QStringLiteral("ends with");
-    }
+    if (w == kComparisonEndsWith || w == QLatin1String("ends")) return QString(kComparisonEndsWith);
     return std::nullopt;
 }
 
 std::optional<QString> DateComparison(const QString& word) {
     const QString w = word.trimmed().toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
-    if (w == QLatin1String("is") || w == QLatin1String("on")) return QStringLiteral("is");
-    if (w == QLatin1String("before") || w == QLatin1String("is before")) {
-        return QStringLiteral("is before");
+    if (w == kComparisonIs || w == QLatin1String("on")) return QString(kComparisonIs);
+    if (w == QLatin1String("before") || w == kComparisonIsBefore) {
+        return QString(kComparisonIsBefore);
     }
-    if (w == QLatin1String("after") || w == QLatin1String("is after")) {
-        return QStringLiteral("is after");
-    }
+    if (w == QLatin1String("after") || w == kComparisonIsAfter) return QString(kComparisonIsAfter);
     return std::nullopt;
 }
 
@@ -117,12 +109,12 @@ void CriteriaOptions::AddTo(QCommandLineParser& parser) {
 
 CriteriaOptions::CriteriaOptions(const QCommandLineParser& parser)
     : mZone(ParseZone(parser.value(QStringLiteral("tz")))) {
-    mName = ReadText(parser, QStringLiteral("name"), QStringLiteral("contains"));
-    mOwner = ReadText(parser, QStringLiteral("owner"), QStringLiteral("is"));
+    mName = ReadText(parser, QStringLiteral("name"), kComparisonContains);
+    mOwner = ReadText(parser, QStringLiteral("owner"), kComparisonIs);
     mCreated = ReadDate(parser, QStringLiteral("created"));
     mModified = ReadDate(parser, QStringLiteral("modified"));
-    mState = ReadText(parser, QStringLiteral("state"), QStringLiteral("is"));
-    mType = ReadText(parser, QStringLiteral("type"), QStringLiteral("is"));
+    mState = ReadText(parser, QStringLiteral("state"), kComparisonIs);
+    mType = ReadText(parser, QStringLiteral("type"), kComparisonIs);
     mUnannotated = parser.isSet(QStringLiteral("unannotated"));
     mAsOf = parser.isSet(QStringLiteral("as-of"))
                 ? ParseDay(QStringLiteral("as-of"), parser.value(QStringLiteral("as-of")))
@@ -172,7 +164,7 @@ CriteriaOptions::DateCriterion CriteriaOptions::ReadDate(const QCommandLineParse
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
     criterion.on = true;
     if (colon < 0) {
-        criterion.comparison = QStringLiteral("is");
+        criterion.comparison = kComparisonIs;
         criterion.day = ParseDay(option, value);
         return criterion;
     }
@@ -234,25 +226,21 @@ void CriteriaOptions::AppendCells(pugi::xml_node parent) const {
     }
 }
 
-std::optional<int32_t> CriteriaOptions::JoinType(const QCommandLineParser& parser) {
+std::optional<JoinTypeEnum> CriteriaOptions::JoinType(const QCommandLineParser& parser) {
     if (!parser.isSet(QStringLiteral("join"))) return std::nullopt;
     const QString value = parser.value(QStringLiteral("join")).trimmed().toLower();
     bool isNumber = false;
     const int number = value.toInt(&isNumber);
     if (isNumber && number >= 0 && number < static_cast<int>(kJoinTypeNames.size())) {
-        return number;
+        return static_cast<JoinTypeEnum>(number);
     }
-    for (size_t i = 0; i < kJoinTypeNames.size(); ++i) {
-        if (value == QLatin1String(kJoinTypeNames[i])) return static_cast<int32_t>(i);
-    }
+    if (const std::optional<JoinTypeEnum> named = JoinTypeOfName(value)) return named;
     throw CliUsageError(QStringLiteral("--join wants one of %1 (or 0 to 6), not \"%2\"")
                             .arg(JoinTypeNames(), parser.value(QStringLiteral("join"))));
 }
 
 QString CriteriaOptions::JoinTypeNames() {
-    QStringList names;
-    for (const char* name : kJoinTypeNames) names << QLatin1String(name);
-    return names.join(QStringLiteral(", "));
+    return WordList(kJoinTypeNames).join(QStringLiteral(", "));
 }
 
 }  // namespace qvsearch::host

@@ -8,6 +8,8 @@
 #include <optional>
 #include <pugixml.hpp>
 
+#include "qvsearch/Types.h"
+
 namespace qvsearch::host {
 
 // The criteria of one search-form section given as options of "qvsearch search":
@@ -33,7 +35,7 @@ public:
     void AppendCells(pugi::xml_node parent) const;
 
     // The join type of --join (a number 0 to 6 or its name), if given.
-    static std::optional<int32_t> JoinType(const QCommandLineParser& parser);
+    static std::optional<JoinTypeEnum> JoinType(const QCommandLineParser& parser);
     static QString JoinTypeNames();
 
 private:

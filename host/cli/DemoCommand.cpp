@@ -24,7 +24,7 @@ int DemoCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     }
     if (context.NotebookExists()) {
         context.Err() << "Using the notebook " << context.NotebookName() << "." << Qt::endl;
-        InitCommand::AddConnectingRole(context, *Database::Open(context.Settings()));
+        InitCommand::AddConnectingRole(context, context.Connection());
     } else {
         InitCommand::Create(context, DemoNotebookOptions{}, /*force=*/false);
     }
@@ -37,7 +37,7 @@ int DemoCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         notebook.SearchKeyByTitle(DemoNotebookGenerator::CollectionSearchTitle());
     if (!demo) return 0;
     const std::shared_ptr<HostSearch> search = notebook.SearchByKey(*demo);
-    SearchFormBuilder(notebook).SetJoinType(*search, 0);
+    SearchFormBuilder(notebook).SetJoinType(*search, kJoinTypeReplace);
     context.Out() << "\nRunning search " << search->Key() << " \"" << search->Title()
                   << "\" (the first " << kShownHits << " hits):\n";
     SearchCommand::Listing listing;

@@ -40,6 +40,10 @@ void GuiCommand::AddOptions(QCommandLineParser& parser) const {
                       QStringLiteral("FILE")});
 }
 
+CliCommand::Widgets GuiCommand::NeedsWidgets(const QCommandLineParser& parser) const {
+    return parser.isSet(QStringLiteral("screenshot")) ? Widgets::kWidgets : Widgets::kDisplay;
+}
+
 int GuiCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() > 1) {

@@ -14,6 +14,8 @@ public:
         return QStringLiteral("Open the search window (form, controls, results list)");
     }
     void AddOptions(QCommandLineParser& parser) const override;
+    // A window that is only photographed needs no display.
+    Widgets NeedsWidgets(const QCommandLineParser& parser) const override;
     int Run(CliContext& context, const QCommandLineParser& parser) override;
 };
 

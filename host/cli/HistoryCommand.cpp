@@ -140,7 +140,7 @@ int HistoryCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         throw CliUsageError(QStringLiteral("--rerun runs the whole form: leave out --section"));
     }
     if (rerun && !version) throw CliUsageError(QStringLiteral("--rerun goes with --at VERSION"));
-    const std::optional<int32_t> joinType = CriteriaOptions::JoinType(parser);
+    const std::optional<JoinTypeEnum> joinType = CriteriaOptions::JoinType(parser);
     if (joinType && !rerun) throw CliUsageError(QStringLiteral("--join goes with --rerun"));
 
     host::Notebook& notebook = context.OpenNotebook();

@@ -104,7 +104,10 @@ HitPrinter::Format HitPrinter::ParseFormat(const QString& word) {
 HitPrinter::HitPrinter(Notebook& notebook, QTextStream& out, Format format)
     : mHits(notebook.GetFramework()), mOut(out), mFormat(format) {}
 
-HitPrinter::Counts HitPrinter::Count() { return mHits.Count(); }
+const HitPrinter::Counts& HitPrinter::Count() {
+    if (!mCounts) mCounts = mHits.Count();
+    return *mCounts;
+}
 
 int64_t HitPrinter::Print(std::optional<int64_t> limit) {
     const bool sections = Count().sectionHits > 0;

@@ -30,7 +30,8 @@ public:
     HitPrinter(Notebook& notebook, QTextStream& out, Format format);
 
     using Counts = HitList::Counts;
-    Counts Count();
+    // The hits are counted at the first call; later calls give the same counts.
+    const Counts& Count();
 
     // Writes at most limit of the hits Count calls listed (all when not given); returns the
     // number written.
@@ -40,6 +41,7 @@ private:
     HitList mHits;
     QTextStream& mOut;
     const Format mFormat;
+    std::optional<Counts> mCounts;
 };
 
 }  // namespace qvsearch::host

@@ -13,6 +13,8 @@ public:
         return QStringLiteral("Write a search's criteria as a document (ODT, HTML or text)");
     }
     void AddOptions(QCommandLineParser& parser) const override;
+    // The controls render the criteria; offscreen when there is no display.
+    Widgets NeedsWidgets(const QCommandLineParser&) const override { return Widgets::kWidgets; }
     int Run(CliContext& context, const QCommandLineParser& parser) override;
 };
 

@@ -9,6 +9,7 @@
 #include "host/model/HostSearch.h"
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
+#include "host/model/SavedResults.h"
 #include "host/model/SearchFormBuilder.h"
 #include "qvsearch/IQVSearchEngine.h"
 
@@ -28,9 +29,13 @@ int SaveCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const std::shared_ptr<HostSearch> search = SearchFormBuilder(notebook).CommandLineSearch(
         sections ? SearchFormBuilder::Level::kSections : SearchFormBuilder::Level::kCollections);
     const int32_t key = notebook.SaveResults(*search);
+    // The hits the user may still see: a grant withdrawn since the search keeps its hit out.
+    const std::optional<SavedResults::Entry> saved =
+        SavedResults(notebook.GetFramework()).Find(key);
+    const int64_t hits = saved ? saved->hits : 0;
     const QLocale locale(QLocale::English);
-    context.Out() << "Saved " << locale.toString(static_cast<qlonglong>(counts.hits))
-                  << (sections ? " section" : " collection") << (counts.hits == 1 ? "" : "s")
+    context.Out() << "Saved " << locale.toString(static_cast<qlonglong>(hits))
+                  << (sections ? " section" : " collection") << (hits == 1 ? "" : "s")
                   << " as the collection " << key << " \"Search Results\"." << Qt::endl;
     return 0;
 }

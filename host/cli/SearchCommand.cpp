@@ -10,6 +10,8 @@
 #include "host/cli/CriteriaOptions.h"
 #include "host/cli/HitPrinter.h"
 #include "host/db/Database.h"
+#include "host/db/StatementObserverScope.h"
+#include "host/model/FormHold.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
@@ -58,7 +60,7 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         throw CliUsageError(QStringLiteral("give a stored search or --form, not both"));
     }
     const CriteriaOptions criteria(parser);
-    const std::optional<int32_t> joinType = CriteriaOptions::JoinType(parser);
+    const std::optional<JoinTypeEnum> joinType = CriteriaOptions::JoinType(parser);
     const Listing listing = ListingOf(context, parser);  // checked before any work
     if (!fromFile && arguments.isEmpty() && !criteria.Any()) {
         throw CliUsageError(
@@ -75,6 +77,8 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     }
 
     host::Notebook& notebook = context.OpenNotebook();
+    // One run of a search reads its form once: to set its criteria, its join type and search.
+    const FormHold formHold(notebook.GetFramework());
     SearchFormBuilder builder(notebook);
     std::shared_ptr<HostSearch> search;
     if (fromFile) {
@@ -123,17 +127,12 @@ int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Lis
 
     const std::shared_ptr<IQVSearchEngine> engine = search.Engine();
     QStringList statements;
-    if (explain) {
-        db.SetStatementObserver(
-            [&statements](const QString&, const QString& sql) { statements << sql; });
-    }
-    try {
+    Database::StatementObserver record;
+    if (explain) record = [&statements](const QString&, const QString& sql) { statements << sql; };
+    {
+        const StatementObserverScope observing(db, std::move(record));
         engine->Search(nullptr);
-    } catch (...) {
-        db.SetStatementObserver({});
-        throw;
     }
-    db.SetStatementObserver({});
 
     // The SQL goes to standard output with a table, to standard error with CSV or JSON, so that
     // those stay machine-readable.

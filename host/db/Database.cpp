@@ -1,24 +1,25 @@
 #include "host/db/Database.h"
 
 #include <QDateTime>
-#include <QFileInfo>
-#include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
 #include <map>
+#include <utility>
 
-#include "host/db/ConnInfo.h"
 #include "host/db/DbLogging.h"
 #include "host/db/KeySpaces.h"
+#include "host/db/PostgresConnector.h"
 #include "host/db/SchemaInstaller.h"
 #include "host/db/SqlCommand.h"
 #include "host/db/SqlError.h"
 #include "host/db/SqlRecordset.h"
 #include "host/db/SqlValues.h"
-#include "host/db/SqliteFunctions.h"
-#include "host/db/StatementInterrupt.h"
+#include "host/db/SqliteConnector.h"
+#include "host/db/SqliteHitListWrite.h"
 #include "host/db/StatementCache.h"
+#include "host/db/StatementFaults.h"
+#include "host/db/StatementInterrupt.h"
 #include "host/db/WriteTransaction.h"
 
 namespace qvsearch::host {
@@ -35,12 +36,6 @@ void BindNamed(QSqlQuery& query, const QString& sql, const Params& params) {
         const QString marker = SqlValues::MarkerName(name);
         if (SqlValues::HasPlaceholder(sql, marker))
             query.bindValue(marker, SqlValues::Bound(value));
-    }
-}
-
-void RequireName(const QString& source, const QString& name) {
-    if (!SqlValues::IsIdentifier(name)) {
-        throw Failure(source, QStringLiteral("\"%1\" is not a plain SQL name").arg(name));
     }
 }
 
@@ -63,9 +58,13 @@ struct Database::Impl {
     std::function<void()> transactionStart;
     // Made once the connection is open; lets another thread stop its work.
     std::unique_ptr<StatementInterrupt> interrupt;
-    // Statements run since FailStatement was last called, and the one to fail (0: none).
-    int64_t statementsRun = 0;
-    int64_t failAt = 0;
+    StatementFaults faults;
+    std::map<int, TransactionObserver> transactionObservers;  // by id
+    int lastObserverId = 0;
+    // SQLite: running while this connection's transaction holds the notebook's write lock.
+    QElapsedTimer writeLock;
+    // What the open write transaction is for, in its write lock's log line.
+    QString writePurpose;
 };
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
@@ -102,9 +101,11 @@ void Database::Connect(const ConnectionSettings& settings) {
     mImpl->connectionName =
         QStringLiteral("qvsearch.db.%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
     if (settings.backend == Backend::kSqlite) {
-        ConnectSqlite(settings, source);
+        mImpl->db = SqliteConnector::Open(settings, mImpl->connectionName, source);
+        SqliteConnector::SetUp(*this, &mImpl->currentAction, source);
     } else {
-        ConnectPostgres(settings, source);
+        mImpl->db = PostgresConnector::Open(settings, mImpl->connectionName, source);
+        PostgresConnector::SetUp(*this, source);
     }
     mImpl->interrupt = std::make_unique<StatementInterrupt>(mImpl->db, settings.backend);
     // The scratch hit list is private to the connection, and a search uses it only inside its
@@ -120,92 +121,6 @@ void Database::Connect(const ConnectionSettings& settings) {
             (settings.backend == Backend::kPostgres ? QStringLiteral(" ON COMMIT DELETE ROWS")
                                                     : QString()),
         source);
-}
-
-void Database::ConnectSqlite(const ConnectionSettings& settings, const QString& source) {
-    if (settings.sqlitePath.isEmpty())
-        throw Failure(source, QStringLiteral("no SQLite file given"));
-    if (settings.mustExist && !QFileInfo::exists(settings.sqlitePath)) {
-        throw Failure(source,
-                      QStringLiteral("notebook file not found: %1").arg(settings.sqlitePath));
-    }
-    mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mImpl->connectionName);
-    mImpl->db.setDatabaseName(settings.sqlitePath);
-    // A connection that finds the notebook locked by another writer waits for it this long.
-    mImpl->db.setConnectOptions(
-        QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, settings.busyTimeoutMs)));
-    if (!mImpl->db.open()) {
-        const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
-        throw Failure(source, QStringLiteral("cannot open the notebook file %1: %2")
-                                  .arg(settings.sqlitePath, cause.Description()));
-    }
-    SqliteFunctions::Register(mImpl->db, &mImpl->currentAction);
-    // Readers run beside one writer in WAL mode, which the file keeps once it is set; a file
-    // in memory has no journal to change. Changing the mode waits for other connections.
-    if (settings.sqlitePath != QLatin1String(":memory:")) {
-        const QString mode =
-            Run(QStringLiteral("PRAGMA journal_mode"), {}, source, 1).Rows().at(0).at(0).toString();
-        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            ExecuteNative(QStringLiteral("PRAGMA journal_mode=WAL"), source);
-        }
-    }
-    // In WAL mode a commit is durable at the next checkpoint rather than at once; the file
-    // cannot be corrupted by a crash either way.
-    ExecuteNative(QStringLiteral("PRAGMA synchronous=NORMAL"), source);
-}
-
-void Database::ConnectPostgres(const ConnectionSettings& settings, const QString& source) {
-    ConnInfo info = ConnInfo::Parse(settings.postgresConnInfo);
-    mImpl->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), mImpl->connectionName);
-    mImpl->db.setHostName(info.Take(QStringLiteral("host")));
-    const QString port = info.Take(QStringLiteral("port"));
-    if (!port.isEmpty()) mImpl->db.setPort(port.toInt());
-    mImpl->db.setDatabaseName(info.Take(QStringLiteral("dbname")));
-    mImpl->db.setUserName(info.Take(QStringLiteral("user")));
-    mImpl->db.setPassword(info.Take(QStringLiteral("password")));
-    // QPSQL joins its options with blanks; the values are quoted as libpq wants them.
-    QStringList options;
-    for (const auto& [key, value] : info.GetItems()) {
-        ConnInfo one;
-        one.Set(key, value);
-        options << one.ToString();
-    }
-    mImpl->db.setConnectOptions(options.join(QLatin1Char(';')));
-    if (!mImpl->db.open()) {
-        const Error cause = SqlError::FromDriver(source, mImpl->db.lastError());
-        throw Failure(source, QStringLiteral("cannot connect to %1: %2")
-                                  .arg(settings.Describe(), cause.Description()));
-    }
-    // Dates are stored in UTC; string literals take backslashes as they are.
-    ExecuteNative(QStringLiteral("SET TIME ZONE 'UTC'"), source);
-    ExecuteNative(QStringLiteral("SET standard_conforming_strings = on"), source);
-    ExecuteNative(QStringLiteral("SET client_min_messages = warning"), source);
-    if (!settings.postgresSchema.isEmpty()) {
-        RequireName(source, settings.postgresSchema);
-        // A role without CREATE on the database may still use a schema that exists (PostgreSQL
-        // checks that right before it looks whether the schema is there).
-        const bool exists = Run(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname"
-                                               " = :schema"),
-                                {{QStringLiteral(":schema"), settings.postgresSchema}}, source, 1)
-                                .Rows()
-                                .at(0)
-                                .at(0)
-                                .toInt() > 0;
-        if (!exists) {
-            ExecuteNative(
-                QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(settings.postgresSchema),
-                source);
-        }
-        ExecuteNative(QStringLiteral("SET search_path TO %1").arg(settings.postgresSchema), source);
-    }
-    const QString folded =
-        Run(QStringLiteral("SELECT lower('ÄÖÜ')"), {}, source, 1).Rows().at(0).at(0).toString();
-    if (folded != QStringLiteral("äöü")) {
-        throw Failure(source, QStringLiteral("the PostgreSQL database does not fold Unicode case "
-                                             "(lower('ÄÖÜ') gives '%1'): create it with ENCODING "
-                                             "'UTF8' and LC_CTYPE 'C.UTF-8'")
-                                  .arg(folded));
-    }
 }
 
 const ConnectionSettings& Database::Settings() const { return mImpl->settings; }
@@ -256,16 +171,16 @@ void Database::EndAction() {
     }
 }
 
-void Database::SetStatementObserver(StatementObserver observer) {
-    mImpl->observer = std::move(observer);
+Database::StatementObserver Database::SetStatementObserver(StatementObserver observer) {
+    return std::exchange(mImpl->observer, std::move(observer));
 }
 
 std::optional<int32_t> Database::CurrentAction() const { return mImpl->currentAction; }
 
 int32_t Database::NextKey(const QString& table, const QString& keyColumn) {
     const QString source = QStringLiteral("Database.NextKey");
-    RequireName(source, table);
-    RequireName(source, keyColumn);
+    SqlValues::RequireIdentifier(source, table);
+    SqlValues::RequireIdentifier(source, keyColumn);
     return KeySpaces::Next(*this, table);
 }
 
@@ -280,12 +195,27 @@ void Database::SetTransactionStart(std::function<void()> start) {
     mImpl->transactionStart = std::move(start);
 }
 
-int64_t Database::FailStatement(int64_t count) {
-    const int64_t ran = mImpl->statementsRun;
-    mImpl->statementsRun = 0;
-    mImpl->failAt = count;
-    return ran;
+int Database::AddTransactionObserver(TransactionObserver observer) {
+    const int id = ++mImpl->lastObserverId;
+    mImpl->transactionObservers.emplace(id, std::move(observer));
+    return id;
 }
+
+void Database::RemoveTransactionObserver(int id) noexcept { mImpl->transactionObservers.erase(id); }
+
+void Database::NotifyTransactionEnd(bool committed) noexcept {
+    // A copy: an observer may remove itself or another.
+    const std::map<int, TransactionObserver> observers = mImpl->transactionObservers;
+    for (const auto& [id, observer] : observers) {
+        try {
+            observer(committed);
+        } catch (...) {
+            // The transaction has ended whatever an observer makes of it.
+        }
+    }
+}
+
+int64_t Database::FailStatement(int64_t count) { return mImpl->faults.FailAt(count); }
 
 void Database::Announce(const QString& source, const QString& sql) {
     qCDebug(lcHostDb).noquote() << source << sql;
@@ -316,43 +246,11 @@ void Database::CountStatement(const QString& source, const QString& sql) {
     if (Interrupted()) {
         throw Error(Error::kObjectError, source, QStringLiteral("the work was interrupted"));
     }
-    ++mImpl->statementsRun;
-    if (mImpl->failAt > 0 && mImpl->statementsRun == mImpl->failAt) {
-        mImpl->failAt = 0;
-        qCWarning(lcHostDb).noquote() << source << "made to fail:" << sql;
-        throw Error(
-            Error::kObjectError, source,
-            QStringLiteral("[qv-fault] statement %1 was made to fail").arg(mImpl->statementsRun));
-    }
+    mImpl->faults.Count(source, sql);
 }
 
 Error Database::DriverError(const QString& source, const QSqlError& error) const {
-    Error failure = SqlError::FromDriver(source, error);
-    // SQLITE_BUSY after the busy timeout: say what it means and what to do.
-    if (GetBackend() == Backend::kSqlite && error.nativeErrorCode() == QLatin1String("5")) {
-        failure =
-            Error(failure.Number(), source,
-                  QStringLiteral("[5] the notebook is busy: another program has been "
-                                 "writing to it for more than %1 seconds (database is "
-                                 "locked); try again when it has finished")
-                      .arg(QString::number(std::max(0, mImpl->settings.busyTimeoutMs) / 1000.0)));
-    }
-    // The server process is gone (terminated, shut down, the network cut): its transaction was
-    // rolled back with it.
-    const QString code = error.nativeErrorCode();
-    const bool lost =
-        code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
-        code == QLatin1String("57P02") || code == QLatin1String("57P03") ||
-        error.databaseText().contains(QLatin1String("server closed the connection")) ||
-        error.databaseText().contains(QLatin1String("no connection to the server"));
-    if (GetBackend() == Backend::kPostgres && lost) {
-        const QString cause = failure.Description();
-        failure = Error(failure.Number(), source,
-                        QStringLiteral("the connection to the database server was lost (%1): the "
-                                       "change in progress was not made; run the command again")
-                            .arg(cause));
-    }
-    return failure;
+    return SqlError::FromStatement(source, error, mImpl->settings);
 }
 
 SqlResult Database::Run(const QString& statement, const Params& params, const QString& source,
@@ -516,15 +414,30 @@ void Database::RunTransactionStatement(const QString& statement, const QString& 
     if (!query.exec(statement)) throw DriverError(source, query.lastError());
 }
 
-void Database::BeginTrans() {
+void Database::BeginTrans() { Begin(false); }
+
+void Database::BeginReadTrans() { Begin(true); }
+
+void Database::WriteHitList(int32_t sessionKey, const std::function<void()>& write) {
+    if (GetBackend() == Backend::kSqlite && !mImpl->inTransaction) {
+        SqliteHitListWrite(*this, sessionKey).Run(write);
+        return;
+    }
+    IQVConnection::WriteHitList(sessionKey, write);
+}
+
+void Database::Begin(bool readFirst) {
     const QString source = QStringLiteral("Database.BeginTrans");
     if (mImpl->inTransaction) {
         throw Failure(source, QStringLiteral("a transaction is already open on this connection"));
     }
-    if (GetBackend() == Backend::kSqlite) {
+    if (GetBackend() == Backend::kSqlite && readFirst) {
+        RunTransactionStatement(QStringLiteral("BEGIN"), source);
+    } else if (GetBackend() == Backend::kSqlite) {
         // Qt's transaction() begins a deferred transaction, whose first write may find another
         // writer and fail at once whatever the timeout; this one waits for the write lock first.
         RunTransactionStatement(QStringLiteral("BEGIN IMMEDIATE"), source);
+        mImpl->writeLock.start();
     } else {
         CountStatement(source, QStringLiteral("BEGIN"));
         if (!mImpl->db.transaction()) throw DriverError(source, mImpl->db.lastError());
@@ -551,12 +464,14 @@ void Database::CommitTrans() {
     }
     if (GetBackend() == Backend::kSqlite) {
         RunTransactionStatement(QStringLiteral("COMMIT"), source);
+        WriteLockReleased();
     } else {
         CountStatement(source, QStringLiteral("COMMIT"));
         if (!mImpl->db.commit()) throw DriverError(source, mImpl->db.lastError());
     }
     mImpl->inTransaction = false;
     mImpl->actionInTransaction = false;
+    NotifyTransactionEnd(true);
 }
 
 void Database::RollbackTrans() {
@@ -565,6 +480,10 @@ void Database::RollbackTrans() {
         throw Failure(source, QStringLiteral("no transaction is open on this connection"));
     }
     mImpl->inTransaction = false;
+    struct Notify {
+        Database& database;
+        ~Notify() { database.NotifyTransactionEnd(false); }
+    } notify{*this};
     // An action begun in the transaction lost its version row: it ends with it.
     if (mImpl->actionInTransaction) mImpl->currentAction.reset();
     mImpl->actionInTransaction = false;
@@ -572,7 +491,9 @@ void Database::RollbackTrans() {
         // SQLite may have rolled back already (a full disk, an interrupted statement); then
         // there is nothing left to undo.
         QSqlQuery query(mImpl->db);
-        if (!query.exec(QStringLiteral("ROLLBACK")) &&
+        const bool rolledBack = query.exec(QStringLiteral("ROLLBACK"));
+        WriteLockReleased();
+        if (!rolledBack &&
             !query.lastError().databaseText().contains(QLatin1String("no transaction"))) {
             throw DriverError(source, query.lastError());
         }
@@ -587,5 +508,18 @@ void Database::RollbackTrans() {
 }
 
 bool Database::InTransaction() const { return mImpl->inTransaction; }
+
+void Database::SetWritePurpose(const QString& purpose) { mImpl->writePurpose = purpose; }
+
+void Database::WriteLockReleased() {
+    if (!mImpl->writeLock.isValid()) return;
+    qCInfo(lcHostDbWriteLock).noquote()
+        << QStringLiteral("write lock held %1 ms by %2")
+               .arg(static_cast<double>(mImpl->writeLock.nsecsElapsed()) / 1e6, 0, 'f', 3)
+               .arg(mImpl->writePurpose.isEmpty() ? QStringLiteral("a write")
+                                                  : mImpl->writePurpose);
+    mImpl->writeLock.invalidate();
+    mImpl->writePurpose.clear();
+}
 
 }  // namespace qvsearch::host

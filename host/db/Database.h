@@ -80,6 +80,13 @@ public:
     // serialises the transactions of one session with it). An empty function stops it.
     void SetTransactionStart(std::function<void()> start);
 
+    // Told when a transaction of this connection ends: true when it committed, false when it
+    // was rolled back (whether or not the rollback statement succeeded). For caches of what
+    // was read inside a transaction. Returns the id that RemoveTransactionObserver takes.
+    using TransactionObserver = std::function<void(bool committed)>;
+    int AddTransactionObserver(TransactionObserver observer);
+    void RemoveTransactionObserver(int id) noexcept;
+
     // For tests of failure paths: the statement count-th from now (1 = the next) fails with a
     // database error before it reaches the database, as if the database had refused it;
     // statements are those run by Run and ExecuteNative and the begin and commit of
@@ -109,9 +116,10 @@ public:
                                           const QString& source);
     // Told of every statement this object runs, as the backend gets it (after translation),
     // with the operation that runs it; bound values are not given. For showing a user the SQL
-    // of a search. An empty function stops it.
+    // of a search. An empty function stops it. Returns the observer it replaces (see
+    // StatementObserverScope, which puts that one back).
     using StatementObserver = std::function<void(const QString& source, const QString& sql)>;
-    void SetStatementObserver(StatementObserver observer);
+    StatementObserver SetStatementObserver(StatementObserver observer);
     // Runs backend-native SQL as it is: no translation, no parameters (schema statements).
     void ExecuteNative(const QString& statement, const QString& source);
 
@@ -148,23 +156,38 @@ public:
     void CommitTrans() override;
     void RollbackTrans() override;
     bool InTransaction() const override;
+    // On SQLite outside a transaction: see SqliteHitListWrite (the write lock only for putting
+    // the rows in place). Otherwise one transaction, as IQVConnection's.
+    void WriteHitList(int32_t sessionKey, const std::function<void()>& write) override;
+    // SQLite: a transaction that takes no lock until it writes to the notebook (BEGIN), for
+    // reading one snapshot; CommitTrans and RollbackTrans end it. PostgreSQL: as BeginTrans.
+    void BeginReadTrans();
+    // Names the open write transaction in the log line of its write lock (see DbLogging).
+    void SetWritePurpose(const QString& purpose);
 
 private:
     Database();
+    // Connects (SqliteConnector, PostgresConnector) and makes the scratch hit list.
     void Connect(const ConnectionSettings& settings);
-    void ConnectSqlite(const ConnectionSettings& settings, const QString& source);
-    void ConnectPostgres(const ConnectionSettings& settings, const QString& source);
     // A statement about to run: logged, counted (raising the injected failure when it is the
-    // one, see FailStatement) and shown to the statement observer.
+    // one, see FailStatement and StatementFaults) and shown to the statement observer.
     void Announce(const QString& source, const QString& sql);
-    // Counts a statement about to run; raises the injected failure when it is the one.
+    // Counts a statement about to run: raises when the connection's work was interrupted, or
+    // the injected failure when it is the one (StatementFaults).
     void CountStatement(const QString& source, const QString& sql);
     // Logs the driver's error with the statement and raises it (DriverError).
     [[noreturn]] void ThrowFailure(const QString& source, const QSqlError& driverError,
                                    const QString& sql) const;
+    // The driver's error as SqlError::FromStatement says it for this connection.
     Error DriverError(const QString& source, const QSqlError& error) const;
+    // Tells every transaction observer; an observer's error is dropped. Never throws.
+    void NotifyTransactionEnd(bool committed) noexcept;
     // Runs BEGIN IMMEDIATE, COMMIT (SQLite): announced like any statement.
     void RunTransactionStatement(const QString& statement, const QString& source);
+    // BeginTrans (readFirst false) and BeginReadTrans (true).
+    void Begin(bool readFirst);
+    // SQLite: logs how long the write transaction that just ended held the write lock.
+    void WriteLockReleased();
     // Run's steps, with the values bound by bind (the statement as the backend gets it).
     SqlResult RunBound(const QString& statement, bool hasParams,
                        const std::function<void(QSqlQuery&, const QString&)>& bind,

@@ -63,6 +63,75 @@ QString FillTypes(QString statement, Backend backend) {
     return statement;
 }
 
+// Recomputes the facts of the collections whose versions match condition (on qva_versions,
+// without alias) from their versions, as an upsert: a concurrent writer of the same collection
+// waits for the row (PostgreSQL) instead of inserting it twice. The back-fill and the triggers
+// run the same statement, so the facts are one definition.
+QString FactsUpsert(const QString& condition) {
+    return QStringLiteral(
+               "INSERT INTO qv_collection_facts(collection_key, first_version_key, created,"
+               " last_edit_key, modified, first_action, first_transition)"
+               " SELECT k.collection_key, k.first_key, f.action_date, k.last_edit_key,"
+               " e.action_date, k.first_action, k.first_transition"
+               " FROM (SELECT collection_key, MIN(primary_key) AS first_key,"
+               " MAX(CASE WHEN transition_type_key IS NULL THEN primary_key END) AS last_edit_key,"
+               " MIN(action_date) AS first_action,"
+               " MIN(CASE WHEN transition_type_key IS NULL THEN NULL ELSE action_date END)"
+               " AS first_transition"
+               " FROM qva_versions WHERE %1 GROUP BY collection_key) k"
+               " JOIN qva_versions f ON f.primary_key = k.first_key"
+               " LEFT JOIN qva_versions e ON e.primary_key = k.last_edit_key"
+               " WHERE 1 = 1"
+               " ON CONFLICT (collection_key) DO UPDATE SET"
+               " first_version_key = excluded.first_version_key, created = excluded.created,"
+               " last_edit_key = excluded.last_edit_key, modified = excluded.modified,"
+               " first_action = excluded.first_action,"
+               " first_transition = excluded.first_transition")
+        .arg(condition);
+}
+
+// The facts of one collection again, and no row once it has no version left.
+QStringList FactsRefresh(const QString& key) {
+    return {FactsUpsert(QStringLiteral("collection_key = ") + key),
+            QStringLiteral("DELETE FROM qv_collection_facts WHERE collection_key = %1"
+                           " AND NOT EXISTS (SELECT 1 FROM qva_versions v"
+                           " WHERE v.collection_key = %1)")
+                .arg(key)};
+}
+
+// A new version merges into its collection's facts without reading the other versions: it can
+// only lower the first key and the earliest dates and raise the latest edit.
+QString FactsMergeInsert() {
+    return QStringLiteral(
+        "INSERT INTO qv_collection_facts(collection_key, first_version_key, created,"
+        " last_edit_key, modified, first_action, first_transition)"
+        " VALUES (NEW.collection_key, NEW.primary_key, NEW.action_date,"
+        " CASE WHEN NEW.transition_type_key IS NULL THEN NEW.primary_key END,"
+        " CASE WHEN NEW.transition_type_key IS NULL THEN NEW.action_date END,"
+        " NEW.action_date,"
+        " CASE WHEN NEW.transition_type_key IS NULL THEN NULL ELSE NEW.action_date END)"
+        " ON CONFLICT (collection_key) DO UPDATE SET"
+        " first_version_key = CASE WHEN excluded.first_version_key <"
+        " qv_collection_facts.first_version_key THEN excluded.first_version_key"
+        " ELSE qv_collection_facts.first_version_key END,"
+        " created = CASE WHEN excluded.first_version_key < qv_collection_facts.first_version_key"
+        " THEN excluded.created ELSE qv_collection_facts.created END,"
+        " last_edit_key = CASE WHEN qv_collection_facts.last_edit_key IS NULL"
+        " OR excluded.last_edit_key > qv_collection_facts.last_edit_key"
+        " THEN COALESCE(excluded.last_edit_key, qv_collection_facts.last_edit_key)"
+        " ELSE qv_collection_facts.last_edit_key END,"
+        " modified = CASE WHEN qv_collection_facts.last_edit_key IS NULL"
+        " OR excluded.last_edit_key > qv_collection_facts.last_edit_key"
+        " THEN COALESCE(excluded.modified, qv_collection_facts.modified)"
+        " ELSE qv_collection_facts.modified END,"
+        " first_action = CASE WHEN excluded.first_action < qv_collection_facts.first_action"
+        " THEN excluded.first_action ELSE qv_collection_facts.first_action END,"
+        " first_transition = CASE WHEN qv_collection_facts.first_transition IS NULL"
+        " OR excluded.first_transition < qv_collection_facts.first_transition"
+        " THEN COALESCE(excluded.first_transition, qv_collection_facts.first_transition)"
+        " ELSE qv_collection_facts.first_transition END");
+}
+
 QString OutsideActionMessage(const QString& table) {
     return QStringLiteral("%1 is written only inside an action: no action is open").arg(table);
 }
@@ -131,6 +200,57 @@ QStringList SchemaInstaller::Statements(int32_t version) {
     if (version == 6 && mDatabase.GetBackend() == Backend::kPostgres) {
         statements << KeySpaces::CreateSequences();
     }
+    if (version == 8) {
+        statements << FactsUpsert(QStringLiteral("1 = 1")) << FactsTriggers();
+        // The planner learns the new table's sizes now, not at the next automatic analysis.
+        if (mDatabase.GetBackend() == Backend::kPostgres) {
+            statements << QStringLiteral("ANALYZE qv_collection_facts");
+        }
+    }
+    return statements;
+}
+
+QStringList SchemaInstaller::FactsTriggers() {
+    QStringList statements;
+    if (mDatabase.GetBackend() == Backend::kSqlite) {
+        const auto trigger = [](const char* name, const char* event, const QStringList& body) {
+            return QStringLiteral(
+                       "CREATE TRIGGER qva_versions_facts_%1 AFTER %2 ON qva_versions"
+                       " FOR EACH ROW BEGIN %3; END")
+                .arg(QString::fromLatin1(name), QString::fromLatin1(event),
+                     body.join(QStringLiteral("; ")));
+        };
+        statements << trigger("insert", "INSERT", {FactsMergeInsert()});
+        statements << trigger("update", "UPDATE",
+                              FactsRefresh(QStringLiteral("OLD.collection_key")) +
+                                  FactsRefresh(QStringLiteral("NEW.collection_key")));
+        statements << trigger("delete", "DELETE",
+                              FactsRefresh(QStringLiteral("OLD.collection_key")));
+        return statements;
+    }
+    // PostgreSQL: a recomputation first locks the collection's facts row, so that it reads the
+    // versions that concurrent writers of the same collection committed before it (each
+    // statement of a READ COMMITTED transaction sees what was committed when it began).
+    const auto refresh = [](const char* key) {
+        return QStringLiteral(
+                   "PERFORM 1 FROM qv_collection_facts WHERE collection_key = %1"
+                   " FOR UPDATE; ")
+                   .arg(QString::fromLatin1(key)) +
+               FactsRefresh(QString::fromLatin1(key)).join(QStringLiteral("; ")) +
+               QStringLiteral(";");
+    };
+    statements << QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION qva_versions_facts() RETURNS trigger"
+                      " LANGUAGE plpgsql AS $$ BEGIN"
+                      " IF TG_OP = 'INSERT' THEN %1;"
+                      " ELSE %2"
+                      " IF TG_OP = 'UPDATE' AND NEW.collection_key <> OLD.collection_key THEN %3"
+                      " END IF; END IF; RETURN NULL; END $$")
+                      .arg(FactsMergeInsert(), refresh("OLD.collection_key"),
+                           refresh("NEW.collection_key"));
+    statements << QStringLiteral(
+        "CREATE TRIGGER qva_versions_facts AFTER INSERT OR UPDATE OR DELETE ON qva_versions"
+        " FOR EACH ROW EXECUTE FUNCTION qva_versions_facts()");
     return statements;
 }
 

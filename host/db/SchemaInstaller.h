@@ -21,7 +21,7 @@ class Database;
 // gives PostgreSQL a key sequence per table (KeySpaces), for many programs at once.
 class SchemaInstaller {
 public:
-    static constexpr int32_t kLatestVersion = 7;
+    static constexpr int32_t kLatestVersion = 8;
 
     explicit SchemaInstaller(Database& database) : mDatabase(database) {}
 
@@ -37,6 +37,9 @@ public:
 
 private:
     QStringList AuditTriggers();
+    // The triggers that keep qv_collection_facts in step with qva_versions on every insert,
+    // update and delete, whoever writes.
+    QStringList FactsTriggers();
     void ApplyStep(int32_t version);
 
     Database& mDatabase;

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QString>
 
+#include "host/db/ConnectionSettings.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -12,6 +13,12 @@ namespace qvsearch::host {
 class SqlError {
 public:
     static Error FromDriver(const QString& source, const QSqlError& error);
+    // The failure of a statement on a connection of settings, as FromDriver, with the two a
+    // user can act on said in words: a SQLite notebook that stayed busy for the whole busy
+    // timeout (another program writing), and a PostgreSQL connection that is gone (the server
+    // process terminated or shut down, the network cut), whose transaction went with it.
+    static Error FromStatement(const QString& source, const QSqlError& error,
+                               const ConnectionSettings& settings);
 };
 
 }  // namespace qvsearch::host

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "qvsearch/Error.h"
+
 namespace qvsearch::host {
 
 QDateTime SqlValues::ToUtc(const QDateTime& value) {
@@ -80,6 +82,13 @@ bool SqlValues::HasPlaceholder(const QString& sql, const QString& marker) {
 bool SqlValues::IsIdentifier(const QString& name) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return identifier.match(name).hasMatch();
+}
+
+void SqlValues::RequireIdentifier(const QString& source, const QString& name) {
+    if (!IsIdentifier(name)) {
+        throw Error(Error::kObjectError, source,
+                    QStringLiteral("\"%1\" is not a plain SQL name").arg(name));
+    }
 }
 
 }  // namespace qvsearch::host

@@ -30,6 +30,8 @@ struct SqlValues {
     static bool HasPlaceholder(const QString& sql, const QString& marker);
     // Whether name is a plain SQL name (letters, digits, underscores; not a digit first).
     static bool IsIdentifier(const QString& name);
+    // Raises Error (source) when name is not a plain SQL name.
+    static void RequireIdentifier(const QString& source, const QString& name);
 };
 
 }  // namespace qvsearch::host

@@ -12,10 +12,7 @@ namespace qvsearch::host {
 
 QStringList TableCatalog::PrimaryKeyColumns(const QString& table) {
     const QString source = QStringLiteral("TableCatalog.PrimaryKeyColumns");
-    if (!SqlValues::IsIdentifier(table)) {
-        throw Error(Error::kObjectError, source,
-                    QStringLiteral("\"%1\" is not a plain SQL name").arg(table));
-    }
+    SqlValues::RequireIdentifier(source, table);
     QStringList columns;
     if (mDatabase.GetBackend() == Backend::kSqlite) {
         const SqlResult result =

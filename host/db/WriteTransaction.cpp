@@ -10,7 +10,7 @@ WriteTransaction::WriteTransaction(Database& database) : mDatabase(database) {
     mOwns = true;
 }
 
-WriteTransaction::~WriteTransaction() { Abandon(); }
+WriteTransaction::~WriteTransaction() { Rollback(); }
 
 void WriteTransaction::Commit() {
     if (!mOwns) return;
@@ -18,7 +18,7 @@ void WriteTransaction::Commit() {
     mOwns = false;
 }
 
-void WriteTransaction::Abandon() noexcept {
+void WriteTransaction::Rollback() noexcept {
     if (!mOwns) return;
     mOwns = false;
     try {

@@ -24,7 +24,7 @@ public:
     bool Owns() const { return mOwns; }
     void Commit();
     // Rolls back now when this scope began the transaction; never throws.
-    void Abandon() noexcept;
+    void Rollback() noexcept;
 
 private:
     Database& mDatabase;

@@ -367,3 +367,25 @@ CREATE UNIQUE INDEX eln_sessions_open_name ON eln_sessions (user_key, name) WHER
 DROP INDEX eln_hit_lists_session
 ;;
 CREATE INDEX eln_hit_lists_session ON eln_hit_lists (session_key, collection_key, section_key)
+;;
+-- schema version 8
+-- Facts of each collection's versions, kept by triggers on qva_versions (the host writes them:
+-- SchemaInstaller) in the same transaction as the versions, for any writer: the first version
+-- (lowest key) and its date, the latest version that is not a state transition and its date,
+-- the earliest date of any version and of any state transition. A collection without versions
+-- has no row. They exist only for speed: every fact is a function of qva_versions, and the
+-- creation and modification date searches and the "first state" part of the state search read
+-- them instead of grouping every version of the notebook (docs/host-schema.md).
+CREATE TABLE qv_collection_facts (
+    collection_key INTEGER NOT NULL PRIMARY KEY,
+    first_version_key INTEGER NOT NULL,
+    created {ts} NOT NULL,
+    last_edit_key INTEGER,
+    modified {ts},
+    first_action {ts} NOT NULL,
+    first_transition {ts}
+)
+;;
+CREATE INDEX qv_collection_facts_created ON qv_collection_facts (created, collection_key)
+;;
+CREATE INDEX qv_collection_facts_modified ON qv_collection_facts (modified, collection_key)

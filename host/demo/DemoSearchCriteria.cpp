@@ -4,6 +4,7 @@
 
 #include "host/db/Database.h"
 #include "qvsearch/ClassFactory.h"
+#include "qvsearch/CriteriaWords.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -25,7 +26,7 @@ void WriteTypeQuery(Database& db, int32_t section, int32_t field, const QString&
                               "VALUES(:sKey, :fKey, 1, :comparison, :target)"),
                {{QStringLiteral(":sKey"), section},
                 {QStringLiteral(":fKey"), field},
-                {QStringLiteral(":comparison"), QStringLiteral("is")},
+                {QStringLiteral(":comparison"), QString(kComparisonIs)},
                 {QStringLiteral(":target"), typeName}});
 }
 

@@ -15,13 +15,18 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 #include "host/gui/FieldControls.h"
+#include "host/gui/HostResultsList.h"
+#include "host/gui/SavedResultsDialog.h"
 #include "host/gui/SearchProgress.h"
 #include "host/gui/WindowSettings.h"
 #include "host/model/ComponentLibrary.h"
+#include "host/model/CriteriaWordCheck.h"
 #include "host/model/FieldControlSite.h"
 #include "host/model/Framework.h"
 #include "host/model/HitList.h"
@@ -33,7 +38,9 @@
 #include "host/model/HostSectionType.h"
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
+#include "host/model/SavedResults.h"
 #include "host/model/SearchFormEditor.h"
+#include "host/model/SectionWords.h"
 #include "host/model/SessionJoinType.h"
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
@@ -61,6 +68,13 @@ void ApplySize(IQVFieldCtl& control) {
         widget->setMinimumWidth(widget->width());
         widget->setFixedHeight(std::max(1, widget->childrenRect().bottom() + 1));
     }
+}
+
+// The section whose cell control edits; nothing for a control without one.
+std::optional<int32_t> SectionOf(IQVFieldCtl& control) {
+    const auto cell = std::dynamic_pointer_cast<HostSectionCell>(control.SectionCell());
+    if (!cell) return std::nullopt;
+    return cell->SectionKey();
 }
 
 }  // namespace
@@ -143,6 +157,7 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     QPushButton* const exportButton = button("mExportButton", QStringLiteral("&Export..."));
     mPropertiesButton = button("mPropertiesButton", QStringLiteral("&Properties..."));
     mDomainButton = button("mDomainButton", QStringLiteral("Collection &Types..."));
+    mSavedButton = button("mSavedButton", QStringLiteral("Sa&ved Results..."));
     buttons->addStretch(1);
     layout->addLayout(buttons);
     setCentralWidget(central);
@@ -156,7 +171,7 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     mRunner = std::make_unique<SearchRunner>(notebook.GetFramework());
     mProgress = new SearchProgress(*statusBar(), *mCancelButton,
                                    {mSearchButton, mSearchPicker, mSaveButton, mPropertiesButton,
-                                    mDomainButton},
+                                    mDomainButton, mSavedButton},
                                    this);
     connect(mSearchButton, &QPushButton::clicked, this, [this] { StartSearch(); });
     connect(mCancelButton, &QPushButton::clicked, this, [this] { CancelSearch(); });
@@ -174,10 +189,17 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     connect(mSaveButton, &QPushButton::clicked, this, [this] { SaveResults(); });
     connect(mPropertiesButton, &QPushButton::clicked, this, [this] { EngineProperties(); });
     connect(mDomainButton, &QPushButton::clicked, this, [this] { DomainProperties(); });
+    connect(mSavedButton, &QPushButton::clicked, this, [this] { ShowSavedResults(); });
     connect(mSearchPicker, &QComboBox::activated, this,
             [this](int index) { ShowSearch(mSearchPicker->itemData(index).toInt()); });
     mSite->onSizeChanged = [this] {
         for (const auto& control : mControls) ApplySize(*control);
+    };
+    // The control that asked for the lock is still in its change: its cells are given again
+    // once the change is over.
+    mSite->onReloaded = [this](int32_t sectionKey, const QString& savedBy) {
+        QTimer::singleShot(0, this,
+                           [this, sectionKey, savedBy] { ShowReloaded(sectionKey, savedBy); });
     };
     resize(900, 760);
     setMinimumSize(centralWidget()->minimumSizeHint().expandedTo(
@@ -235,11 +257,23 @@ void SearchWindow::BuildForm() {
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("mForm"));
     auto* formLayout = new QVBoxLayout(form);
+    // The engine lists the hits of every section together, and only the first section's join
+    // type decides how they meet the previous hits: the form says so and shows that list alone.
+    auto* combine = new QLabel(QStringLiteral("Lists the hits of any section below; the first "
+                                              "section's choice says how they meet the previous "
+                                              "hits."),
+                               form);
+    combine->setObjectName(QStringLiteral("mCombineLabel"));
+    combine->setWordWrap(true);
+    formLayout->addWidget(combine);
+    const QString joinControl = FullClassName(QStringLiteral("JoinTypeCtl"));
     // The form outlives the loop only if it is held.
     const std::shared_ptr<HostForm> hostForm = mSearch->HostFormNow();
+    bool first = true;
     for (const std::shared_ptr<HostSection>& section : hostForm->Sections()) {
         auto* box = new QGroupBox(section->Name(), form);
         box->setObjectName(QStringLiteral("section%1").arg(section->Key()));
+        box->setProperty("qvSectionName", section->Name());
         auto* boxLayout = new QVBoxLayout(box);
         for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
             std::shared_ptr<IQVFieldCtl> control = FieldControls::Create(
@@ -249,23 +283,31 @@ void SearchWindow::BuildForm() {
                 if (QWidget* widget = window->Widget()) {
                     boxLayout->addWidget(widget, 0, Qt::AlignLeft);
                     ApplySize(*control);
+                    widget->setVisible(first ||
+                                       FieldControls::ControlClassOf(*field) != joinControl);
                 }
             }
             mControls.push_back(std::move(control));
         }
         formLayout->addWidget(box);
+        first = false;
     }
     formLayout->addStretch(1);
     mFormArea->setWidget(form);
 
-    mResults = framework.Library().Create<IQVResultsCtl>(
-        FullClassName(QStringLiteral("CollectionsResultsCtl")), "IQVResultsCtl");
+    if (mSearch->HasResultType()) {
+        mResults = framework.Library().Create<IQVResultsCtl>(
+            FullClassName(QStringLiteral("CollectionsResultsCtl")), "IQVResultsCtl");
+    } else {
+        mResults = std::make_shared<HostResultsList>();
+    }
     mResults->Initialize(nullptr, mDisplay, mNotebook.SharedFramework(), mSearch);
     if (auto* window = QueryInterface<IQVControl>(mResults.get())) {
         if (QWidget* widget = window->Widget()) mResultsLayout->addWidget(widget);
     }
 
     mDomainButton->setEnabled(DomainField() != nullptr);
+    RefreshEditability();
 }
 
 void SearchWindow::ClearForm() noexcept {
@@ -289,9 +331,12 @@ void SearchWindow::ClearForm() noexcept {
 
 void SearchWindow::SaveCriteria() {
     if (!mSearch) return;
-    for (const std::shared_ptr<IQVFieldCtl>& control : mControls) control->Validate();
-    SearchFormEditor(mNotebook.GetFramework()).SaveChangedCells(*mSearch);
+    ValidateChanged(std::nullopt);
+    SearchFormEditor editor(mNotebook.GetFramework());
+    editor.SaveChangedCells(*mSearch);
     mSite->ReleaseLocks();
+    // A save takes the lock of a cell whose control asks for none (the join list): it goes too.
+    editor.ReleaseFormLocks(*mSearch);
 }
 
 bool SearchWindow::StartSearch() {
@@ -341,6 +386,7 @@ void SearchWindow::SearchEnded(const SearchRunner::Result& result) {
         case SearchRunner::Outcome::kFound:
             try {
                 ShowHits();
+                WarnOfUnmatchedWords();
             } catch (const Error& error) {
                 Report(error, QStringLiteral("Error Searching"));
             }
@@ -369,15 +415,143 @@ void SearchWindow::ShowHits() {
 
 int32_t SearchWindow::SaveResults() {
     if (!mSearch) return 0;
+    Framework& framework = mNotebook.GetFramework();
     try {
+        SavedResults saved(framework);
+        if (const std::optional<SavedResults::Entry> same = saved.SameAsHits()) {
+            framework.MessageBox(
+                QStringLiteral("These hits are saved already, as the collection \"%1\" (key %2, "
+                               "saved %3); they were not saved again.")
+                    .arg(same->name)
+                    .arg(same->collectionKey)
+                    .arg(same->savedUtc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+                QStringLiteral("Save Results"), kMessageInformation);
+            return 0;
+        }
         const int32_t key = mNotebook.SaveResults(*mSearch);
-        statusBar()->showMessage(
-            QStringLiteral("The hits were saved as the collection %1 \"Search Results\".").arg(key),
-            10000);
+        const std::optional<SavedResults::Entry> entry = saved.Find(key);
+        const QString text =
+            QStringLiteral("%1 hits were saved as the collection \"%2\" (key %3).")
+                .arg(QLocale(QLocale::English)
+                         .toString(static_cast<qlonglong>(entry ? entry->hits : 0)),
+                     entry ? entry->name : QStringLiteral("Search Results"))
+                .arg(key);
+        statusBar()->showMessage(text, 10000);
+        framework.MessageBox(text, QStringLiteral("Search Results Saved"), kMessageInformation);
         return key;
     } catch (const Error& error) {
         Report(error, QStringLiteral("Error Saving Search Results"));
         return 0;
+    }
+}
+
+void SearchWindow::ShowSavedResults() {
+    try {
+        SavedResultsDialog dialog(SavedResults(mNotebook.GetFramework()).List(), this);
+        if (dialog.exec() == QDialog::Accepted && dialog.Picked())
+            LoadSavedResults(*dialog.Picked());
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Listing Saved Results"));
+    }
+}
+
+bool SearchWindow::LoadSavedResults(int32_t collectionKey) {
+    try {
+        const int64_t hits = SavedResults(mNotebook.GetFramework()).Load(collectionKey);
+        ShowHits();
+        UpdateStatus();
+        statusBar()->showMessage(
+            QStringLiteral("Loaded the %1 saved hits of the collection %2.")
+                .arg(QLocale(QLocale::English).toString(static_cast<qlonglong>(hits)))
+                .arg(collectionKey));
+        return true;
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Loading Saved Results"));
+        UpdateStatus();
+        return false;
+    }
+}
+
+void SearchWindow::WarnOfUnmatchedWords() {
+    const QStringList warnings = CriteriaWordCheck(mNotebook.GetFramework()).Warnings(*mSearch);
+    if (warnings.isEmpty()) return;
+    QString text =
+        QStringLiteral("Note: ") + warnings.join(QStringLiteral("; ")) + QLatin1Char('.');
+    statusBar()->showMessage(text);
+}
+
+void SearchWindow::ValidateChanged(std::optional<int32_t> sectionKey) {
+    for (const std::shared_ptr<IQVFieldCtl>& control : mControls) {
+        if (sectionKey && SectionOf(*control) != sectionKey) continue;
+        // A control that shows what its cell holds has nothing to write: validating it anyway
+        // would store what a criterion that is off shows ("is") over the stored nothing, and
+        // save (and lock) every section of the form.
+        if (!control->Saved()) control->Validate();
+    }
+}
+
+void SearchWindow::ReloadControls(int32_t sectionKey) {
+    for (const std::shared_ptr<IQVFieldCtl>& control : mControls) {
+        if (SectionOf(*control) != sectionKey) continue;
+        control->SetSectionCell(control->SectionCell());
+        ApplySize(*control);
+    }
+}
+
+void SearchWindow::ShowReloaded(int32_t sectionKey, const QString& savedBy) {
+    try {
+        ReloadControls(sectionKey);
+        mNotebook.GetFramework().MessageBox(
+            QStringLiteral("The criteria of %1 were saved by %2 after this window showed them. "
+                           "They are shown as stored now; please make your change again.")
+                .arg(SectionWords(mNotebook.HostDatabase()).Section(sectionKey), savedBy),
+            QStringLiteral("Criteria Loaded Again"), kMessageInformation);
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Loading the Criteria"));
+    }
+}
+
+void SearchWindow::RefreshEditability() {
+    if (!mSearch) return;
+    std::map<int32_t, std::shared_ptr<IQVHostSectionCell>> cells;  // one cell of each section
+    for (const std::shared_ptr<IQVFieldCtl>& control : mControls) {
+        if (const std::optional<int32_t> key = SectionOf(*control))
+            cells.emplace(*key, control->SectionCell());
+    }
+    Framework& framework = mNotebook.GetFramework();
+    for (const auto& [key, cell] : cells) {
+        auto* box = findChild<QGroupBox*>(QStringLiteral("section%1").arg(key));
+        if (!box) continue;
+        const bool editable = mSite->IsEditable(cell);
+        QString title = box->property("qvSectionName").toString();
+        if (!editable) {
+            const std::optional<int32_t> holder = framework.Locks().Holder(key);
+            title +=
+                holder == framework.HostSessionObject().Key()
+                    ? QStringLiteral(" (being edited in another window of your session)")
+                    : QStringLiteral(" (being edited by %1)")
+                          .arg(holder
+                                   ? SectionWords(mNotebook.HostDatabase()).SessionHolder(*holder)
+                                   : QStringLiteral("another session"));
+        }
+        box->setTitle(title);
+        const QVariant shown = box->property("qvEditable");
+        box->setProperty("qvEditable", editable);
+        if (!shown.isValid() || shown.toBool() == editable) continue;
+        // What the user chose in a list that needs no lock stays through the reload.
+        ValidateChanged(key);
+        ReloadControls(key);
+    }
+}
+
+void SearchWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    try {
+        RefreshEditability();
+    } catch (const Error& error) {
+        mNotebook.GetFramework().Log(QStringLiteral("Showing who edits the sections failed: ") +
+                                     error.ToString());
     }
 }
 

@@ -57,8 +57,14 @@ public:
     bool Searching() const;
     // The runner of the window's searches.
     SearchRunner& Runner() const { return *mRunner; }
-    // Saves the session's hits as a new collection; its key, or 0 when it failed.
+    // Saves the session's hits as a new collection and says so with its name and key; its key,
+    // or 0 when it failed or the same hits were saved already (which the message names).
     int32_t SaveResults();
+    // The "Saved Results" list (modal); the list picked there becomes the session's hits.
+    void ShowSavedResults();
+    // Makes the saved list of collectionKey the session's hits and lists them; false (with the
+    // message shown) when it failed.
+    bool LoadSavedResults(int32_t collectionKey);
     // Opens the engine's and the first type domain column's configuration dialogs.
     void EngineProperties();
     void DomainProperties();
@@ -71,6 +77,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Coming back to the window shows again which sections another holder edits.
+    void changeEvent(QEvent* event) override;
 
 private:
     class Display;
@@ -87,6 +95,19 @@ private:
     // Validates every control and saves what changed; the locks are given back after.
     void SaveCriteria();
     void UpdateStatus();
+    // Validates the controls (of sectionKey, or all) that show a change of their cells.
+    void ValidateChanged(std::optional<int32_t> sectionKey);
+    // Gives the controls of sectionKey their cells again (after the cells read the stored
+    // criteria afresh, or the section's editing permission changed).
+    void ReloadControls(int32_t sectionKey);
+    // Tells the user that the criteria of sectionKey were loaded again (FieldControlSite).
+    void ShowReloaded(int32_t sectionKey, const QString& savedBy);
+    // Names, in each section's title, who else edits it, and gives the controls of a section
+    // whose permission changed their cells again: a greyed criterion always says why, and is
+    // enabled once its holder lets go.
+    void RefreshEditability();
+    // A warning in the status bar for a state or type word that matches nothing.
+    void WarnOfUnmatchedWords();
     // The collection of the hit picked in the results list, in the status bar.
     void ShowSelection();
     void Report(const Error& error, const QString& title);
@@ -107,6 +128,7 @@ private:
     QPushButton* mSaveButton = nullptr;
     QPushButton* mPropertiesButton = nullptr;
     QPushButton* mDomainButton = nullptr;
+    QPushButton* mSavedButton = nullptr;
     QLabel* mHitCount = nullptr;
     QLabel* mListLabel = nullptr;
     QPushButton* mCancelButton = nullptr;

@@ -7,7 +7,7 @@ namespace qvsearch::host {
 ActionScope::ActionScope(Database& database) : mDatabase(database), mTransaction(database) {}
 
 ActionScope::~ActionScope() {
-    if (!mDone) Abandon();
+    if (!mDone) Rollback();
 }
 
 int32_t ActionScope::BeginAction(int32_t collectionKey, int32_t userKey,
@@ -29,9 +29,9 @@ void ActionScope::Commit() {
     mDone = true;
 }
 
-void ActionScope::Abandon() noexcept {
+void ActionScope::Rollback() noexcept {
     mDone = true;
-    mTransaction.Abandon();
+    mTransaction.Rollback();
     try {
         if (mOwnsAction) mDatabase.EndAction();
     } catch (...) {

@@ -31,7 +31,7 @@ public:
     void Commit();
 
 private:
-    void Abandon() noexcept;
+    void Rollback() noexcept;
 
     Database& mDatabase;
     WriteTransaction mTransaction;

@@ -13,6 +13,7 @@
 #include "host/model/HostSectionCell.h"
 #include "host/model/HostSession.h"
 #include "host/model/ObjectPath.h"
+#include "host/model/SectionWords.h"
 #include "host/model/XmlNames.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVObject.h"
@@ -197,21 +198,35 @@ void CommandRouter::RunSave(pugi::xml_node command, pugi::xml_node result) {
     if (items.empty()) return;
 
     size_t ran = 0;
+    int32_t action = 0;
+    // The sections whose criteria this action stored (a cell that keeps no row, the join type,
+    // stores none), read inside the transaction so that the save stays all or nothing.
+    std::vector<std::shared_ptr<HostSection>> stored;
     try {
         ActionScope scope(mFramework.HostDatabase());
         if (!collections.empty()) {
-            scope.BeginAction(*collections.begin(), mFramework.UserKey(),
-                              QStringLiteral("Saving changes"));
+            action = scope.BeginAction(*collections.begin(), mFramework.UserKey(),
+                                       QStringLiteral("Saving changes"));
         }
         for (const SaveItem& item : items) {
             ++ran;
             item.target.object->Save(item.data, QVariant());
+        }
+        SectionWords words(mFramework.HostDatabase());
+        for (const SaveItem& item : items) {
+            if (!item.target.cell || action == 0) continue;
+            auto section = std::dynamic_pointer_cast<HostSection>(item.target.cell->Section());
+            if (section && words.CriteriaVersion(section->Key()) == action) {
+                stored.push_back(std::move(section));
+            }
         }
         scope.Commit();
     } catch (...) {
         for (size_t i = 0; i < ran; ++i) Unsave(items[i].target);
         throw;
     }
+    // Their cells show the criteria of this action now; the sections stay locked meanwhile.
+    for (const std::shared_ptr<HostSection>& section : stored) section->CriteriaSavedIn(action);
 }
 
 }  // namespace qvsearch::host

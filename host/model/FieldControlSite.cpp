@@ -1,6 +1,8 @@
 #include "host/model/FieldControlSite.h"
 
 #include "host/model/Framework.h"
+#include "host/model/HostSection.h"
+#include "host/model/SectionWords.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVHostModel.h"
 
@@ -34,8 +36,17 @@ void FieldControlSite::LockForWriting(std::shared_ptr<IQVHostSectionCell> cell) 
                     QStringLiteral("a past version of a section cannot be changed"));
     }
     const int32_t sectionKey = SectionKeyOf(*cell);
-    LockFramework()->Locks().Acquire(sectionKey);
+    const std::shared_ptr<Framework> framework = LockFramework();
+    framework->Locks().Acquire(sectionKey);
     mLocked.insert(sectionKey);
+    const auto section = std::dynamic_pointer_cast<HostSection>(cell->Section());
+    if (!section) return;
+    if (const std::optional<int32_t> stored = section->NewerStoredCriteria()) {
+        section->ReloadCriteria();
+        if (onReloaded) {
+            onReloaded(sectionKey, SectionWords(framework->HostDatabase()).Action(*stored));
+        }
+    }
 }
 
 void FieldControlSite::Changing(std::shared_ptr<IQVHostSectionCell>) {
@@ -53,8 +64,8 @@ bool FieldControlSite::IsEditable(std::shared_ptr<IQVHostSectionCell> cell) {
     const std::shared_ptr<Framework> framework = LockFramework();
     const int32_t sectionKey = SectionKeyOf(*cell);
     if (mLocked.count(sectionKey) != 0) return true;
-    const std::optional<int32_t> holder = framework->Locks().Holder(sectionKey);
-    return !holder;
+    SectionLocks locks = framework->Locks();
+    return locks.IsHeld(sectionKey) || !locks.Holder(sectionKey);
 }
 
 void FieldControlSite::SizeChanged() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,10 +24,14 @@ public:
 
     QString TypeName() const override { return QStringLiteral("FieldControlSite"); }
     // Raises Error when another holder has the section, or when the cell shows a stored version.
+    // A lock granted on a section whose stored criteria were saved elsewhere after its cells
+    // read them drops what the cells hold (HostSection::ReloadCriteria) and tells onReloaded,
+    // so that the user sees the stored criteria before changing them.
     void LockForWriting(std::shared_ptr<IQVHostSectionCell> cell) override;
     void Changing(std::shared_ptr<IQVHostSectionCell> cell) override;
     void Changed(std::shared_ptr<IQVHostSectionCell> cell, bool final) override;
-    // A cell of current data whose section no other holder has.
+    // A cell of current data whose section no other holder has (a lock of this session on
+    // this connection is no other holder, whoever took it).
     bool IsEditable(std::shared_ptr<IQVHostSectionCell> cell) override;
     void SizeChanged() override;
 
@@ -40,6 +45,10 @@ public:
     // Told of every change notice and size change (the window updates its buttons and layout).
     std::function<void()> onChange;
     std::function<void()> onSizeChanged;
+    // Told after a granted lock dropped the cells of sectionKey, with who saved the criteria
+    // and when (SectionWords::Action). Runs inside the control's change: the controls of the
+    // section must be given their cells again after it, not from it.
+    std::function<void(int32_t sectionKey, const QString& savedBy)> onReloaded;
 
 private:
     std::shared_ptr<Framework> LockFramework() const;

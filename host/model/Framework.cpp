@@ -56,18 +56,26 @@ void Framework::Load() {
     const std::shared_ptr<IQVCollectionType> ownerType =
         mCollectionTypes->ItemByName(mParts.ownerCollectionTypeName);
     mOwnerCollectionTypeKey = ownerType ? ownerType->Key() : 0;
-    if (mOwnerCollectionTypeKey == 0) return;
+}
 
-    host::Database& database = *mParts.database;
-    const QVariant owner = database.ParameterQueryValue(
-        QStringLiteral("SELECT MIN(section_set_key) FROM eln_collections"
-                       " WHERE collection_type_key = %1 AND section_set_key <> collection_type_key"
-                       " AND name = (SELECT last_name FROM eln_users WHERE primary_key = %2)")
-            .arg(database.ParameterMarker(QStringLiteral(":tKey")),
-                 database.ParameterMarker(QStringLiteral(":uKey"))),
-        {{QStringLiteral(":tKey"), mOwnerCollectionTypeKey},
-         {QStringLiteral(":uKey"), mParts.session->UserKey()}});
-    if (!owner.isNull()) mCreationValue = owner.toInt();
+QVariant Framework::CollectionCreationValue() const {
+    if (mCreationValue) return *mCreationValue;
+    QVariant value;
+    if (mOwnerCollectionTypeKey != 0) {
+        host::Database& database = *mParts.database;
+        const QVariant owner = database.ParameterQueryValue(
+            QStringLiteral(
+                "SELECT MIN(section_set_key) FROM eln_collections"
+                " WHERE collection_type_key = %1 AND section_set_key <> collection_type_key"
+                " AND name = (SELECT last_name FROM eln_users WHERE primary_key = %2)")
+                .arg(database.ParameterMarker(QStringLiteral(":tKey")),
+                     database.ParameterMarker(QStringLiteral(":uKey"))),
+            {{QStringLiteral(":tKey"), mOwnerCollectionTypeKey},
+             {QStringLiteral(":uKey"), mParts.session->UserKey()}});
+        if (!owner.isNull()) value = owner.toInt();
+    }
+    mCreationValue = value;
+    return value;
 }
 
 std::shared_ptr<IQVDatabase> Framework::Database() { return mParts.database; }

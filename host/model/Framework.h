@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "host/model/SectionLocks.h"
@@ -59,8 +60,8 @@ public:
     std::shared_ptr<pugi::xml_document> DoCommand(const pugi::xml_document& command) override;
     // The key of the current user's owner collection (a collection of the owner type named by
     // the user's last name, the lowest key when several are); null when there is none. New
-    // collections get it as their owner.
-    QVariant CollectionCreationValue() const override { return mCreationValue; }
+    // collections get it as their owner. Looked up when first asked for: a search never asks.
+    QVariant CollectionCreationValue() const override;
     std::shared_ptr<IQVCommandBuilder> NewCommandBuilder() override;
     std::shared_ptr<IQVDate> NewDate() override;
     void MessageBox(const QString& text, const QString& title, MessageIconEnum icon) override;
@@ -99,7 +100,8 @@ private:
     // Constant after construction.
     const Parts mParts;
     int32_t mOwnerCollectionTypeKey = 0;
-    QVariant mCreationValue;
+    // Set on first use (CollectionCreationValue).
+    mutable std::optional<QVariant> mCreationValue;
 
     std::shared_ptr<HostCollectionTypes> mCollectionTypes;
     std::unique_ptr<ObjectCache> mObjects;

@@ -10,6 +10,7 @@
 #include "host/model/ObjectCache.h"
 #include "host/model/StoredConfiguration.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
 
 namespace qvsearch::host {
@@ -88,6 +89,7 @@ std::shared_ptr<IQVObject> HostSearch::QVObject() {
 std::shared_ptr<IQVForm> HostSearch::Form() { return HostFormNow(); }
 
 std::shared_ptr<HostForm> HostSearch::HostFormNow() {
+    if (mHeldForm) return mHeldForm;
     const std::shared_ptr<Framework> framework = LockFramework();
     Database& database = framework->HostDatabase();
     std::vector<int32_t> keys;
@@ -103,7 +105,9 @@ std::shared_ptr<HostForm> HostSearch::HostFormNow() {
     std::vector<std::shared_ptr<HostSection>> sections;
     sections.reserve(keys.size());
     for (const int32_t key : keys) sections.push_back(framework->Objects().Section(key));
-    return std::make_shared<HostForm>(std::move(sections));
+    auto form = std::make_shared<HostForm>(std::move(sections));
+    if (framework->Objects().HoldsForms()) mHeldForm = form;
+    return form;
 }
 
 void HostSearch::NotifySaving(std::shared_ptr<IQVObject> /*engine*/) {}
@@ -138,10 +142,20 @@ pugi::xml_node HostSearch::AppendPath(pugi::xml_node parent) const {
 }
 
 void HostSearch::Terminate() noexcept {
+    mHeldForm.reset();
     TerminateEngine(mEngine);
     mEngine.reset();
     for (const std::shared_ptr<IQVSearchEngine>& engine : mRetired) TerminateEngine(engine);
     mRetired.clear();
+}
+
+bool HostSearch::HasResultType() {
+    const std::shared_ptr<IQVObject> engine = Engine()->QVObject();
+    if (!engine) return false;
+    pugi::xml_document configuration;
+    pugi::xml_node root = configuration.append_child("configuration");
+    engine->XMLAppendData(root, QStringLiteral("export"));
+    return static_cast<bool>(root.select_node(".//targetCollectionType[@name]"));
 }
 
 }  // namespace qvsearch::host

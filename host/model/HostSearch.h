@@ -48,7 +48,8 @@ public:
     QString ConfigXml() const override;
     std::shared_ptr<IQVConfigurationSaver> CollectionType() override;
     std::shared_ptr<IQVObject> QVObject() override;
-    // Read from the database at every call: the sections as they are now.
+    // The sections as they are now, read from the database at every call; while the
+    // framework's forms are held (FormHold), the form read first.
     std::shared_ptr<IQVForm> Form() override;
     // The engine's configuration save runs as one command (CommandRouter) that is all or
     // nothing; the host keeps nothing else about it.
@@ -58,10 +59,17 @@ public:
     int32_t CollectionKey() const { return mRow.collectionKey; }
     const QString& EngineClass() const { return mRow.engineClass; }
     QString Describe() const;
+    // Form() as the host's form.
     std::shared_ptr<HostForm> HostFormNow();
+    // Drops the held form (see ObjectCache::ForgetForms).
+    void ForgetForm() noexcept { mHeldForm.reset(); }
     // The engine, created and initialised on first use. Raises Error when the class cannot be
     // created or its Initialize fails.
     std::shared_ptr<IQVSearchEngine> Engine() override;
+    // Whether the engine's configuration names a result collection type that the notebook has
+    // (its exported configuration, in which the engine resolves the type). The component's
+    // results control lists hits only for such an engine; a host lists the others itself.
+    bool HasResultType();
     // Retires the engine (kept until Terminate, as it may be running a call); the next Engine()
     // reads the stored configuration afresh.
     void DiscardEngine();
@@ -80,6 +88,7 @@ private:
     std::shared_ptr<HostQVObject> mQVObject;
     std::shared_ptr<ConfigurationSaver> mSaver;
     std::shared_ptr<IQVSearchEngine> mEngine;
+    std::shared_ptr<HostForm> mHeldForm;
     std::vector<std::shared_ptr<IQVSearchEngine>> mRetired;
 };
 

@@ -5,6 +5,7 @@
 #include "host/model/HostFieldDef.h"
 #include "host/model/HostSectionCell.h"
 #include "host/model/HostSectionType.h"
+#include "host/model/SectionWords.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -72,6 +73,40 @@ pugi::xml_node HostSection::AppendPath(pugi::xml_node parent) const {
     pugi::xml_node section = parent.append_child("section");
     section.append_attribute("key").set_value(mRow.key);
     return section;
+}
+
+void HostSection::NoteCriteriaRead() {
+    if (mShownVersion) return;
+    const std::shared_ptr<Framework> framework = mFramework.lock();
+    if (!framework) return;
+    mShownVersion = SectionWords(framework->HostDatabase()).CriteriaVersion(mRow.key);
+}
+
+std::optional<int32_t> HostSection::NewerStoredCriteria() {
+    const std::shared_ptr<Framework> framework = mFramework.lock();
+    if (!mShownVersion || !framework) return std::nullopt;
+    const int32_t stored = SectionWords(framework->HostDatabase()).CriteriaVersion(mRow.key);
+    if (stored == *mShownVersion) return std::nullopt;
+    return stored;
+}
+
+void HostSection::CheckCriteriaVersion() {
+    const std::shared_ptr<Framework> framework = mFramework.lock();
+    if (!mShownVersion || !framework) return;
+    Database& database = framework->HostDatabase();
+    SectionWords words(database);
+    const int32_t stored = words.CriteriaVersion(mRow.key);
+    // A save of several cells of the section in one action sees its own first rows.
+    if (stored == *mShownVersion || stored == database.CurrentAction().value_or(0)) return;
+    throw Error(Error::kObjectError, QStringLiteral("HostSection::CheckCriteriaVersion"),
+                QStringLiteral("the criteria of ") + words.Section(mRow.key) +
+                    QStringLiteral(" were saved by ") + words.Action(stored) +
+                    QStringLiteral(" after they were loaded here; they were not overwritten"));
+}
+
+void HostSection::ReloadCriteria() {
+    for (auto& [fieldKey, cell] : mCells) cell->DiscardComponentCell();
+    mShownVersion.reset();
 }
 
 void HostSection::Terminate() noexcept {

@@ -58,6 +58,23 @@ public:
     // Terminates every cell. Never throws.
     void Terminate() noexcept;
 
+    // --- The version of the criteria the cells show (SectionWords::CriteriaVersion) ----------
+    // Before a cell of current data reads the stored criteria: the first read fixes the version
+    // the cells show, until they are saved or read again.
+    void NoteCriteriaRead();
+    // The stored criteria's version when another save came after the one the cells show;
+    // nothing when they show the stored criteria (or have read none yet).
+    std::optional<int32_t> NewerStoredCriteria();
+    // Before a cell stores its criteria in the open action: raises Error (naming who saved and
+    // when) when another save came after the version the cells show, so that a save never
+    // overwrites criteria its user has not seen.
+    void CheckCriteriaVersion();
+    // After the cells' criteria were saved in action (committed): they show that version.
+    void CriteriaSavedIn(int32_t action) { mShownVersion = action; }
+    // Drops the criteria the cells hold; their next use reads the stored criteria afresh. A
+    // control that shows one of the cells must be given it again (SetSectionCell).
+    void ReloadCriteria();
+
 private:
     std::shared_ptr<HostFieldDef> FieldOfType(int32_t fieldKey) const;
 
@@ -67,6 +84,7 @@ private:
     const std::shared_ptr<HostSectionType> mType;
 
     std::map<int32_t, std::shared_ptr<HostSectionCell>> mCells;  // by field key
+    std::optional<int32_t> mShownVersion;  // the criteria version the cells read
 };
 
 }  // namespace qvsearch::host

@@ -97,6 +97,9 @@ void HostSectionCell::AcceptCellObject(std::shared_ptr<IQVSectionCellObject> /*c
                         .arg(*mHistoryAction));
     }
     LockFramework()->Locks().Acquire(mSectionKey);
+    if (const std::shared_ptr<HostSection> section = mSection.lock()) {
+        section->CheckCriteriaVersion();
+    }
 }
 
 QString HostSectionCell::Describe() const {
@@ -109,6 +112,11 @@ std::shared_ptr<IQVSectionCell> HostSectionCell::ComponentCell() {
     if (mCell) return mCell;
     const std::shared_ptr<IQVField> field = mField->Tag();
     if (!field) return nullptr;
+    if (!mHistoryAction) {
+        if (const std::shared_ptr<HostSection> section = mSection.lock()) {
+            section->NoteCriteriaRead();
+        }
+    }
     std::shared_ptr<IQVSectionCell> cell = field->QVSectionCell(shared_from_this(), DataArg());
     if (!cell) {
         throw Error(Error::kObjectError, kSource + QStringLiteral("::ComponentCell"),

@@ -45,7 +45,8 @@ public:
     std::shared_ptr<IQVObject> QVObject() override;
     std::shared_ptr<IQVFramework> Framework() override;
     // A cell about to store its row: the section's write lock is acquired for this session
-    // (Error when another session holds it), and a history cell is refused.
+    // (Error when another session holds it), a history cell is refused, and so is a cell whose
+    // section's criteria were saved elsewhere after it read them (HostSection).
     void AcceptCellObject(std::shared_ptr<IQVSectionCellObject> cell, const QVariant& arg) override;
     // A cell of current data is editable; a history cell never is.
     bool Editing() const override { return !mHistoryAction.has_value(); }

@@ -12,6 +12,7 @@
 #include "host/model/HostSession.h"
 #include "host/model/NotebookUser.h"
 #include "host/model/ObjectCache.h"
+#include "host/model/SavedResults.h"
 #include "host/model/SearchFormEditor.h"
 #include "host/model/SectionLocks.h"
 #include "qvsearch/Error.h"
@@ -29,8 +30,13 @@ std::unique_ptr<Notebook> Notebook::Open(const QString& url, const Options& opti
 
 std::unique_ptr<Notebook> Notebook::Open(const ConnectionSettings& settings,
                                          const Options& options) {
+    return Open(Database::Open(settings), options);
+}
+
+std::unique_ptr<Notebook> Notebook::Open(std::shared_ptr<Database> database,
+                                         const Options& options) {
     std::unique_ptr<Notebook> notebook(new Notebook());
-    notebook->mDatabase = Database::Open(settings);
+    notebook->mDatabase = std::move(database);
     notebook->mDatabase->EnsureSchema();
     notebook->mLibrary = ComponentLibrary::Load(options.libraryPath);
     notebook->mLog =
@@ -121,6 +127,7 @@ int32_t Notebook::SaveResults(HostSearch& search) {
     const auto creator = std::make_shared<HostCollectionCreator>(mFramework);
     WriteTransaction transaction(*mDatabase);
     search.Engine()->SaveResults(nullptr, creator);
+    SavedResults(*mFramework).CompleteSave(creator->LastCreatedKey(), search.Title());
     transaction.Commit();
     return creator->LastCreatedKey();
 }

@@ -52,6 +52,10 @@ public:
     static std::unique_ptr<Notebook> Open(const ConnectionSettings& settings,
                                           const Options& options);
     static std::unique_ptr<Notebook> Open(const QString& url, const Options& options);
+    // The notebook on a connection that is open already (one a caller has looked into first);
+    // the notebook shares it. Creates or upgrades the schema like the others.
+    static std::unique_ptr<Notebook> Open(std::shared_ptr<Database> database,
+                                          const Options& options);
     // Closes (see Close).
     ~Notebook();
     Notebook(const Notebook&) = delete;
@@ -81,7 +85,8 @@ public:
     // Whether database holds a notebook: the schema and at least one collection.
     static bool HoldsNotebook(Database& database);
     // Saves the session's hits as a new collection through the engine of search (its type
-    // chosen by the engine), in one transaction. Returns the new collection's key.
+    // chosen by the engine), in one transaction: the hits the user may still see now, with the
+    // search's title (SavedResults). Returns the new collection's key.
     int32_t SaveResults(HostSearch& search);
 
     // Ends the session even when it is named (its locks and hit list go), then closes.

@@ -312,7 +312,7 @@ void SearchFormBuilder::SetCriteria(HostSection& section, const pugi::xml_node& 
     }
 }
 
-void SearchFormBuilder::SetJoinType(HostSearch& search, int32_t joinType) {
+void SearchFormBuilder::SetJoinType(HostSearch& search, JoinTypeEnum joinType) {
     const std::vector<std::shared_ptr<HostSection>> sections = search.HostFormNow()->Sections();
     const std::shared_ptr<HostFieldDef> field =
         sections.empty() ? nullptr
@@ -324,7 +324,7 @@ void SearchFormBuilder::SetJoinType(HostSearch& search, int32_t joinType) {
     }
     pugi::xml_document document;
     pugi::xml_node cell = document.append_child("joinType");
-    cell.append_attribute("value") = joinType;
+    cell.append_attribute("value") = static_cast<int32_t>(joinType);
     sections.front()
         ->CellByFieldKey(field->Key())
         ->ComponentCell()

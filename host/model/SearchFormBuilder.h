@@ -5,6 +5,8 @@
 #include <memory>
 #include <pugixml.hpp>
 
+#include "qvsearch/Types.h"
+
 namespace qvsearch::host {
 
 class HostSearch;
@@ -53,7 +55,7 @@ public:
     // type is set for this run only (the join type cell stores nothing).
     void SetCriteria(HostSection& section, const pugi::xml_node& cells);
     // The join type of the search's next run: the join type cell of its first section.
-    void SetJoinType(HostSearch& search, int32_t joinType);
+    void SetJoinType(HostSearch& search, JoinTypeEnum joinType);
 
 private:
     void WaitForOwnSession(HostSection& section);

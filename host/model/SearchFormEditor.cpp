@@ -76,6 +76,7 @@ std::shared_ptr<HostSection> SearchFormEditor::AddSection(HostSearch& search,
                   .InsertSection(search.CollectionKey(), sectionTypeKey, name, action, true);
         scope.Commit();
     }
+    mFramework.Objects().ForgetForms();
     return mFramework.Objects().Section(key);
 }
 
@@ -100,6 +101,7 @@ std::shared_ptr<HostSection> SearchFormEditor::CopySection(HostSection& source,
         }
         scope.Commit();
     }
+    mFramework.Objects().ForgetForms();
     return mFramework.Objects().Section(key);
 }
 
@@ -152,6 +154,19 @@ int SearchFormEditor::SaveChangedCells(HostSearch& search) {
     return changed;
 }
 
+void SearchFormEditor::ReleaseFormLocks(HostSearch& search) noexcept {
+    try {
+        SectionLocks locks = mFramework.Locks();
+        const std::shared_ptr<HostForm> form = search.HostFormNow();
+        for (const std::shared_ptr<HostSection>& section : form->Sections()) {
+            ReleaseQuietly(locks, section->Key());
+        }
+    } catch (const Error& error) {
+        mFramework.Log(QStringLiteral("Giving back the locks of the search form failed: ") +
+                       error.ToString());
+    }
+}
+
 void SearchFormEditor::SetFieldConfiguration(HostFieldDef& field, pugi::xml_node configuration) {
     const std::shared_ptr<IQVField> component = field.Tag();
     if (!component || !component->QVObject()) {
@@ -190,6 +205,7 @@ void SearchFormEditor::DeleteSection(HostSection& section) {
         throw;
     }
     mFramework.Objects().ForgetSection(section.Key());
+    mFramework.Objects().ForgetForms();
 }
 
 }  // namespace qvsearch::host

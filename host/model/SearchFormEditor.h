@@ -44,6 +44,10 @@ public:
     // cells that are not saved), in one action of the search's collection in one transaction.
     // Returns the number of cells saved. The sections stay locked for the caller to release.
     int SaveChangedCells(HostSearch& search);
+    // Gives back the locks this session holds on this connection of every section of the
+    // search's form, whoever took them (an editing control, or a save of a cell whose control
+    // asks for none). Never throws; a lock that cannot be given back goes with the connection.
+    void ReleaseFormLocks(HostSearch& search) noexcept;
 
     // Saves the configuration of a column's component field (the collection types of a type
     // domain column) from its XML form, in one transaction.

@@ -6,6 +6,7 @@
 #include "host/db/Database.h"
 #include "host/db/WriteTransaction.h"
 #include "host/model/HostSession.h"
+#include "host/model/SectionWords.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -80,21 +81,17 @@ void SectionLocks::ReleaseAll() {
 }
 
 void SectionLocks::ThrowLocked(int32_t sectionKey, std::optional<int32_t> holder) {
-    QString description;
+    SectionWords words(mDatabase);
+    QString who;
     if (!holder) {
-        description = QStringLiteral("section %1 is locked by another session").arg(sectionKey);
+        who = QStringLiteral("in another session");
     } else if (*holder == mSessionKey) {
-        description = QStringLiteral(
-                          "section %1 is being edited by another program of this "
-                          "session (session %2)")
-                          .arg(sectionKey)
-                          .arg(*holder);
+        who = QStringLiteral("in another window or program of your own session");
     } else {
-        description = QStringLiteral("section %1 is locked by another session (session %2)")
-                          .arg(sectionKey)
-                          .arg(*holder);
+        who = QStringLiteral("by ") + words.SessionHolder(*holder);
     }
-    throw Error(Error::kObjectError, QStringLiteral("SectionLocks::Acquire"), description);
+    throw Error(Error::kObjectError, QStringLiteral("SectionLocks::Acquire"),
+                words.Section(sectionKey) + QStringLiteral(" is being edited ") + who);
 }
 
 }  // namespace qvsearch::host

@@ -38,9 +38,9 @@ public:
 extern "C" {
 // The class factory of the library; valid while the library is loaded.
 using QVGetClassObjectFn = const qvsearch::IQVClassFactory* (*)();
-const qvsearch::IQVClassFactory* DllGetClassObject();
+QVSEARCH_EXPORT const qvsearch::IQVClassFactory* DllGetClassObject();
 // 0 (S_OK) when the library may be unloaded, 1 (S_FALSE) otherwise.
-int32_t DllCanUnloadNow();
-int32_t DllRegisterServer();
-int32_t DllUnregisterServer();
+QVSEARCH_EXPORT int32_t DllCanUnloadNow();
+QVSEARCH_EXPORT int32_t DllRegisterServer();
+QVSEARCH_EXPORT int32_t DllUnregisterServer();
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "qvsearch/Export.h"
@@ -28,6 +29,31 @@ public:
     virtual void CommitTrans() = 0;
     virtual void RollbackTrans() = 0;
     virtual bool InTransaction() const = 0;
+    // Runs write, which replaces the rows of session sessionKey in ELN_hit_lists (reading them
+    // first when the join needs them), as one change: when write throws, the session's rows are
+    // as they were. The default runs it in one transaction of this connection (joining one
+    // already open). A connection may instead let write compute the new rows apart from the
+    // database's write lock and hold the lock only to put them in place, as long as the rows
+    // write read are still the session's rows when they are replaced.
+    virtual void WriteHitList(int32_t sessionKey, const std::function<void()>& write) {
+        static_cast<void>(sessionKey);
+        if (InTransaction()) {
+            write();
+            return;
+        }
+        BeginTrans();
+        try {
+            write();
+        } catch (...) {
+            try {
+                RollbackTrans();
+            } catch (...) {
+                // The error of write is the one to report.
+            }
+            throw;
+        }
+        CommitTrans();
+    }
 };
 
 // A command to fill and run: text plus input parameters in the order of their places.

@@ -239,15 +239,10 @@ TEST_P(CollectionQueryDbTest, ClauseTextsFollowTheDatabaseKind) {
         "owner_key IN (SELECT owner_key FROM ELN_collections WHERE "
         "collection_type_key = 50 AND " +
         L() + "(name) LIKE " + T("smith") + ")";
-    const QString created =
-        "SELECT collection_key FROM QVA_versions  WHERE primary_key IN (SELECT MIN(primary_key) "
-        "FROM QVA_versions GROUP BY collection_key) AND action_date >= " +
-        Lit(At(2024, 3, 4, 23)) + " AND action_date < " + Lit(At(2024, 3, 5, 23));
-    const QString modified =
-        "SELECT collection_key FROM QVA_versions  WHERE primary_key IN (SELECT MAX(primary_key) "
-        "FROM QVA_versions WHERE " +
-        Db().IsNullTest("transition_type_key") + " GROUP BY collection_key) AND action_date < " +
-        Lit(At(2024, 3, 10, 5));
+    const QString created = "SELECT collection_key FROM QV_collection_facts WHERE created >= " +
+                            Lit(At(2024, 3, 4, 23)) + " AND created < " + Lit(At(2024, 3, 5, 23));
+    const QString modified = "SELECT collection_key FROM QV_collection_facts WHERE modified < " +
+                             Lit(At(2024, 3, 10, 5));
     const QString nameXml = "isNameSearch='true' nameComparison='contains' nameTarget='TeSt'";
     const QString ownerXml =
         "isOwnersNameSearch='true' OwnersNameComparison='is' OwnersNameTarget='SMITH'";

@@ -254,19 +254,14 @@ TEST_P(StateQueryDbTest, ClauseTextIsTheStateAsOfTheEndOfTheDay) {
         n + " AND action_date =  (SELECT MAX(action_date) FROM QVA_versions " +
         Db().TableAlias("vs2") + " WHERE action_date <" + e + " AND NOT " + x +
         " AND vs2.collection_key = vs1.collection_key)) UNION  SELECT section_set_key FROM "
-        "ELN_collections WHERE (collection_type_key IN (SELECT section_set_key FROM "
+        "ELN_collections, QV_collection_facts WHERE QV_collection_facts.collection_key = "
+        "ELN_collections.section_set_key AND (collection_type_key IN (SELECT section_set_key FROM "
         "ELN_collection_types, ELN_states WHERE " +
         n +
         " AND ELN_states.position = 1 AND ELN_states.collection_type_key = "
-        "ELN_collection_types.section_set_key)) AND ((SELECT count(1) FROM QVA_versions WHERE "
-        "QVA_versions.collection_key = ELN_collections.section_set_key AND NOT " +
-        x +
-        ") = 0 OR (SELECT MIN(action_date) FROM QVA_versions WHERE QVA_versions.collection_key "
-        "= ELN_collections.section_set_key AND NOT " +
-        x + ") >= " + e +
-        ") AND (SELECT MIN(action_date) FROM QVA_versions WHERE collection_key = "
-        "ELN_collections.section_set_key) < " +
-        e;
+        "ELN_collection_types.section_set_key)) AND (" +
+        Db().IsNullTest("first_transition") + " OR first_transition >= " + e +
+        ") AND first_action < " + e;
     EXPECT_EQ(Clause(*cell), expected);
 }
 

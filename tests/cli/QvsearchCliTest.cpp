@@ -27,8 +27,13 @@ struct CliRun {
     QString err;
 };
 
-// Runs the qvsearch program built beside this test program, in workDir, without a terminal.
-CliRun Qvsearch(const QStringList& arguments, const QString& workDir) {
+// What qvsearch finds of a display.
+enum class Display { kOffscreen, kNone };
+
+// Runs the qvsearch program built beside this test program, in workDir, without a terminal;
+// with Display::kNone it finds neither a display nor a platform named by QT_QPA_PLATFORM.
+CliRun Qvsearch(const QStringList& arguments, const QString& workDir,
+                Display display = Display::kOffscreen) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/qvsearch");
     CliRun run;
     if (!QFileInfo::exists(program)) {
@@ -37,6 +42,13 @@ CliRun Qvsearch(const QStringList& arguments, const QString& workDir) {
     }
     QProcess process;
     process.setWorkingDirectory(workDir);
+    if (display == Display::kNone) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, arguments);
     if (!process.waitForFinished(600'000)) {
         ADD_FAILURE() << "qvsearch did not finish: " << arguments.join(' ').toStdString();
@@ -79,15 +91,27 @@ const QString kLab = QStringLiteral(
     "section_set_key FROM eln_collection_types WHERE name IN ('Experiment', 'Synthesis', "
     "'Assay', 'Protocol'))");
 
+// A command line and what qvsearch must answer.
+struct RunCase {
+    QStringList arguments;
+    int exitCode;
+    const char* expected;  // in standard error (standard output for exit code 0)
+};
+
+void ExpectRuns(const std::vector<RunCase>& cases, const QString& workDir, Display display) {
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliRun run = Qvsearch(c.arguments, workDir, display);
+        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
+        EXPECT_TRUE((c.exitCode == 0 ? run.out : run.err).contains(QString::fromUtf8(c.expected)))
+            << Describe(run);
+    }
+}
+
 TEST(QvsearchCliTest, CommandLineMistakesAreExplained) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    struct Case {
-        QStringList arguments;
-        int exitCode;
-        const char* expected;  // in standard error (standard output for exit code 0)
-    };
-    const std::vector<Case> cases{
+    const std::vector<RunCase> cases{
         {{"--help"}, 0, "Commands:"},
         {{"search", "--help"}, 0, "--join <TYPE>"},
         {{"help", "history"}, 0, "--rerun"},
@@ -110,19 +134,31 @@ TEST(QvsearchCliTest, CommandLineMistakesAreExplained) {
         {{"summary", "--db", "missing.db"}, 1, "Sorry, there is no notebook \"missing.db\""},
         {{"summary", "--db", "postgresql://nobody@127.0.0.1:1/none"}, 1, "Sorry, cannot connect"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const CliRun run = Qvsearch(c.arguments, dir.path());
-        EXPECT_EQ(run.exitCode, c.exitCode) << Describe(run);
-        EXPECT_TRUE((c.exitCode == 0 ? run.out : run.err).contains(QString::fromUtf8(c.expected)))
-            << Describe(run);
-    }
+    ExpectRuns(cases, dir.path(), Display::kOffscreen);
     // A failed command leaves its details in the log.
     QFile log(dir.filePath(QStringLiteral("qvsearch.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Message: Sorry, there is no notebook")));
     EXPECT_TRUE(text.contains(QStringLiteral("Number: -2147220991")));
+}
+
+// Only a command that draws widgets asks for a display, whatever words its arguments hold; help
+// never does.
+TEST(QvsearchCliTest, OnlyTheWindowNeedsADisplay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<RunCase> cases{
+        {{"gui", "--help"}, 0, "Usage: qvsearch gui [options] [SEARCH]"},
+        {{"help", "gui"}, 0, "--screenshot <FILE>"},
+        {{"render", "--help"}, 0, "Usage: qvsearch render"},
+        {{"gui"}, 1, "Sorry, qvsearch gui needs a display: set DISPLAY (or QT_QPA_PLATFORM)."},
+        {{"gui", "--bogus"}, 2, "Sorry, unknown option 'bogus'."},
+        // Not the window: the words are a search's criteria and a notebook's name.
+        {{"search", "--name", "gui"}, 1, "Sorry, there is no notebook \"notebook.db\""},
+        {{"summary", "--db", "render"}, 1, "Sorry, there is no notebook \"render\""},
+    };
+    ExpectRuns(cases, dir.path(), Display::kNone);
 }
 
 class QvsearchNotebookTest : public testing::TestWithParam<DatabaseParam> {
@@ -139,9 +175,9 @@ protected:
     }
     void TearDown() override { mDb.reset(); }
 
-    CliRun Run(QStringList arguments) {
+    CliRun Run(QStringList arguments, Display display = Display::kOffscreen) {
         arguments << QStringLiteral("--db") << mUrl;
-        return Qvsearch(arguments, mDir.path());
+        return Qvsearch(arguments, mDir.path(), display);
     }
     // Runs a command that must succeed.
     CliRun Ok(const QStringList& arguments) {
@@ -340,6 +376,31 @@ TEST_P(QvsearchNotebookTest, SavedHitsBecomeASearchResultsCollection) {
                                            "eln_sections WHERE collection_key = ") +
                                 key + ")"),
               hits);
+}
+
+TEST_P(QvsearchNotebookTest, SavedListsShowTheirSizeAndLoadBackAsTheHits) {
+    Init(120);
+    const Keys hits = CsvKeys(Ok({"search", "--type", "Protocol", "--format", "csv"}).out);
+    ASSERT_FALSE(hits.empty());
+    const QString key =
+        Ok({"save"}).out.section(QStringLiteral("collection "), 1).section(' ', 0, 0);
+    Ok({"search", "--type", "Assay"});
+
+    const QStringList lines = Ok({"saved"}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    const QStringList fields = lines[0].simplified().split(' ');
+    EXPECT_EQ(fields.value(0), key);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" UTC ")));
+    EXPECT_EQ(fields.value(4), QString::number(hits.size())) << lines[0].toStdString();
+
+    EXPECT_TRUE(
+        Ok({"saved", "--load", key})
+            .out.startsWith(QStringLiteral("Loaded %1 hits of the collection %2 into session ")
+                                .arg(hits.size())
+                                .arg(key)));
+    EXPECT_EQ(CsvKeys(Ok({"hits", "--format", "csv"}).out), hits);
+    EXPECT_EQ(Run({"saved", "--load", "nope"}).exitCode, 2);
+    EXPECT_EQ(Run({"saved", "--load", "1"}).exitCode, 1) << "no saved list";
 }
 
 // The criteria of a stored search as a document; the window itself, photographed headless.
@@ -551,6 +612,48 @@ TEST_P(QvsearchNotebookTest, AwkwardSessionNamesAndLogins) {
                         Db().SqlLiteral(awkward, false) + QStringLiteral(" AND ended IS NULL"))
             .toInt(),
         2);
+}
+
+// Without a display the commands that draw no window run, and a document is drawn offscreen.
+TEST_P(QvsearchNotebookTest, CommandsWithoutAWindowRunWithoutADisplay) {
+    Init(60);
+    const Keys gui = SqlKeys(Db(), kLab + QStringLiteral(" AND lower(name) LIKE '%gui%'"));
+    const CliRun search = Run({"search", "--name", "gui", "--format", "csv"}, Display::kNone);
+    EXPECT_EQ(search.exitCode, 0) << Describe(search);
+    EXPECT_EQ(CsvKeys(search.out), gui);
+    const CliRun render = Run({"render", "1"}, Display::kNone);
+    EXPECT_EQ(render.exitCode, 0) << Describe(render);
+    EXPECT_TRUE(render.out.contains(QStringLiteral("Collection Type Name is Experiment")));
+    const CliRun picture =
+        Run({"gui", "1", "--screenshot", mDir.filePath(QStringLiteral("w.png"))}, Display::kNone);
+    EXPECT_EQ(picture.exitCode, 0) << Describe(picture);
+}
+
+// One search on the trace of --verbose (every statement, as the database gets it): the program
+// connects once, reads the search's form once and counts the hits once.
+TEST_P(QvsearchNotebookTest, OneSearchConnectsOnceAndReadsItsFormOnce) {
+    Init(60);
+    // The first command-line search makes its form (a section added is a form read again).
+    Ok({"search", "--name", "x"});
+    const std::vector<QStringList> searches{
+        {"search", "--name", "contains:buffer", "--count"},
+        {"search", "--name", "contains:buffer", "--join", "refine-collection", "--format", "csv"},
+        {"search", "1", "--owner", "O'Brien", "--join", "add", "--format", "json"},
+    };
+    const auto occurrences = [](const QString& trace, const char* text) {
+        return trace.count(QString::fromLatin1(text));
+    };
+    for (const QStringList& search : searches) {
+        SCOPED_TRACE(search.join(' ').toStdString());
+        const CliRun run = Ok(search + QStringList{"--verbose"});
+        // Each connection makes its private scratch table.
+        EXPECT_EQ(occurrences(run.err, "CREATE TEMP TABLE IF NOT EXISTS eln_hit_lists_2"), 1)
+            << run.err.toStdString();
+        EXPECT_EQ(occurrences(run.err, "SELECT primary_key FROM eln_sections WHERE collection_key"),
+                  1)
+            << run.err.toStdString();
+        EXPECT_EQ(occurrences(run.err, "HitList.Count"), 1) << run.err.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, QvsearchNotebookTest, testing::ValuesIn(AllDatabaseParams()),

@@ -23,6 +23,7 @@ namespace {
 
 using test::At;
 using test::Event;
+using test::InZone;
 
 const char* const kStored =
     "<collectionQuery isNameSearch='true' nameComparison='contains' nameTarget='Abc'"
@@ -59,73 +60,78 @@ protected:
 };
 
 TEST_P(CollectionQueryCtlTest, UserEditsReachTheCellAndTheStoredRow) {
-    Make();
-    Show();
-    ClearRecords();
-    auto* nameCheck = Child<QCheckBox>("mNameCheckBox");
-    auto* nameList = Child<QComboBox>("mNameComboBox");
-    auto* nameText = Child<QLineEdit>("mNameTextBox");
-    EXPECT_TRUE(nameList->isHidden()) << "a criterion that is off shows its check box only";
+    // A zone with daylight saving time: in summer the bias of today differs from the bias of
+    // the January date picked below.
+    InZone("Europe/Berlin", [&] {
+        Make();
+        Show();
+        ClearRecords();
+        auto* nameCheck = Child<QCheckBox>("mNameCheckBox");
+        auto* nameList = Child<QComboBox>("mNameComboBox");
+        auto* nameText = Child<QLineEdit>("mNameTextBox");
+        EXPECT_TRUE(nameList->isHidden()) << "a criterion that is off shows its check box only";
 
-    test::Click(nameCheck);
-    EXPECT_TRUE(nameCheck->isChecked());
-    EXPECT_FALSE(nameList->isHidden());
-    EXPECT_FALSE(nameText->isHidden());
-    EXPECT_EQ(nameList->currentText(), "is");
-    QTest::keyClick(nameList, Qt::Key_Down);
-    EXPECT_EQ(nameList->currentText(), "starts with");
-    nameText->setFocus();
-    QTest::keyClicks(nameText, "Exp");
+        test::Click(nameCheck);
+        EXPECT_TRUE(nameCheck->isChecked());
+        EXPECT_FALSE(nameList->isHidden());
+        EXPECT_FALSE(nameText->isHidden());
+        EXPECT_EQ(nameList->currentText(), "is");
+        QTest::keyClick(nameList, Qt::Key_Down);
+        EXPECT_EQ(nameList->currentText(), "starts with");
+        nameText->setFocus();
+        QTest::keyClicks(nameText, "Exp");
 
-    test::Click(Child<QCheckBox>("mCreatedCheckBox"));
-    QTest::keyClick(Child<QComboBox>("mCreatedComboBox"), Qt::Key_Down);
-    Child<QDateTimeEdit>("mCreationDateCtl")->setDateTime(At(2024, 1, 15, 9, 45));
+        test::Click(Child<QCheckBox>("mCreatedCheckBox"));
+        QTest::keyClick(Child<QComboBox>("mCreatedComboBox"), Qt::Key_Down);
+        Child<QDateTimeEdit>("mCreationDateCtl")->setDateTime(At(2024, 1, 15, 9, 45));
 
-    EXPECT_TRUE(Cell().Saved()) << "nothing reaches the cell before Validate";
-    EXPECT_EQ(EventLines(),
-              (QStringList{Event("CollectionQueryCtl.mNameCheckBox_Click: Name Check Box Clicked"),
-                           Event("CollectionQueryCtl.mNameComboBox_Click: Name Combo Box Clicked"),
-                           Event("CollectionQueryCtl.mNameTextBox_Change: Name Text Box Changed"),
-                           Event("CollectionQueryCtl.mNameTextBox_Change: Name Text Box Changed"),
-                           Event("CollectionQueryCtl.mNameTextBox_Change: Name Text Box Changed"),
-                           Event("CollectionQueryCtl.mCreatedCheckBox_Click: Created Check Box "
-                                 "Clicked"),
-                           Event("CollectionQueryCtl.mCreatedComboBox_Click: Created Combo Box "
-                                 "Clicked"),
-                           Event("CollectionQueryCtl.mCreationDateCtl_Change: Created Text Box "
-                                 "Changed")}));
-    // Every change asks for the lock first: two clicks, two list changes, three keys, a date.
-    QStringList expected;
-    for (int i = 0; i < 8; ++i)
-        expected << "LockForWriting"
-                 << "Changing";
-    EXPECT_EQ(recording->calls, expected);
-    EXPECT_EQ(recording->lastCell, site.cell);
+        EXPECT_TRUE(Cell().Saved()) << "nothing reaches the cell before Validate";
+        EXPECT_EQ(
+            EventLines(),
+            (QStringList{Event("CollectionQueryCtl.mNameCheckBox_Click: Name Check Box Clicked"),
+                         Event("CollectionQueryCtl.mNameComboBox_Click: Name Combo Box Clicked"),
+                         Event("CollectionQueryCtl.mNameTextBox_Change: Name Text Box Changed"),
+                         Event("CollectionQueryCtl.mNameTextBox_Change: Name Text Box Changed"),
+                         Event("CollectionQueryCtl.mNameTextBox_Change: Name Text Box Changed"),
+                         Event("CollectionQueryCtl.mCreatedCheckBox_Click: Created Check Box "
+                               "Clicked"),
+                         Event("CollectionQueryCtl.mCreatedComboBox_Click: Created Combo Box "
+                               "Clicked"),
+                         Event("CollectionQueryCtl.mCreationDateCtl_Change: Created Text Box "
+                               "Changed")}));
+        // Every change asks for the lock first: two clicks, two list changes, three keys, a date.
+        QStringList expected;
+        for (int i = 0; i < 8; ++i)
+            expected << "LockForWriting"
+                     << "Changing";
+        EXPECT_EQ(recording->calls, expected);
+        EXPECT_EQ(recording->lastCell, site.cell);
 
-    control->Validate();
-    EXPECT_EQ(recording->calls.mid(16), QStringList{"Changed(false)"});
-    EXPECT_TRUE(Cell().IsNameSearch());
-    EXPECT_EQ(Cell().NameComparison(), "starts with");
-    EXPECT_EQ(Cell().NameTarget(), "Exp");
-    EXPECT_TRUE(Cell().IsCreationDateSearch());
-    EXPECT_EQ(Cell().CreationDateComparison(), "is before");
-    EXPECT_EQ(Cell().CreationDateTarget()->Value(), At(2024, 1, 15, 9, 45));
-    const int16_t bias = static_cast<int16_t>(TimeZoneBiasAt(At(2024, 1, 15, 9, 45)));
-    EXPECT_EQ(Cell().CreationDateTarget()->Bias(), bias);
-    EXPECT_FALSE(control->Saved());
+        control->Validate();
+        EXPECT_EQ(recording->calls.mid(16), QStringList{"Changed(false)"});
+        EXPECT_TRUE(Cell().IsNameSearch());
+        EXPECT_EQ(Cell().NameComparison(), "starts with");
+        EXPECT_EQ(Cell().NameTarget(), "Exp");
+        EXPECT_TRUE(Cell().IsCreationDateSearch());
+        EXPECT_EQ(Cell().CreationDateComparison(), "is before");
+        EXPECT_EQ(Cell().CreationDateTarget()->Value(), At(2024, 1, 15, 9, 45));
+        const int16_t bias = static_cast<int16_t>(TimeZoneBiasAt(At(2024, 1, 15, 9, 45)));
+        EXPECT_EQ(Cell().CreationDateTarget()->Bias(), bias);
+        EXPECT_FALSE(control->Saved());
 
-    SaveThroughHost();
-    EXPECT_TRUE(control->Saved());
-    const auto row =
-        Row("is_name_search, name_comparison, name_target, is_creation_date_search, "
-            "creation_date_comparison, creation_date_target, creation_target_time_zone_bias");
-    EXPECT_EQ(row[0].toInt(), 1);
-    EXPECT_EQ(row[1].toString(), "starts with");
-    EXPECT_EQ(row[2].toString(), "Exp");
-    EXPECT_EQ(row[3].toInt(), 1);
-    EXPECT_EQ(row[4].toString(), "is before");
-    EXPECT_EQ(row[5].toDateTime(), AddMinutes(At(2024, 1, 15, 9, 45), bias)) << "UTC instant";
-    EXPECT_EQ(row[6].toInt(), bias);
+        SaveThroughHost();
+        EXPECT_TRUE(control->Saved());
+        const auto row =
+            Row("is_name_search, name_comparison, name_target, is_creation_date_search, "
+                "creation_date_comparison, creation_date_target, creation_target_time_zone_bias");
+        EXPECT_EQ(row[0].toInt(), 1);
+        EXPECT_EQ(row[1].toString(), "starts with");
+        EXPECT_EQ(row[2].toString(), "Exp");
+        EXPECT_EQ(row[3].toInt(), 1);
+        EXPECT_EQ(row[4].toString(), "is before");
+        EXPECT_EQ(row[5].toDateTime(), AddMinutes(At(2024, 1, 15, 9, 45), bias)) << "UTC instant";
+        EXPECT_EQ(row[6].toInt(), bias);
+    });
 }
 
 TEST_P(CollectionQueryCtlTest, LoadingShowsTheCellAndAsksNoLock) {
@@ -319,21 +325,6 @@ TEST_P(CollectionQueryCtlTest, ABiasChangedAloneIsStored) {
     EXPECT_EQ(row[1].toInt(), 300);
 }
 
-// Runs body with the machine's zone set to zone.
-void InZone(const char* zone, const std::function<void()>& body) {
-    const QByteArray before = qgetenv("TZ");
-    const bool had = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    body();
-    if (had) {
-        qputenv("TZ", before);
-    } else {
-        qunsetenv("TZ");
-    }
-    tzset();
-}
-
 TEST_P(CollectionQueryCtlTest, ANewDateTakesTheBiasInForceOnItsDay) {
     InZone("Europe/Berlin", [&] {
         Make();
@@ -357,6 +348,30 @@ TEST_P(CollectionQueryCtlTest, ANewDateTakesTheBiasInForceOnItsDay) {
         const auto row = Row("modified_date_target, modified_target_time_zone_bias");
         EXPECT_EQ(row[0].toDateTime(), At(2024, 7, 14, 22)) << "the day starts at 22:00 UTC";
         EXPECT_EQ(row[1].toInt(), -120);
+    });
+}
+
+TEST_P(CollectionQueryCtlTest, PickingADateAsksForTheLockOnceAndLeavesTheCellToValidate) {
+    // A winter and a summer date: whatever the season today, one of them has a bias of its own,
+    // which the bias list selects without asking for the lock again or writing into the cell.
+    InZone("Europe/Berlin", [&] {
+        Make();
+        Show();
+        test::Click(Child<QCheckBox>("mCreatedCheckBox"));
+        auto* picker = Child<QDateTimeEdit>("mCreationDateCtl");
+        auto* list = Child<QComboBox>("mCreationBiasComboBox");
+        for (const QDateTime& picked : {At(2024, 1, 15, 9, 45), At(2024, 7, 15, 9, 45)}) {
+            SCOPED_TRACE(picked.toString(Qt::ISODate).toStdString());
+            ClearRecords();
+            picker->setDateTime(picked);
+            EXPECT_EQ(recording->calls, (QStringList{"LockForWriting", "Changing"}));
+            EXPECT_EQ(list->currentData().toInt(), TimeZoneBiasAt(picked));
+            EXPECT_TRUE(Cell().Saved()) << "nothing reaches the cell before Validate";
+            EXPECT_FALSE(Cell().IsCreationDateSearch());
+        }
+        control->Validate();
+        EXPECT_EQ(Cell().CreationDateTarget()->Value(), At(2024, 7, 15, 9, 45));
+        EXPECT_EQ(Cell().CreationDateTarget()->Bias(), -120);
     });
 }
 

@@ -120,6 +120,21 @@ public:
     }
 };
 
+TEST(CollectionsResultsCtlTest, AnEngineThatGivesNoTargetTypeIsATypeMismatch) {
+    const auto framework = std::make_shared<test::TestFramework>(nullptr);
+    framework->sectionCtlFactory = [] { return std::make_shared<host::HitListView>(); };
+    const auto engine = std::make_shared<LateBoundEngine>();
+    engine->self = engine;
+    const auto search = std::make_shared<test::TestSearch>(1, QStringLiteral("late"));
+    search->engine = engine;
+    const std::shared_ptr<CollectionsResultsCtl> control = NewControl();
+    control->Initialize(nullptr, std::make_shared<RecordingDisplay>(), framework, search);
+    test::ExpectError([&] { control->ShowResults({}); },
+                      {.number = Error::kTypeMismatch,
+                       .source = QStringLiteral("CollectionsResuiltsCtl.ShowResults")});
+    control->Terminate();
+}
+
 TEST(CollectionsResultsCtlTest, TerminationClearsTheEnginePropertyOnlyWhereThereIsOne) {
     QObject shownControl;
     const auto framework = std::make_shared<test::TestFramework>(nullptr);

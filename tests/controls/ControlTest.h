@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -166,6 +168,22 @@ protected:
     std::shared_ptr<IQVSectionCell> cell;
     std::shared_ptr<IQVFieldCtl> control;
 };
+
+// Runs body with the machine's zone set to zone (a zone with daylight saving time makes the bias
+// of a date differ from the bias of today in one season or the other).
+inline void InZone(const char* zone, const std::function<void()>& body) {
+    const QByteArray before = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    body();
+    if (had) {
+        qputenv("TZ", before);
+    } else {
+        qunsetenv("TZ");
+    }
+    tzset();
+}
 
 // "==>> Corvane Add-ins: " + line.
 inline QString Event(const char* line) {

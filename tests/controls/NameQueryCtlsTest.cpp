@@ -26,6 +26,7 @@ namespace {
 
 using test::At;
 using test::Event;
+using test::InZone;
 
 const char* const kStoredState =
     "<stateQuery isSearch='true' nameComparison='is' targetName='Signed'"
@@ -94,50 +95,54 @@ protected:
 };
 
 TEST_P(NameQueryCtlsTest, UserEditsReachTheCellAndTheStoredRow) {
-    ForEachKind([&](const NameCtlKind& kind) {
-        Make(kind, nullptr);
-        Show();
-        ClearRecords();
-        test::Click(Child<QCheckBox>(kind.checkName));
-        QTest::keyClick(Child<QComboBox>("mNameComparisonComboBox"), Qt::Key_Up);
-        QTest::keyClicks(Child<QLineEdit>("mNameTextBox"), "Ok");
-        QStringList lines = {
-            Logged(kind, (std::string(kind.checkName) + "_Click").c_str(),
-                   "Is Search Check Box Clicked"),
-            Logged(kind, "mNameComparisonComboBox_Click", "Name Comparison Combo Box Clicked"),
-            Logged(kind, "mNameTextBox_Change", "Name Text Box Changed"),
-            Logged(kind, "mNameTextBox_Change", "Name Text Box Changed")};
-        QStringList calls;
-        for (int i = 0; i < 4; ++i)
-            calls << "LockForWriting"
-                  << "Changing";
-        if (&kind == &kState) {
-            calls.insert(2, "SizeChanged");
-            Child<QDateTimeEdit>("mTargetDateCtl")->setDateTime(At(2024, 2, 29, 12));
-            lines << Logged(kind, "mTargetDateCtl_Change", "Target Date Control Changed");
-            calls << "LockForWriting"
-                  << "Changing";
-        }
-        EXPECT_EQ(EventLines(), lines);
-        EXPECT_EQ(recording->calls, calls);
-        EXPECT_TRUE(cell->Saved());
-        control->Validate();
-        EXPECT_EQ(recording->calls.last(), "Changed(false)");
-        EXPECT_TRUE(!control->Saved());
-        SaveThroughHost();
-        EXPECT_TRUE(control->Saved());
-        const auto row = Row(kind, "is_search, name_comparison, target_name");
-        EXPECT_EQ(row[0].toInt(), 1);
-        EXPECT_EQ(row[1].toString(), "contains");
-        EXPECT_EQ(row[2].toString(), "Ok");
-        if (&kind == &kState) {
-            const int bias = TimeZoneBiasAt(At(2024, 2, 29, 12));
-            EXPECT_EQ(State()->TargetDate()->Value(), At(2024, 2, 29, 12));
-            EXPECT_EQ(State()->TargetDate()->Bias(), bias);
-            const auto date = Row(kind, "target_date, time_zone_bias");
-            EXPECT_EQ(date[0].toDateTime(), AddMinutes(At(2024, 2, 29, 12), bias));
-            EXPECT_EQ(date[1].toInt(), bias);
-        }
+    // A zone with daylight saving time: in summer the bias of today differs from the bias of
+    // the February date picked below.
+    InZone("Europe/Berlin", [&] {
+        ForEachKind([&](const NameCtlKind& kind) {
+            Make(kind, nullptr);
+            Show();
+            ClearRecords();
+            test::Click(Child<QCheckBox>(kind.checkName));
+            QTest::keyClick(Child<QComboBox>("mNameComparisonComboBox"), Qt::Key_Up);
+            QTest::keyClicks(Child<QLineEdit>("mNameTextBox"), "Ok");
+            QStringList lines = {
+                Logged(kind, (std::string(kind.checkName) + "_Click").c_str(),
+                       "Is Search Check Box Clicked"),
+                Logged(kind, "mNameComparisonComboBox_Click", "Name Comparison Combo Box Clicked"),
+                Logged(kind, "mNameTextBox_Change", "Name Text Box Changed"),
+                Logged(kind, "mNameTextBox_Change", "Name Text Box Changed")};
+            QStringList calls;
+            for (int i = 0; i < 4; ++i)
+                calls << "LockForWriting"
+                      << "Changing";
+            if (&kind == &kState) {
+                calls.insert(2, "SizeChanged");
+                Child<QDateTimeEdit>("mTargetDateCtl")->setDateTime(At(2024, 2, 29, 12));
+                lines << Logged(kind, "mTargetDateCtl_Change", "Target Date Control Changed");
+                calls << "LockForWriting"
+                      << "Changing";
+            }
+            EXPECT_EQ(EventLines(), lines);
+            EXPECT_EQ(recording->calls, calls);
+            EXPECT_TRUE(cell->Saved());
+            control->Validate();
+            EXPECT_EQ(recording->calls.last(), "Changed(false)");
+            EXPECT_TRUE(!control->Saved());
+            SaveThroughHost();
+            EXPECT_TRUE(control->Saved());
+            const auto row = Row(kind, "is_search, name_comparison, target_name");
+            EXPECT_EQ(row[0].toInt(), 1);
+            EXPECT_EQ(row[1].toString(), "contains");
+            EXPECT_EQ(row[2].toString(), "Ok");
+            if (&kind == &kState) {
+                const int bias = TimeZoneBiasAt(At(2024, 2, 29, 12));
+                EXPECT_EQ(State()->TargetDate()->Value(), At(2024, 2, 29, 12));
+                EXPECT_EQ(State()->TargetDate()->Bias(), bias);
+                const auto date = Row(kind, "target_date, time_zone_bias");
+                EXPECT_EQ(date[0].toDateTime(), AddMinutes(At(2024, 2, 29, 12), bias));
+                EXPECT_EQ(date[1].toInt(), bias);
+            }
+        });
     });
 }
 
@@ -189,6 +194,42 @@ TEST_P(NameQueryCtlsTest, RefusedEditingDisablesAndLocksButHidesNothing) {
         QTest::keyClick(list, Qt::Key_Up);
         EXPECT_NE(list->currentText(), shown);
     });
+}
+
+TEST_P(NameQueryCtlsTest, TheBiasListOfACellThatMayNotBeEditedChangesNothing) {
+    // A stored bias of 300 minutes: the list holds it and the bias of today, whatever the zone.
+    const char* const stored =
+        "<stateQuery isSearch='true' nameComparison='is' targetName='Signed'"
+        " targetDate='2024-03-05 00:00:00' timeZoneBias='300'/>";
+    struct Case {
+        const char* what;
+        bool editable;  // the site's answer
+        bool editing;   // false: the cell shows a past version
+    };
+    for (const Case& c :
+         {Case{"refused by the site", false, true}, Case{"a past version", true, false}}) {
+        SCOPED_TRACE(c.what);
+        MakeCell(kState.makeField(), stored);
+        site.cell->editing = c.editing;
+        recording->editable = c.editable;
+        MakeControl<IQVFieldCtl>(kState.className);
+        Show();
+        auto* list = Child<QComboBox>("mTargetBiasComboBox");
+        ASSERT_EQ(list->count(), 2);
+        ClearRecords();
+        QTest::keyClick(list, Qt::Key_Down);
+        if (c.editable) {
+            // Only a change that is not the user's reaches the list of a past version.
+            list->setCurrentIndex(1);
+        }
+        EXPECT_EQ(list->currentData().toInt(), 300);
+        EXPECT_EQ(State()->TargetDate()->Bias(), 300);
+        EXPECT_TRUE(State()->Saved());
+        EXPECT_FALSE(recording->calls.contains("LockForWriting"));
+        Screenshot(test::TestName() + QStringLiteral("-") + QString::fromLatin1(c.what));
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_P(NameQueryCtlsTest, RefusedLockShowsItsBoxAndRestores) {

@@ -67,10 +67,13 @@ TEST_P(SettinglessCtlsTest, JoinTypeShowsRendersAndValidatesTheCellsValue) {
     EXPECT_TRUE(control->Saved());
     // A value outside the list selects nothing and survives Validate.
     Cell().SetValue(static_cast<JoinTypeEnum>(9));
+    SaveThroughHost();
     control->SetSectionCell(site.cell);
     EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_TRUE(control->Saved()) << "a stored value outside the list is no change";
     control->Validate();
     EXPECT_EQ(Cell().Value(), 9);
+    EXPECT_TRUE(control->Saved());
     EXPECT_EQ(Rendered(), QString());
 }
 

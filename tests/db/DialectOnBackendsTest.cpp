@@ -127,8 +127,10 @@ protected:
                QStringLiteral(" AND NOT ") + x +
                QStringLiteral(" AND vs2.collection_key = vs1.collection_key)") +
                QStringLiteral(")") + QStringLiteral(" UNION ") +
-               QStringLiteral(" SELECT section_set_key FROM ELN_collections") +
-               QStringLiteral(" WHERE (collection_type_key IN") +
+               QStringLiteral(" SELECT section_set_key FROM ELN_collections, QV_collection_facts") +
+               QStringLiteral(
+                   " WHERE QV_collection_facts.collection_key = ELN_collections.section_set_key") +
+               QStringLiteral(" AND (collection_type_key IN") +
                QStringLiteral(
                    " (SELECT section_set_key FROM ELN_collection_types, ELN_states "
                    "WHERE ") +
@@ -136,18 +138,9 @@ protected:
                QStringLiteral(
                    " AND ELN_states.position = 1 AND ELN_states.collection_type_key = "
                    "ELN_collection_types.section_set_key))") +
-               QStringLiteral(
-                   " AND ((SELECT count(1) FROM QVA_versions WHERE "
-                   "QVA_versions.collection_key = ELN_collections.section_set_key") +
-               QStringLiteral(" AND NOT ") + x + QStringLiteral(") = 0") + QStringLiteral(" OR ") +
-               QStringLiteral("(SELECT MIN(action_date) FROM QVA_versions") +
-               QStringLiteral(
-                   " WHERE QVA_versions.collection_key = "
-                   "ELN_collections.section_set_key") +
-               QStringLiteral(" AND NOT ") + x + QStringLiteral(") >= ") + l + QStringLiteral(")") +
-               QStringLiteral(" AND (SELECT MIN(action_date)") +
-               QStringLiteral(" FROM QVA_versions") +
-               QStringLiteral(" WHERE collection_key = ELN_collections.section_set_key) < ") + l;
+               QStringLiteral(" AND (") + Db().IsNullTest(QStringLiteral("first_transition")) +
+               QStringLiteral(" OR first_transition >= ") + l +
+               QStringLiteral(") AND first_action < ") + l;
     }
 
     const QString mInsert =
@@ -301,22 +294,15 @@ TEST_P(DialectOnBackendsTest, SectionSearchWithAccessView) {
 }
 
 TEST_P(DialectOnBackendsTest, CreationAndModificationDateClauses) {
-    // The collection query cell's date queries: first version on Jan 5, latest non-transition
-    // version before Jan 6.
+    // The collection query cell's date queries, from the facts the schema keeps per collection:
+    // first version on Jan 5, latest non-transition version before Jan 6.
     const QString created =
-        QStringLiteral(
-            "SELECT collection_key FROM QVA_versions  WHERE primary_key IN (SELECT "
-            "MIN(primary_key) FROM QVA_versions GROUP BY collection_key) AND "
-            "action_date >= ") +
-        Db().SqlLiteral(Utc("2024-01-05 00:00:00"), false) + QStringLiteral(" AND action_date < ") +
+        QStringLiteral("SELECT collection_key FROM QV_collection_facts WHERE created >= ") +
+        Db().SqlLiteral(Utc("2024-01-05 00:00:00"), false) + QStringLiteral(" AND created < ") +
         Db().SqlLiteral(Utc("2024-01-06 00:00:00"), false);
     EXPECT_EQ(Column(created), (Keys{2}));
     const QString modified =
-        QStringLiteral(
-            "SELECT collection_key FROM QVA_versions  WHERE primary_key IN (SELECT "
-            "MAX(primary_key) FROM QVA_versions WHERE ") +
-        Db().IsNullTest(QStringLiteral("transition_type_key")) +
-        QStringLiteral(" GROUP BY collection_key) AND action_date < ") +
+        QStringLiteral("SELECT collection_key FROM QV_collection_facts WHERE modified < ") +
         Db().SqlLiteral(Utc("2024-01-06 00:00:00"), false);
     EXPECT_EQ(Column(modified), (Keys{1, 2}));
     // Kind 2 framing of both in one SELECT.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "cells/CollectionRowCondition.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/IQVSectionCell.h"
@@ -35,6 +36,25 @@ public:
 private:
     const QString mClause;
     const std::optional<std::pair<QString, QVariant>> mParameter;
+};
+
+// A collection-level cell of the component's kind that also gives its criterion as a condition
+// on the searched row: the condition must select the same collections as the clause.
+class FixedRowCell : public IQVCollectionQueryCell, public CollectionRowCondition {
+public:
+    FixedRowCell(QString clause, QString columnCondition)
+        : mClause(std::move(clause)), mColumnCondition(std::move(columnCondition)) {}
+
+    QString TypeName() const override { return QStringLiteral("FixedRowCell"); }
+    void SetClause(IQVCommand& /*command*/, QString& clause) override { clause = mClause; }
+    // columnCondition with its column qualified by row.
+    QString RowCondition(const QString& row) override {
+        return row + QLatin1Char('.') + mColumnCondition;
+    }
+
+private:
+    const QString mClause;
+    const QString mColumnCondition;
 };
 
 // A section-level cell of the host: its SELECT yields section keys.

@@ -6,7 +6,7 @@
 #include <QtTest/QTest>
 #include <functional>
 
-#include "HostEngineTest.h"
+#include "support/HostEngineTest.h"
 #include "engine/CollectionSearchEngine.h"
 #include "host/db/Database.h"
 #include "host/model/Framework.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <pugixml.hpp>
 
-#include "EngineDataset.h"
+#include "support/EngineDataset.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "qvsearch/Types.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HostEngineTest.h"
+#include "support/HostEngineTest.h"
 #include "engine/CollectionSearchEngine.h"
 #include "host/db/Database.h"
 #include "host/model/Framework.h"

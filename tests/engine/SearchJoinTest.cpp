@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HostEngineTest.h"
+#include "support/HostEngineTest.h"
 #include "host/db/Database.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ClauseCells.h"
-#include "HostEngineTest.h"
+#include "support/HostEngineTest.h"
 #include "engine/CollectionSearchEngine.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"

@@ -208,6 +208,33 @@ TEST_P(SearchStatementTextTest, SectionsAreJoinedByUnion) {
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 12}));
 }
 
+// A component cell's condition on the searched row goes into the collection search's WHERE
+// beside the intersected clauses, on both kinds; a section search intersects its clause.
+TEST_P(SearchStatementTextTest, RowConditionsJoinTheCollectionSearchRow) {
+    const std::shared_ptr<TestSection> section = search->AddSection(framework);
+    section->AddField(QStringLiteral("c1"), nullptr, std::make_shared<FixedCollectionCell>(c1));
+    section->AddField(QStringLiteral("row"), nullptr,
+                      std::make_shared<FixedRowCell>(c2, QStringLiteral("section_set_key > 10")));
+    RunSearch(*NewCollectionEngine(), kJoinTypeReplace);
+    const QString select =
+        QStringLiteral("SELECT ") + session +
+        QStringLiteral(
+            ", QVV_collections.section_set_key, NULL FROM QVV_collections WHERE "
+            "QVV_collections.section_set_key > 10 AND QVV_collections.section_set_key IN (") +
+        (SetOperators() ? QStringLiteral("(") + c1 + QStringLiteral("))")
+                        : c1 + QStringLiteral(")"));
+    EXPECT_TRUE(recorder->statements.join(QLatin1Char('\n')).contains(select))
+        << recorder->statements.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11}));
+
+    recorder->statements.clear();
+    RunSearch(*NewSectionEngine(), kJoinTypeReplace);
+    const QString all = recorder->statements.join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(QStringLiteral("QVV_collections.section_set_key > 10")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(c2)) << all.toStdString();
+}
+
 QVSEARCH_INSTANTIATE_DATABASE_TEST(SearchStatementTextTest);
 
 }  // namespace

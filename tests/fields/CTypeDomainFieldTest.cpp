@@ -219,10 +219,10 @@ TEST_P(CTypeDomainFieldTest, CellsAreAlwaysSavedAndTerminateReleasesTheDomain) {
     field->InitializeSectionCellData(12);
     EXPECT_TRUE(field->CreateVersionKeySet(12).empty());
     EXPECT_TRUE(Recorder().statements.isEmpty());
-    EXPECT_EQ(field->FieldDefinition(), site.field);
+    EXPECT_EQ(field->FieldDefPtr(), site.field);
 
     field->Terminate();
-    EXPECT_EQ(field->FieldDefinition(), nullptr);
+    EXPECT_EQ(field->FieldDefPtr(), nullptr);
     EXPECT_TRUE(field->Domain().empty()) << "the domain was released";
 }
 

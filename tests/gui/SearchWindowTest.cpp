@@ -4,13 +4,17 @@
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +23,7 @@
 #include "host/db/Database.h"
 #include "host/demo/DemoNotebookGenerator.h"
 #include "host/gui/CriteriaDocument.h"
+#include "host/gui/SavedResultsDialog.h"
 #include "host/gui/SearchWindow.h"
 #include "host/gui/WindowUi.h"
 #include "host/model/FieldControlSite.h"
@@ -27,8 +32,10 @@
 #include "host/model/HostSearch.h"
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
+#include "host/model/SavedResults.h"
 #include "qvsearch/IQVFieldCtl.h"
 #include "support/DemoNotebookTest.h"
+#include "support/ModalDialog.h"
 #include "support/Screenshot.h"
 
 namespace qvsearch::host {
@@ -121,6 +128,38 @@ protected:
         });
         return names;
     }
+    // The child name of the control of class className (without the library) in box.
+    template <typename T>
+    static T* ControlChild(QWidget* box, const char* className, const char* name) {
+        QWidget* control = box ? box->findChild<QWidget*>(QString::fromLatin1(className)) : nullptr;
+        EXPECT_NE(control, nullptr) << className;
+        return Child<T>(control, name);
+    }
+    static void PickSearch(SearchWindow& window, const QString& title) {
+        auto* picker = window.findChild<QComboBox*>(QStringLiteral("mSearchPicker"));
+        const int index = picker->findText(title);
+        ASSERT_GE(index, 0) << title.toStdString();
+        picker->setCurrentIndex(index);
+        emit picker->activated(index);
+    }
+    // "First Last (login)" of the user a notebook was opened for.
+    static QString UserWords(Notebook& notebook) {
+        const auto rows = notebook.HostDatabase().Run(
+            QStringLiteral(
+                "SELECT first_name, last_name, login FROM eln_users WHERE primary_key = %1")
+                .arg(notebook.User().key),
+            {}, QStringLiteral("test"));
+        const auto& row = rows.Rows().at(0);
+        return QStringLiteral("%1 %2 (%3)")
+            .arg(row.at(0).toString(), row.at(1).toString(), row.at(2).toString());
+    }
+    QString StoredOwnerTarget(Notebook& notebook, int32_t sectionKey) {
+        return notebook.HostDatabase()
+            .ParameterQueryValue(QStringLiteral("SELECT owners_name_target FROM "
+                                                "eln_collection_queries WHERE section_key = :s"),
+                                 {{QStringLiteral(":s"), sectionKey}})
+            .toString();
+    }
     QString StoredNameTarget(Notebook& notebook, int32_t sectionKey) {
         return notebook.HostDatabase()
             .ParameterQueryValue(
@@ -205,7 +244,7 @@ TEST_P(SearchWindowTest, PickingAnotherSearchSavesWhatWasChanged) {
     EXPECT_NE(SectionBox(window, 0)->objectName(), firstName);
 }
 
-TEST_P(SearchWindowTest, ASecondWindowCannotEditASectionTheFirstHolds) {
+TEST_P(SearchWindowTest, TwoWindowsOnOneSectionKeepBothSaves) {
     const auto firstUi = std::make_shared<RecordingWindowUi>();
     const auto secondUi = std::make_shared<RecordingWindowUi>();
     const std::unique_ptr<Notebook> firstBook = Open(firstUi, QStringLiteral("first"));
@@ -217,32 +256,254 @@ TEST_P(SearchWindowTest, ASecondWindowCannotEditASectionTheFirstHolds) {
     firstWindow->show();
     secondWindow.show();
 
-    Click(SectionBox(*firstWindow, 0), "mNameCheckBox");
-    QGroupBox* box = SectionBox(secondWindow, 0);
+    // The first window changes the owner of "O'Brien's recent work".
+    QGroupBox* firstBox = SectionBox(*firstWindow, 1);
+    ASSERT_NE(firstBox, nullptr);
+    const int32_t sectionKey = firstBox->objectName().mid(7).toInt();
+    auto* owner = Child<QLineEdit>(firstBox, "mOwnerNameTextBox");
+    ASSERT_NE(owner, nullptr);
+    owner->setFocus();
+    owner->end(false);
+    QTest::keyClicks(owner, QStringLiteral("Smith"));
+
+    // The second window is refused, and told in words who edits what.
+    QGroupBox* box = SectionBox(secondWindow, 1);
     auto* check = Child<QCheckBox>(box, "mNameCheckBox");
     ASSERT_NE(check, nullptr);
     check->click();
-    // Refused, told why, and the box shows what the cell holds again.
     ASSERT_EQ(secondUi->messages.size(), 1);
-    const int32_t sectionKey = box->objectName().mid(7).toInt();
     EXPECT_EQ(secondUi->messages[0],
-              QStringLiteral("Error Locking for Writing|Sorry, section %1 is locked by another "
-                             "session (session %2).")
-                  .arg(sectionKey)
-                  .arg(firstBook->Session().Key()));
+              QStringLiteral("Error Locking for Writing|Sorry, the section \"O'Brien's recent "
+                             "work\" of the search \"%1\" is being edited by %2 in the session "
+                             "\"first\".")
+                  .arg(DemoNotebookGenerator::CollectionSearchTitle(), UserWords(*firstBook)));
     EXPECT_FALSE(check->isChecked());
     EXPECT_TRUE(secondWindow.Site()->LockedSections().empty());
+    QCoreApplication::processEvents();  // the layout of what changed
     test::SaveScreenshot(&secondWindow, QStringLiteral("SearchWindow-refused"));
 
     // Closing the first window saves its change and lets the section go.
     firstWindow->close();
     firstWindow.reset();
-    EXPECT_TRUE(firstUi->messages.isEmpty());
+    EXPECT_TRUE(firstUi->messages.isEmpty()) << firstUi->messages.join('\n').toStdString();
+    EXPECT_EQ(StoredOwnerTarget(*secondBook, sectionKey), QStringLiteral("O'BrienSmith"));
     EXPECT_FALSE(secondBook->GetFramework().Locks().Holder(sectionKey).has_value());
+
+    // The second window gets the lock, shows the stored criteria again and says why; the click
+    // that asked is undone, as the criteria it was made on are gone.
     check->click();
-    EXPECT_EQ(secondUi->messages.size(), 1);
-    EXPECT_TRUE(check->isChecked());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(secondUi->messages.size(), 2) << secondUi->messages.join('\n').toStdString();
+    EXPECT_TRUE(secondUi->messages[1].startsWith(
+        QStringLiteral("Criteria Loaded Again|The criteria of the section \"O'Brien's recent "
+                       "work\" of the search \"%1\" were saved by %2 on ")
+            .arg(DemoNotebookGenerator::CollectionSearchTitle(), UserWords(*firstBook))))
+        << secondUi->messages[1].toStdString();
+    EXPECT_TRUE(secondUi->messages[1].endsWith(
+        QStringLiteral(" after this window showed them. They are shown as stored now; please "
+                       "make your change again.")));
+    EXPECT_EQ(Child<QLineEdit>(box, "mOwnerNameTextBox")->text(), QStringLiteral("O'BrienSmith"));
+    EXPECT_FALSE(check->isChecked());
     EXPECT_EQ(secondWindow.Site()->LockedSections().count(sectionKey), 1u);
+    QCoreApplication::processEvents();  // the layout of what changed
+    test::SaveScreenshot(&secondWindow, QStringLiteral("SearchWindow-reloaded"));
+
+    // Its own change now goes beside the first window's.
+    check->click();
+    EXPECT_TRUE(check->isChecked());
+    Pick(box, "mNameComboBox", QStringLiteral("contains"));
+    Type(box, "mNameTextBox", QStringLiteral("a"));
+    PressSearch(secondWindow);
+    EXPECT_EQ(secondUi->messages.size(), 2) << secondUi->messages.join('\n').toStdString();
+    EXPECT_EQ(StoredOwnerTarget(*secondBook, sectionKey), QStringLiteral("O'BrienSmith"));
+    EXPECT_EQ(StoredNameTarget(*secondBook, sectionKey), QStringLiteral("a"));
+}
+
+TEST_P(SearchWindowTest, EveryStoredSearchRunsAndTheListAgreesWithTheStatus) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("all"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    const QStringList titles = {DemoNotebookGenerator::CollectionSearchTitle(),
+                                DemoNotebookGenerator::SectionSearchTitle(),
+                                DemoNotebookGenerator::UnannotatedSearchTitle()};
+    for (const QString& title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        PickSearch(window, title);
+        PressSearch(window);
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+        const HitList::Counts counts = HitList(notebook->GetFramework()).Count();
+        ASSERT_GT(counts.Listed(), 0);
+        const QStringList listed = Listed(window);
+        ASSERT_FALSE(listed.isEmpty());
+        EXPECT_EQ(listed, HitNames(*notebook).mid(0, listed.size()));
+        EXPECT_EQ(window.StatusText(),
+                  QStringLiteral("%1 %2%3")
+                      .arg(counts.Listed())
+                      .arg(counts.sectionHits > 0 ? QStringLiteral("section")
+                                                  : QStringLiteral("collection"))
+                      .arg(counts.Listed() == 1 ? QString() : QStringLiteral("s")));
+        QCoreApplication::processEvents();  // the layout of what changed
+        test::SaveScreenshot(
+            &window, QStringLiteral("SearchWindow-search%1").arg(titles.indexOf(title) + 1));
+    }
+
+    // A search that fails leaves the hits listed before it, and says why.
+    const QStringList before = Listed(window);
+    const QString status = window.StatusText();
+    notebook->HostDatabase().FailStatement(1);
+    PressSearch(window);
+    notebook->HostDatabase().FailStatement(0);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages[0].startsWith(QStringLiteral("Error Searching|Sorry, ")))
+        << ui->messages[0].toStdString();
+    EXPECT_EQ(Listed(window), before);
+    EXPECT_EQ(window.StatusText(), status);
+}
+
+TEST_P(SearchWindowTest, CriteriaStayEditableAfterSwitchingSearches) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("switch"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    QGroupBox* first = SectionBox(window, 0);
+    ASSERT_NE(first, nullptr);
+    const QString boxName = first->objectName();
+    const int32_t sectionKey = boxName.mid(7).toInt();
+
+    // Switching searches saves the form. Validating every control used to store what a criterion
+    // that is off shows ("is") over the stored nothing, so each switch saved sections nobody had
+    // changed, through saves that took the sections' locks and kept them: the criteria were
+    // greyed out in every other window, with nothing saying why. The join list, changed here,
+    // is a change that asks for no lock.
+    Pick(first, "mListBox", QStringLiteral("Add to the Previous Search"));
+    PickSearch(window, DemoNotebookGenerator::UnannotatedSearchTitle());
+    EXPECT_FALSE(notebook->GetFramework().Locks().Holder(sectionKey).has_value());
+    PickSearch(window, DemoNotebookGenerator::CollectionSearchTitle());
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    first = SectionBox(window, 0);
+    EXPECT_TRUE(ControlChild<QCheckBox>(first, "StateQueryCtl", "mStateCheckBox")->isEnabled());
+    EXPECT_TRUE(ControlChild<QCheckBox>(first, "CollectionTypeQueryCtl", "mCollectionTypeCheckBox")
+                    ->isEnabled());
+
+    const auto otherUi = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> other = Open(otherUi, QStringLiteral("other"));
+    {
+        SearchWindow second(*other);
+        second.show();
+        EXPECT_TRUE(
+            ControlChild<QCheckBox>(SectionBox(second, 0), "StateQueryCtl", "mStateCheckBox")
+                ->isEnabled());
+    }
+
+    // A section another window edits is greyed out and says by whom, until it is let go.
+    Click(first, "mNameCheckBox");
+    SearchWindow second(*other);
+    otherUi->SetParentWindow(&second);
+    second.show();
+    QGroupBox* held = SectionBox(second, 0);
+    auto* state = ControlChild<QCheckBox>(held, "StateQueryCtl", "mStateCheckBox");
+    EXPECT_FALSE(state->isEnabled());
+    EXPECT_EQ(held->title(), QStringLiteral("Approved experiments (being edited by %1 in the "
+                                            "session \"switch\")")
+                                 .arg(UserWords(*notebook)));
+    QCoreApplication::processEvents();  // the layout of what changed
+    test::SaveScreenshot(&second, QStringLiteral("SearchWindow-held"));
+    // The user saves in the first window and comes back to the second.
+    PressSearch(window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    EXPECT_TRUE(state->isEnabled());
+    EXPECT_EQ(held->title(), QStringLiteral("Approved experiments"));
+    EXPECT_TRUE(otherUi->messages.isEmpty()) << otherUi->messages.join('\n').toStdString();
+}
+
+TEST_P(SearchWindowTest, SavedResultsAreConfirmedListedAndLoadedBack) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("saver"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    PressSearch(window);
+    const QStringList searched = Listed(window);
+    const int64_t hits = HitList(notebook->GetFramework()).Count().Listed();
+    ASSERT_GT(hits, 0);
+    const int32_t key = window.SaveResults();
+    ASSERT_GT(key, 0);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages[0],
+              QStringLiteral("Search Results Saved|%1 hits were saved as the collection \"Search "
+                             "Results\" (key %2).")
+                  .arg(hits)
+                  .arg(key));
+    EXPECT_EQ(window.SaveResults(), 0) << "the same hits twice";
+    ASSERT_EQ(ui->messages.size(), 2);
+    EXPECT_TRUE(ui->messages[1].startsWith(
+        QStringLiteral("Save Results|These hits are saved already, as the collection \"Search "
+                       "Results\" (key %1, saved ")
+            .arg(key)))
+        << ui->messages[1].toStdString();
+    EXPECT_EQ(host::SavedResults(notebook->GetFramework()).List().size(), 1u);
+
+    // Other hits, then the saved ones back from the list.
+    PickSearch(window, DemoNotebookGenerator::UnannotatedSearchTitle());
+    PressSearch(window);
+    ASSERT_NE(Listed(window), searched);
+    const bool shown = test::DriveModalDialog(
+        [&] { window.ShowSavedResults(); },
+        [&](QDialog& dialog) {
+            test::SaveScreenshot(&dialog, QStringLiteral("SearchWindow-saved-results"));
+            auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("mSavedList"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->topLevelItemCount(), 1);
+            const QTreeWidgetItem* item = list->topLevelItem(0);
+            EXPECT_EQ(item->text(1), QString::number(hits));
+            EXPECT_EQ(item->text(2), DemoNotebookGenerator::CollectionSearchTitle());
+            auto* saved = dynamic_cast<SavedResultsDialog*>(&dialog);
+            ASSERT_NE(saved, nullptr);
+            EXPECT_TRUE(saved->PickAndLoad(key));
+        });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ui->messages.size(), 2) << ui->messages.join('\n').toStdString();
+    EXPECT_EQ(Listed(window), searched);
+    EXPECT_EQ(window.StatusText(), QStringLiteral("%1 collections").arg(hits));
+    QCoreApplication::processEvents();  // the layout of what changed
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-loaded-back"));
+}
+
+TEST_P(SearchWindowTest, TheFormSaysHowSectionsCombineAndWarnsOfAWordThatMatchesNothing) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("words"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    auto* combine = window.findChild<QLabel*>(QStringLiteral("mCombineLabel"));
+    ASSERT_NE(combine, nullptr);
+    EXPECT_TRUE(combine->isVisible());
+    EXPECT_TRUE(combine->text().contains(QStringLiteral("hits of any section")));
+    // Only the first section's join type counts: the others show no join list.
+    QGroupBox* first = SectionBox(window, 0);
+    QGroupBox* second = SectionBox(window, 1);
+    EXPECT_TRUE(first->findChild<QWidget*>(QStringLiteral("JoinTypeCtl"))->isVisible());
+    EXPECT_FALSE(second->findChild<QWidget*>(QStringLiteral("JoinTypeCtl"))->isVisible());
+
+    auto* state = ControlChild<QLineEdit>(first, "StateQueryCtl", "mNameTextBox");
+    ASSERT_NE(state, nullptr);
+    state->setFocus();
+    state->selectAll();
+    QTest::keyClicks(state, QStringLiteral("Aproved"));
+    PressSearch(window);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QStringLiteral("Note: the state \"Aproved\" in the section \"Approved experiments\" "
+                             "matches no state of the notebook."));
+    EXPECT_FALSE(window.StatusText().isEmpty()) << "the search ran";
+    QCoreApplication::processEvents();  // the layout of what changed
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-unmatched-word"));
 }
 
 // A search held in the middle of writing its hits, as a long search on a large notebook is: the

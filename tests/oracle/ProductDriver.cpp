@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include "host/db/Database.h"
+#include "host/db/StatementObserverScope.h"
 #include "host/model/Framework.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
@@ -96,11 +97,7 @@ std::optional<Error> ProductDriver::Search(const SearchStep& step) {
     const std::shared_ptr<host::HostSearch> search =
         mNotebook.SearchByKey(mSearchKeys.at(SearchIndex(step.layout, step.sectionSearch)));
     host::Database& database = mNotebook.HostDatabase();
-    if (mSearchObserver) database.SetStatementObserver(mSearchObserver);
-    struct ObserverGuard {
-        host::Database& database;
-        ~ObserverGuard() { database.SetStatementObserver({}); }
-    } guard{database};
+    const host::StatementObserverScope observing(database, mSearchObserver);
     return test::CaughtError([&] {
         const std::shared_ptr<IQVSearchEngine> engine = search->Engine();
         if (!step.byCommand) {

@@ -1,4 +1,4 @@
-#include "EngineDataset.h"
+#include "support/EngineDataset.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "HostEngineTest.h"
+#include "support/HostEngineTest.h"
 
 #include <pugixml.hpp>
 

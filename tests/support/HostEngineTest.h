@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "EngineDataset.h"
+#include "support/EngineDataset.h"
 #include "host/model/HostUi.h"
 #include "host/model/Notebook.h"
 #include "qvsearch/Error.h"

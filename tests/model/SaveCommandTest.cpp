@@ -123,7 +123,8 @@ TEST_P(SaveCommandTest, ASaveThatFailsPartWayChangesNothing) {
             test::RaisedError([&] { notebook->GetFramework().DoCommand(commands); })) {
         EXPECT_EQ(error->Number(), Error::kObjectError);
         EXPECT_EQ(error->Source(), QStringLiteral("SectionLocks::Acquire"));
-        EXPECT_TRUE(error->Description().contains(QStringLiteral("locked by another session")))
+        EXPECT_TRUE(
+            error->Description().contains(QStringLiteral("is being edited by Bob Builder (bob)")))
             << error->ToString().toStdString();
     }
     EXPECT_EQ(StoredNameTarget(first->Key()), QString());

@@ -282,7 +282,8 @@ TEST_P(HostWriteFaultTest, SearchingWithEveryJoinTypeAtBothLevels) {
             FailEveryStatement(
                 [&](Notebook& notebook, int) {
                     const auto search = notebook.SearchByTitle(title);
-                    host::SearchFormBuilder(notebook).SetJoinType(*search, joinType);
+                    host::SearchFormBuilder(notebook).SetJoinType(
+                        *search, static_cast<JoinTypeEnum>(joinType));
                     search->Engine()->Search(nullptr);
                 },
                 QStringLiteral("CollectionSearchEngine::XMLSearch/"));

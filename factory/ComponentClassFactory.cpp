@@ -1,4 +1,4 @@
-#include "engine/ClassFactory.h"
+#include "factory/ComponentClassFactory.h"
 
 #include <array>
 
@@ -19,6 +19,7 @@
 #include "fields/StateQueryField.h"
 #include "fields/UnannotatedQueryField.h"
 #include "qvsearch/Error.h"
+#include "qvsearch/Export.h"
 #include "util/LeakUtils.h"
 
 namespace qvsearch {
@@ -57,13 +58,11 @@ constexpr std::array kClasses{
     ClassEntry{"CollectionsResultsCtl", &Create<CollectionsResultsCtl>},
 };
 
-QString FullName(const char* className) {
-    return QString::fromLatin1(kLibraryName) + QLatin1Char('.') + QString::fromLatin1(className);
-}
+QString FullName(const char* className) { return FullClassName(QString::fromLatin1(className)); }
 
 }  // namespace
 
-std::shared_ptr<IQVUnknown> ClassFactory::CreateInstance(const QString& fullName) const {
+std::shared_ptr<IQVUnknown> ComponentClassFactory::CreateInstance(const QString& fullName) const {
     for (const ClassEntry& entry : kClasses) {
         if (fullName == FullName(entry.name)) return entry.create();
     }
@@ -72,15 +71,15 @@ std::shared_ptr<IQVUnknown> ClassFactory::CreateInstance(const QString& fullName
                     QStringLiteral("\" is not a class of ") + QString::fromLatin1(kLibraryName));
 }
 
-QStringList ClassFactory::ClassNames() const {
+QStringList ComponentClassFactory::ClassNames() const {
     QStringList names;
     for (const ClassEntry& entry : kClasses) names << FullName(entry.name);
     return names;
 }
 
-int64_t ClassFactory::LiveObjectCount() const { return qvsearch::LiveObjectCount(); }
+int64_t ComponentClassFactory::LiveObjectCount() const { return qvsearch::LiveObjectCount(); }
 
-bool ClassFactory::CanUnloadNow() const { return LiveObjectCount() == 0; }
+bool ComponentClassFactory::CanUnloadNow() const { return LiveObjectCount() == 0; }
 
 }  // namespace qvsearch
 
@@ -88,16 +87,14 @@ bool ClassFactory::CanUnloadNow() const { return LiveObjectCount() == 0; }
 // write on this platform, and the factory is stateless.
 extern "C" {
 
-__attribute__((visibility("default"))) const qvsearch::IQVClassFactory* DllGetClassObject() {
-    static const qvsearch::ClassFactory factory;
+QVSEARCH_EXPORT const qvsearch::IQVClassFactory* DllGetClassObject() {
+    static const qvsearch::ComponentClassFactory factory;
     return &factory;
 }
 
-__attribute__((visibility("default"))) int32_t DllCanUnloadNow() {
-    return qvsearch::LiveObjectCount() == 0 ? 0 : 1;
-}
+QVSEARCH_EXPORT int32_t DllCanUnloadNow() { return qvsearch::LiveObjectCount() == 0 ? 0 : 1; }
 
-__attribute__((visibility("default"))) int32_t DllRegisterServer() { return 0; }
+QVSEARCH_EXPORT int32_t DllRegisterServer() { return 0; }
 
-__attribute__((visibility("default"))) int32_t DllUnregisterServer() { return 0; }
+QVSEARCH_EXPORT int32_t DllUnregisterServer() { return 0; }
 }

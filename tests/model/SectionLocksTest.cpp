@@ -45,9 +45,9 @@ TEST_P(SectionLocksTest, ASecondSessionIsRefusedUntilTheFirstEnds) {
             bob->Editor().SetCellCriteria(*bobSection, kCollectionField, second.document_element());
         },
         {.number = Error::kObjectError,
-         .description = QStringLiteral("section %1 is locked by another session (session %2)")
-                            .arg(sectionKey)
-                            .arg(ada->Session().Key())});
+         .description = QStringLiteral("the section \"Criteria\" of the search \"Experiments by "
+                                       "name\" is being edited by Ada Lovelace (ada) in another "
+                                       "program")});
     EXPECT_THROW(bob->Editor().DeleteSection(*bobSection), Error);
     EXPECT_EQ(StoredNameTarget(sectionKey), QStringLiteral("ada"));
 
@@ -88,10 +88,8 @@ TEST_P(SectionLocksTest, ALockBelongsToOneConnectionAndOneOpenSession) {
     EXPECT_FALSE(there.IsHeld(7));
     test::ExpectError(
         [&] { there.Acquire(7); },
-        {.description =
-             QStringLiteral("section 7 is being edited by another program of this session "
-                            "(session %1)")
-                 .arg(live->Key())});
+        {.description = QStringLiteral("section 7 is being edited in another window or program of "
+                                       "your own session")});
     locks.Release(7);
     EXPECT_EQ(there.Holder(7), std::nullopt);
     there.Acquire(7);
@@ -128,10 +126,9 @@ TEST_P(SectionLocksTest, ALockDiesWithItsHolder) {
 
     // A live holder refuses, with the clear message.
     host::SectionLocks locks(Db(), other->Key());
-    test::ExpectError(
-        [&] { locks.Acquire(9); },
-        {.description = QStringLiteral("section 9 is locked by another session (session %1)")
-                            .arg(holder->Key())});
+    test::ExpectError([&] { locks.Acquire(9); },
+                      {.description = QStringLiteral(
+                           "section 9 is being edited by Ada Lovelace (ada) in another program")});
 
     child.Process().kill();  // SIGKILL: nothing of the holder's runs any more
     ASSERT_TRUE(child.Process().waitForFinished(10000));

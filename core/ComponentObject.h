@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "qvsearch/Error.h"
 #include "qvsearch/IQVUnknown.h"
 
 namespace qvsearch {
@@ -29,6 +30,15 @@ protected:
     explicit ComponentObject(const char* className);
     // Runs after the derived destructor (which calls Terminate).
     ~ComponentObject() override;
+
+    // The accessor rule of every component class: X() returns a held object by reference,
+    // through Held, and XPtr() the shared pointer itself. Raises the missing-object error (91)
+    // when object is empty.
+    template <typename T>
+    static T& Held(const std::shared_ptr<T>& object) {
+        if (!object) throw Error::MissingObject();
+        return *object;
+    }
 
 private:
     const QString mClassName;

@@ -10,7 +10,7 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 
-#include "HostEngineTest.h"
+#include "support/HostEngineTest.h"
 #include "host/db/Database.h"
 #include "host/model/HostSearch.h"
 #include "qvsearch/IQVObject.h"

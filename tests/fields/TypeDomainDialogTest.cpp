@@ -7,7 +7,7 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 
-#include "HostEngineTest.h"
+#include "support/HostEngineTest.h"
 #include "host/db/Database.h"
 #include "host/model/Framework.h"
 #include "host/model/HostFieldDef.h"

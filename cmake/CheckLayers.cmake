@@ -1,0 +1,107 @@
+# Fails when a source file includes a header of a folder above its own or beside it, or when a
+# folder that holds C++ sources is not declared in the layers. Run in script mode:
+#   cmake -DSOURCE_DIR=<tree> [-DLAYERS_FILE=<declaration>] -P CheckLayers.cmake
+# Build directories (any folder with a CMakeCache.txt) and hidden folders are skipped.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "CheckLayers.cmake needs -DSOURCE_DIR=<source tree>")
+endif()
+if(NOT LAYERS_FILE)
+    set(LAYERS_FILE ${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+endif()
+include(${LAYERS_FILE})
+
+# A folder's key in variable names: "host/db" -> "host_db".
+function(FolderKey folder out)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    set(${out} ${key} PARENT_SCOPE)
+endfunction()
+
+# ALLOWED_<key>: the folders <folder> may include; FOLDERS: every declared folder.
+set(FOLDERS "")
+foreach(stack ${QVSEARCH_LAYER_STACKS})
+    set(below "")
+    foreach(layer ${${stack}})
+        string(REPLACE " " ";" layerFolders "${layer}")
+        foreach(folder ${layerFolders})
+            FolderKey(${folder} key)
+            list(APPEND ALLOWED_${key} ${folder} ${below})
+            list(APPEND FOLDERS ${folder})
+        endforeach()
+        list(APPEND below ${layerFolders})
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES FOLDERS)
+
+# The folder an include path names, by the longest declared prefix; headers of include/<x>/ are
+# included as "<x>/...". Empty for anything else (Qt, the standard library, pugixml, ...).
+function(IncludedFolder path out)
+    set(found "")
+    set(foundLength 0)
+    foreach(folder ${FOLDERS})
+        string(REGEX REPLACE "^include/" "" prefix "${folder}")
+        string(LENGTH "${prefix}" length)
+        string(FIND "${path}" "${prefix}/" at)
+        if(at EQUAL 0 AND length GREATER foundLength)
+            set(found ${folder})
+            set(foundLength ${length})
+        endif()
+    endforeach()
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The declared folder a source file lies in directly; empty when none.
+function(SourceFolder relative out)
+    get_filename_component(dir "${relative}" DIRECTORY)
+    if(dir IN_LIST FOLDERS)
+        set(${out} ${dir} PARENT_SCOPE)
+    else()
+        set(${out} "" PARENT_SCOPE)
+    endif()
+endfunction()
+
+file(GLOB topLevel RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+set(sources "")
+foreach(entry ${topLevel})
+    if(NOT IS_DIRECTORY ${SOURCE_DIR}/${entry} OR entry MATCHES "^\\." OR
+       entry IN_LIST QVSEARCH_UNLAYERED_FOLDERS OR EXISTS ${SOURCE_DIR}/${entry}/CMakeCache.txt)
+        continue()
+    endif()
+    file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR}
+        ${SOURCE_DIR}/${entry}/*.h ${SOURCE_DIR}/${entry}/*.cpp)
+    list(APPEND sources ${found})
+endforeach()
+list(SORT sources)
+
+set(violations "")
+set(checked 0)
+foreach(source ${sources})
+    SourceFolder(${source} from)
+    if(NOT from)
+        get_filename_component(dir "${source}" DIRECTORY)
+        list(APPEND violations "${source}: the folder ${dir} is not declared in the layers")
+        continue()
+    endif()
+    FolderKey(${from} key)
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line ${includes})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" path "${line}")
+        IncludedFolder("${path}" to)
+        if(to AND NOT to IN_LIST ALLOWED_${key})
+            list(JOIN ALLOWED_${key} ", " allowed)
+            list(APPEND violations
+                "${source}: includes ${path} (${to}), but ${from} may include only ${allowed}")
+        endif()
+    endforeach()
+endforeach()
+
+if(violations)
+    foreach(violation ${violations})
+        message(NOTICE "${violation}")
+    endforeach()
+    list(LENGTH violations count)
+    message(FATAL_ERROR "${count} problem(s) with the layers of ${LAYERS_FILE}")
+endif()
+message(STATUS "${checked} source files keep to the layers")
