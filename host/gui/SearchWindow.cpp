@@ -2,19 +2,19 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QSettings>
-#include <QShortcut>
-#include <QTableView>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -169,10 +169,10 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
 
     mSearchButton->setDefault(true);
     mRunner = std::make_unique<SearchRunner>(notebook.GetFramework());
-    mProgress = new SearchProgress(*statusBar(), *mCancelButton,
-                                   {mSearchButton, mSearchPicker, mSaveButton, mPropertiesButton,
-                                    mDomainButton, mSavedButton},
-                                   this);
+    mProgress = new SearchProgress(
+        *statusBar(), *mCancelButton,
+        {mSearchButton, mSearchPicker, mSaveButton, mPropertiesButton, mDomainButton, mSavedButton},
+        this);
     connect(mSearchButton, &QPushButton::clicked, this, [this] { StartSearch(); });
     connect(mCancelButton, &QPushButton::clicked, this, [this] { CancelSearch(); });
     connect(exportButton, &QPushButton::clicked, this, [this] {
