@@ -102,6 +102,10 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t>
             result = {Outcome::kCancelled, std::nullopt};
         }
     }
+    // An interrupted statement can leave work of the connection's own behind it (on SQLite a
+    // private copy of the hit list, which hides the notebook's table from the connection):
+    // the next search starts on a new connection.
+    if (result.outcome == Outcome::kCancelled) CloseConnection();
     return result;
 }
 

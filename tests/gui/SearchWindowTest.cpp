@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QProgressBar>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -523,57 +523,66 @@ TEST_P(SearchWindowTest, ACancelledSearchLeavesThePreviousHits) {
     QGroupBox* first = SectionBox(window, 0);
     Click(first, "mStateCheckBox");
     Click(first, "mCollectionTypeCheckBox");
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool release = false;
-    window.Runner().SetStatementObserver([&](const QString&, const QString& sql) {
-        if (!sql.startsWith(QLatin1String("INSERT INTO ELN_hit_lists("), Qt::CaseInsensitive)) {
-            return;
-        }
-        std::unique_lock<std::mutex> lock(mutex);
-        held = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-    });
-    auto* search = window.findChild<QPushButton*>(QStringLiteral("mSearchButton"));
-    auto* cancel = window.findChild<QPushButton*>(QStringLiteral("mCancelButton"));
-    QTest::mouseClick(search, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return held;
-    }, 60000));
-    EXPECT_TRUE(window.Searching());
-    EXPECT_FALSE(search->isEnabled());
-    EXPECT_TRUE(cancel->isEnabled());
-    // After a moment: a busy cursor and the progress bar; the window repaints and resizes.
-    auto* progress = window.findChild<QProgressBar*>(QStringLiteral("mSearchProgress"));
-    ASSERT_NE(progress, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 10000));
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-    window.resize(window.width() + 40, window.height() + 30);
-    QTest::qWait(50);
-    EXPECT_FALSE(window.grab().isNull());
-    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-searching"));
+    // Held while the search computes its hits and, on SQLite, while it puts them in place
+    // (a cancel there must leave nothing of it on the runner's connection either).
+    QStringList holds = {QStringLiteral("INSERT INTO ELN_hit_lists(")};
+    if (!IsPostgres()) holds << QStringLiteral("INSERT INTO main.eln_hit_lists(");
+    for (const QString& hold : holds) {
+        SCOPED_TRACE(hold.toStdString());
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool release = false;
+        window.Runner().SetStatementObserver([&](const QString&, const QString& sql) {
+            if (!sql.startsWith(hold, Qt::CaseInsensitive)) return;
+            std::unique_lock<std::mutex> lock(mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        });
+        auto* search = window.findChild<QPushButton*>(QStringLiteral("mSearchButton"));
+        auto* cancel = window.findChild<QPushButton*>(QStringLiteral("mCancelButton"));
+        QTest::mouseClick(search, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::lock_guard<std::mutex> lock(mutex);
+                return held;
+            },
+            60000));
+        EXPECT_TRUE(window.Searching());
+        EXPECT_FALSE(search->isEnabled());
+        EXPECT_TRUE(cancel->isEnabled());
+        // After a moment: a busy cursor and the progress bar; the window repaints and resizes.
+        auto* progress = window.findChild<QProgressBar*>(QStringLiteral("mSearchProgress"));
+        ASSERT_NE(progress, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 10000));
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        window.resize(window.width() + 40, window.height() + 30);
+        QTest::qWait(50);
+        EXPECT_FALSE(window.grab().isNull());
+        if (hold == holds.front())
+            test::SaveScreenshot(&window, QStringLiteral("SearchWindow-searching"));
 
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        release = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
+        window.Runner().SetStatementObserver({});
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(HitNames(*notebook), before);
+        EXPECT_EQ(Listed(window), before);
+        EXPECT_EQ(window.StatusText(), status);
+        EXPECT_TRUE(search->isEnabled());
+        EXPECT_FALSE(cancel->isEnabled());
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (hold == holds.front())
+            test::SaveScreenshot(&window, QStringLiteral("SearchWindow-cancelled"));
     }
-    changed.notify_all();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
-    window.Runner().SetStatementObserver({});
-    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(HitNames(*notebook), before);
-    EXPECT_EQ(Listed(window), before);
-    EXPECT_EQ(window.StatusText(), status);
-    EXPECT_TRUE(search->isEnabled());
-    EXPECT_FALSE(cancel->isEnabled());
-    EXPECT_FALSE(progress->isVisible());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-cancelled"));
 
     // The next search goes through.
     PressSearch(window);
