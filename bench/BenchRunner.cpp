@@ -474,6 +474,9 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
         std::vector<double> listTimes;
         std::vector<double> queryCpu;
         std::vector<double> listCpu;
+        std::vector<double> sortNameTimes;
+        std::vector<double> sortCreatedTimes;
+        std::vector<double> flipTimes;
         int64_t peakGrowth = 0;
         int64_t heldRows = 0;
         int64_t fetchedRows = 0;
@@ -513,6 +516,30 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
             listTimes.push_back(Milliseconds(listTime));
             listCpu.push_back(ThreadCpuMs() - listCpuStart);
             peakGrowth = std::max(peakGrowth, peak.Growth());
+            {
+                // Sorting as a header click does, each shown at its last row: by name, the
+                // other direction (read from the other end, nothing written), by creation date.
+                host::HitListView list;
+                QTableView* const view = list.View();
+                view->resize(1000, 700);
+                view->show();
+                list.Initialize(nullptr, nullptr, framework);
+                list.ShowSections(std::make_shared<host::HitCollection>(framework), 1, false,
+                                  false);
+                view->grab();
+                const auto timed = [&](int column, Qt::SortOrder order) {
+                    const Clock::time_point start = Clock::now();
+                    view->sortByColumn(column, order);
+                    view->scrollToBottom();
+                    view->grab();
+                    return Milliseconds(Clock::now() - start);
+                };
+                sortNameTimes.push_back(timed(host::HitListModel::kColumnName, Qt::AscendingOrder));
+                flipTimes.push_back(timed(host::HitListModel::kColumnName, Qt::DescendingOrder));
+                sortCreatedTimes.push_back(
+                    timed(host::HitListModel::kColumnCreated, Qt::AscendingOrder));
+                heldRows = std::max(heldRows, list.Model()->PeakHeldRows());
+            }
             state.SetIterationTime(std::chrono::duration<double>(listTime).count());
         }
         if (rows != notebook.HitCount() || !lastRowShown) {
@@ -530,6 +557,9 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
         state.counters["held_rows"] = static_cast<double>(heldRows);
         state.counters["fetched_rows"] = static_cast<double>(fetchedRows);
         state.counters["peak_growth_KiB"] = static_cast<double>(peakGrowth);
+        state.counters["sort_name_ms"] = Median(sortNameTimes);
+        state.counters["sort_flip_ms"] = Median(flipTimes);
+        state.counters["sort_created_ms"] = Median(sortCreatedTimes);
     } catch (const Error& error) {
         state.SkipWithError(error.ToString().toStdString().c_str());
     }

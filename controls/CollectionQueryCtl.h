@@ -53,10 +53,10 @@ public:
     // IQVSizingFieldCtl: the right and bottom edges of mModifiedBiasComboBox, in twips.
     int32_t MinWidth() override { return kWidth; }
     int32_t MinHeight() override { return kHeight; }
-    int32_t PreferredWidth() override { return kWidth; }
-    int32_t PreferredHeight() override { return kHeight; }
-    int32_t MaxWidth() override { return kWidth; }
-    int32_t MaxHeight() override { return kHeight; }
+    int32_t PreferredWidth() override { return kWidth + GrowthWidthTwips(); }
+    int32_t PreferredHeight() override { return kHeight + GrowthHeightTwips(); }
+    int32_t MaxWidth() override { return PreferredWidth(); }
+    int32_t MaxHeight() override { return PreferredHeight(); }
 
     // IQVWordRenderer: one line per criterion that is on in the cell.
     void Render(QTextCursor& range) override;

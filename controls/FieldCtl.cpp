@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QTextCursor>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
+#include <map>
 
 #include "controls/DateCriterionEditor.h"
 #include "controls/EventFilter.h"
@@ -72,6 +74,7 @@ void FieldCtl::Initialize(std::shared_ptr<IQVFieldCtlSite> site,
                           std::shared_ptr<IQVUnknown> /*second*/) {
     mSite = std::move(site);
     FillLists();
+    FitToFont();
 }
 
 void FieldCtl::Terminate() { mSite.reset(); }
@@ -90,6 +93,7 @@ void FieldCtl::SetSectionCell(std::shared_ptr<IQVHostSectionCell> cell) {
     } loading{mLoading};
     mLoading = true;
     Load();
+    FitToFont();
 }
 
 QWidget& FieldCtl::Ui() const {
@@ -104,12 +108,76 @@ void FieldCtl::Place(QWidget& child, const TwipsRect& rect) const {
     const int dpiY = Ui().logicalDpiY();
     child.setGeometry(ToPixels(rect.left, dpiX), ToPixels(rect.top, dpiY),
                       ToPixels(rect.width, dpiX), ToPixels(rect.height, dpiY));
+    for (auto& [widget, placed] : mPlaced) {
+        if (widget == &child) {
+            placed = rect;
+            return;
+        }
+    }
+    mPlaced.emplace_back(&child, rect);
 }
 
 void FieldCtl::ResizeTwips(int32_t widthTwips, int32_t heightTwips) {
+    mDesignWidth = widthTwips;
+    mDesignHeight = heightTwips;
+    FitToFont();
+}
+
+void FieldCtl::FitToFont() {
     QWidget& window = Ui();
-    window.resize(ToPixels(widthTwips, window.logicalDpiX()),
-                  ToPixels(heightTwips, window.logicalDpiY()));
+    const int dpiX = window.logicalDpiX();
+    const int dpiY = window.logicalDpiY();
+    // Columns by their left edge; rows by their top, children a little lower (a check box
+    // centred on a list) counting as the same row.
+    constexpr int32_t kRowTwips = 300;
+    std::map<int32_t, int> columnGrowth;
+    std::map<int32_t, int> rowGrowth;
+    for (const auto& [widget, rect] : mPlaced) {
+        if (!widget) continue;
+        const QSize hint = widget->sizeHint();
+        // Text boxes keep their designed width: what they hold scrolls.
+        const bool caption = !qobject_cast<QLineEdit*>(widget.data());
+        const int width = caption ? hint.width() - ToPixels(rect.width, dpiX) : 0;
+        // Taller only when a line of the font does not fit; the style's preference aside.
+        const int height = widget->fontMetrics().height() - ToPixels(rect.height, dpiY);
+        int& column = columnGrowth[rect.left];
+        column = std::max(column, width);
+        // A hidden row takes no room, and so needs none; a hidden child still keeps its column
+        // wide enough, so that showing it moves nothing.
+        int& row = rowGrowth[rect.top / kRowTwips];
+        if (!widget->isHidden()) row = std::max(row, height);
+    }
+    const auto before = [](const std::map<int32_t, int>& growth, int32_t key) {
+        int sum = 0;
+        for (const auto& [start, extra] : growth) {
+            if (start < key) sum += extra;
+        }
+        return sum;
+    };
+    int totalWidth = 0;
+    for (const auto& [start, extra] : columnGrowth) totalWidth += extra;
+    int totalHeight = 0;
+    for (const auto& [row, extra] : rowGrowth) {
+        if (row * kRowTwips < mDesignHeight) totalHeight += extra;
+    }
+    for (const auto& [widget, rect] : mPlaced) {
+        if (!widget) continue;
+        widget->setGeometry(ToPixels(rect.left, dpiX) + before(columnGrowth, rect.left),
+                            ToPixels(rect.top, dpiY) + before(rowGrowth, rect.top / kRowTwips),
+                            ToPixels(rect.width, dpiX) + columnGrowth[rect.left],
+                            ToPixels(rect.height, dpiY) + rowGrowth[rect.top / kRowTwips]);
+    }
+    mGrowth = QSize(totalWidth, totalHeight);
+    window.resize(ToPixels(mDesignWidth, dpiX) + totalWidth,
+                  ToPixels(mDesignHeight, dpiY) + totalHeight);
+}
+
+int32_t FieldCtl::GrowthWidthTwips() const {
+    return mWidget ? mGrowth.width() * 1440 / std::max(1, mWidget->logicalDpiX()) : 0;
+}
+
+int32_t FieldCtl::GrowthHeightTwips() const {
+    return mWidget ? mGrowth.height() * 1440 / std::max(1, mWidget->logicalDpiY()) : 0;
 }
 
 void FieldCtl::PrepareChild(QWidget* child) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/ComponentObject.h"
 #include "qvsearch/Error.h"
@@ -92,9 +95,19 @@ protected:
         PrepareChild(child);
         return child;
     }
+    // Places child at rect and remembers it there for FitToFont.
     void Place(QWidget& child, const TwipsRect& rect) const;
-    // Resizes the window to a size in twips.
+    // Resizes the window to a size in twips, and more where the font needs it (FitToFont).
     void ResizeTwips(int32_t widthTwips, int32_t heightTwips);
+    // The designed layout is the least each child gets: where a caption, a list entry or a
+    // date needs more room in the user's font, its column grows (and the columns to its right
+    // move along) and its row grows (and the rows below move down), so nothing is cut off and
+    // columns stay aligned. The window grows by as much. Call it when captions or list entries
+    // change; ResizeTwips calls it.
+    void FitToFont();
+    // How much FitToFont grew the window beyond its designed size, in twips.
+    int32_t GrowthWidthTwips() const;
+    int32_t GrowthHeightTwips() const;
     // The object that owns the control's handlers and filters.
     QObject* Handlers() const { return mHandlers.get(); }
 
@@ -154,7 +167,12 @@ protected:
 private:
     void PrepareChild(QWidget* child);
 
-    std::unique_ptr<QObject> mHandlers;  // parent of the control's handlers and filters
+    std::unique_ptr<QObject> mHandlers;
+    // The children as designed, for FitToFont; changed by Place, hence mutable.
+    mutable std::vector<std::pair<QPointer<QWidget>, TwipsRect>> mPlaced;
+    int32_t mDesignWidth = 0;
+    int32_t mDesignHeight = 0;
+    QSize mGrowth;  // parent of the control's handlers and filters
     QPointer<QWidget> mWidget;           // owned while it has no parent
     // Held until Terminate (site) and until the next SectionCell write (cell).
     std::shared_ptr<IQVFieldCtlSite> mSite;

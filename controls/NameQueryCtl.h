@@ -57,10 +57,10 @@ public:
     // IQVSizingFieldCtl
     int32_t MinWidth() override { return kWidth; }
     int32_t MinHeight() override { return Height(); }
-    int32_t PreferredWidth() override { return kWidth; }
-    int32_t PreferredHeight() override { return Height(); }
-    int32_t MaxWidth() override { return kWidth; }
-    int32_t MaxHeight() override { return Height(); }
+    int32_t PreferredWidth() override { return kWidth + GrowthWidthTwips(); }
+    int32_t PreferredHeight() override { return Height() + GrowthHeightTwips(); }
+    int32_t MaxWidth() override { return PreferredWidth(); }
+    int32_t MaxHeight() override { return PreferredHeight(); }
 
 protected:
     // checkName and checkCaption: the check box; heightTwips: the designed height.

@@ -6,9 +6,10 @@ set -euo pipefail
 PACKAGES=(
     cmake ninja-build g++ ccache pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
-    libpugixml-dev libsqlite3-dev
+    libpugixml-dev libsqlite3-dev libpq-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql-15 tzdata fonts-dejavu-core zip unzip
+    xvfb xdotool imagemagick
 )
 
 missing=()

@@ -19,6 +19,7 @@
 #include "host/db/SqliteHitListWrite.h"
 #include "host/db/StatementCache.h"
 #include "host/db/StatementFaults.h"
+#include "host/db/StatementInterrupt.h"
 #include "host/db/WriteTransaction.h"
 
 namespace qvsearch::host {
@@ -55,6 +56,8 @@ struct Database::Impl {
     std::unique_ptr<StatementCache> statements;
     std::unique_ptr<ConnectionLocks> locks;
     std::function<void()> transactionStart;
+    // Made once the connection is open; lets another thread stop its work.
+    std::unique_ptr<StatementInterrupt> interrupt;
     StatementFaults faults;
     std::map<int, TransactionObserver> transactionObservers;  // by id
     int lastObserverId = 0;
@@ -68,6 +71,7 @@ Database::Database() : mImpl(std::make_unique<Impl>()) {}
 
 Database::~Database() {
     mImpl->locks.reset();
+    mImpl->interrupt.reset();
     if (mImpl->statements) mImpl->statements->Forget();
     if (mImpl->db.isValid()) {
         if (mImpl->inTransaction) mImpl->db.rollback();
@@ -103,6 +107,7 @@ void Database::Connect(const ConnectionSettings& settings) {
         mImpl->db = PostgresConnector::Open(settings, mImpl->connectionName, source);
         PostgresConnector::SetUp(*this, source);
     }
+    mImpl->interrupt = std::make_unique<StatementInterrupt>(mImpl->db, settings.backend);
     // The scratch hit list is private to the connection, and a search uses it only inside its
     // own transaction. PostgreSQL never vacuums a temporary table: the rows a search deletes
     // would stay as dead rows that every later DELETE and scan of the connection reads again
@@ -214,7 +219,7 @@ int64_t Database::FailStatement(int64_t count) { return mImpl->faults.FailAt(cou
 
 void Database::Announce(const QString& source, const QString& sql) {
     qCDebug(lcHostDb).noquote() << source << sql;
-    mImpl->faults.Count(source, sql);
+    CountStatement(source, sql);
     if (mImpl->observer) mImpl->observer(source, sql);
 }
 
@@ -223,6 +228,25 @@ void Database::ThrowFailure(const QString& source, const QSqlError& driverError,
     const Error error = DriverError(source, driverError);
     qCWarning(lcHostDb).noquote() << source << "failed:" << error.Description() << "in:" << sql;
     throw error;
+}
+
+void Database::Interrupt() noexcept {
+    if (mImpl->interrupt) mImpl->interrupt->Request();
+}
+
+void Database::ClearInterrupt() noexcept {
+    if (mImpl->interrupt) mImpl->interrupt->Clear();
+}
+
+bool Database::Interrupted() const noexcept {
+    return mImpl->interrupt && mImpl->interrupt->Requested();
+}
+
+void Database::CountStatement(const QString& source, const QString& sql) {
+    if (Interrupted()) {
+        throw Error(Error::kObjectError, source, QStringLiteral("the work was interrupted"));
+    }
+    mImpl->faults.Count(source, sql);
 }
 
 Error Database::DriverError(const QString& source, const QSqlError& error) const {
@@ -415,7 +439,7 @@ void Database::Begin(bool readFirst) {
         RunTransactionStatement(QStringLiteral("BEGIN IMMEDIATE"), source);
         mImpl->writeLock.start();
     } else {
-        mImpl->faults.Count(source, QStringLiteral("BEGIN"));
+        CountStatement(source, QStringLiteral("BEGIN"));
         if (!mImpl->db.transaction()) throw DriverError(source, mImpl->db.lastError());
     }
     mImpl->inTransaction = true;
@@ -442,7 +466,7 @@ void Database::CommitTrans() {
         RunTransactionStatement(QStringLiteral("COMMIT"), source);
         WriteLockReleased();
     } else {
-        mImpl->faults.Count(source, QStringLiteral("COMMIT"));
+        CountStatement(source, QStringLiteral("COMMIT"));
         if (!mImpl->db.commit()) throw DriverError(source, mImpl->db.lastError());
     }
     mImpl->inTransaction = false;

@@ -94,6 +94,14 @@ public:
     // last call.
     int64_t FailStatement(int64_t count);
 
+    // Stops this connection's work from another thread (a search its user cancels): the
+    // statement it runs now fails, and so does every statement after it (rollbacks aside) until
+    // ClearInterrupt. Interrupt and Interrupted may be called from any thread while the object
+    // exists; ClearInterrupt only from the connection's own.
+    void Interrupt() noexcept;
+    void ClearInterrupt() noexcept;
+    bool Interrupted() const noexcept;
+
     // Runs one canonical statement with named parameters. Returns the rows it yields, at most
     // rowLimit of them when given. source names the operation in errors ("Database.Execute").
     SqlResult Run(const QString& statement, const Params& params, const QString& source,
@@ -164,6 +172,9 @@ private:
     // A statement about to run: logged, counted (raising the injected failure when it is the
     // one, see FailStatement and StatementFaults) and shown to the statement observer.
     void Announce(const QString& source, const QString& sql);
+    // Counts a statement about to run: raises when the connection's work was interrupted, or
+    // the injected failure when it is the one (StatementFaults).
+    void CountStatement(const QString& source, const QString& sql);
     // Logs the driver's error with the statement and raises it (DriverError).
     [[noreturn]] void ThrowFailure(const QString& source, const QSqlError& driverError,
                                    const QString& sql) const;

@@ -1,6 +1,8 @@
 #include "host/gui/HitListModel.h"
 
 #include <QDateTime>
+#include <QCursor>
+#include <QGuiApplication>
 #include <algorithm>
 #include <limits>
 
@@ -51,6 +53,7 @@ void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
             mRows = std::min<int64_t>(counts.Listed(), std::numeric_limits<int>::max());
             mSectionColumns = counts.sectionHits > 0;
             mCollection = std::move(collection);
+            if (Sorted()) mRows = WriteSortedList();
         }
     } catch (...) {
         mRows = 0;
@@ -130,8 +133,12 @@ const HitListModel::Page* HitListModel::PageAt(int64_t page) const {
     const int64_t limit = std::min<int64_t>(mRows, first + mPageSize) - first;
     std::vector<HitList::Row> rows;
     try {
-        const std::shared_ptr<Framework> framework = mCollection->LockFramework();
-        rows = HitList(*framework).ReadPage(StartOf(page), limit);
+        if (Sorted()) {
+            rows = ReadSortedPage(page);
+        } else {
+            const std::shared_ptr<Framework> framework = mCollection->LockFramework();
+            rows = HitList(*framework).ReadPage(StartOf(page), limit);
+        }
     } catch (const Error& error) {
         // A view asks from its painting, where nothing may be thrown: the rows stay empty.
         mLastError = error.ToString();
@@ -165,29 +172,43 @@ int HitListModel::rowCount(const QModelIndex& parent) const {
 
 int HitListModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return mSectionColumns ? kColumnSectionType + 1 : kColumnStatus + 1;
+    return mSectionColumns ? kColumnSectionType + 1 : kColumnKey + 1;
 }
 
-QVariant HitListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    const HitList::Row* const row = RowAt(index.row());
-    if (!row) return {};
-    switch (index.column()) {
+QString HitListModel::Text(const HitList::Row& row, int column) {
+    switch (column) {
         case kColumnName:
-            return row->collection;
+            return row.collection;
+        case kColumnKey:
+            return QString::number(row.collectionKey);
         case kColumnType:
-            return row->type;
+            return row.type;
+        case kColumnOwner:
+            return row.owner;
+        case kColumnCreated:
+            return DateText(row.created);
         case kColumnModified:
-            return DateText(row->modified);
+            return DateText(row.modified);
         case kColumnStatus:
-            return row->state;
+            return row.state;
         case kColumnSection:
-            return row->section;
+            return row.section;
         case kColumnSectionType:
-            return row->sectionType;
+            return row.sectionType;
         default:
             return {};
     }
+}
+
+QVariant HitListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::TextAlignmentRole && index.column() == kColumnKey) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) return {};
+    const HitList::Row* const row = RowAt(index.row());
+    if (!row) return {};
+    return Text(*row, index.column());
 }
 
 QVariant HitListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -195,8 +216,14 @@ QVariant HitListModel::headerData(int section, Qt::Orientation orientation, int 
     switch (section) {
         case kColumnName:
             return QStringLiteral("Name");
+        case kColumnKey:
+            return QStringLiteral("Key");
         case kColumnType:
             return QStringLiteral("Type");
+        case kColumnOwner:
+            return QStringLiteral("Owner");
+        case kColumnCreated:
+            return QStringLiteral("Created");
         case kColumnModified:
             return QStringLiteral("Modified");
         case kColumnStatus:
@@ -208,6 +235,81 @@ QVariant HitListModel::headerData(int section, Qt::Orientation orientation, int 
         default:
             return {};
     }
+}
+
+void HitListModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column > kColumnSectionType) return;
+    if (column == mSortColumn && order == mSortOrder) return;
+    const int oldColumn = mSortColumn;
+    const Qt::SortOrder oldOrder = mSortOrder;
+    // A new order of the rows: what was read is of no use any more.
+    beginResetModel();
+    mSortColumn = column;
+    mSortOrder = order;
+    mPages.clear();
+    try {
+        // Descending reads the same sorted list from its end: changing only the direction
+        // writes nothing.
+        if (mCollection && Sorted() && (column != oldColumn || oldColumn == kColumnKey)) {
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            const int64_t rows = WriteSortedList();
+            QGuiApplication::restoreOverrideCursor();
+            mRows = rows;
+        }
+    } catch (const Error& error) {
+        QGuiApplication::restoreOverrideCursor();
+        mSortColumn = oldColumn;
+        mSortOrder = oldOrder;
+        mLastError = error.ToString();
+        endResetModel();
+        if (onError) onError(error);
+        return;
+    }
+    endResetModel();
+}
+
+int64_t HitListModel::ForEachRow(const std::function<void(const HitList::Row&)>& visit) const {
+    if (!mCollection) return 0;
+    const std::shared_ptr<Framework> framework = mCollection->LockFramework();
+    HitList list(*framework);
+    if (!Sorted()) return list.Read(std::nullopt, visit);
+    constexpr int64_t kChunk = 1000;
+    int64_t visited = 0;
+    for (int64_t first = 0; first < mRows; first += kChunk) {
+        const int64_t limit = std::min(kChunk, mRows - first);
+        std::vector<HitList::Row> rows = mSortOrder == Qt::AscendingOrder
+                                             ? list.ReadSorted(first, limit)
+                                             : list.ReadSorted(mRows - first - limit, limit);
+        if (mSortOrder == Qt::DescendingOrder) std::reverse(rows.begin(), rows.end());
+        for (const HitList::Row& row : rows) visit(row);
+        visited += static_cast<int64_t>(rows.size());
+    }
+    return visited;
+}
+
+int64_t HitListModel::WriteSortedList() const {
+    // By column, in the order of Column.
+    static constexpr HitList::SortColumn kSortColumns[] = {
+        HitList::SortColumn::kName,    HitList::SortColumn::kType,
+        HitList::SortColumn::kModified, HitList::SortColumn::kState,
+        HitList::SortColumn::kOwner,   HitList::SortColumn::kCreated,
+        HitList::SortColumn::kKey,     HitList::SortColumn::kSection,
+        HitList::SortColumn::kSectionType};
+    const std::shared_ptr<Framework> framework = mCollection->LockFramework();
+    const int64_t rows = HitList(*framework).Sort(kSortColumns[mSortColumn]);
+    return std::min<int64_t>(rows, std::numeric_limits<int>::max());
+}
+
+std::vector<HitList::Row> HitListModel::ReadSortedPage(int64_t page) const {
+    const int64_t first = page * mPageSize;
+    const int64_t limit = std::min<int64_t>(mRows, first + mPageSize) - first;
+    const std::shared_ptr<Framework> framework = mCollection->LockFramework();
+    HitList list(*framework);
+    if (mSortOrder == Qt::AscendingOrder) return list.ReadSorted(first, limit);
+    // Row r of a descending list is position mRows - 1 - r of the sorted list.
+    std::vector<HitList::Row> rows = list.ReadSorted(mRows - first - limit, limit);
+    std::reverse(rows.begin(), rows.end());
+    return rows;
 }
 
 }  // namespace qvsearch::host

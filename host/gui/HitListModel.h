@@ -3,11 +3,16 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "host/model/HitList.h"
+
+namespace qvsearch {
+class Error;
+}
 
 namespace qvsearch::host {
 
@@ -22,22 +27,30 @@ class HitCollection;
 // Memory: at most ceil(rows on screen / pageSize) + 1 pages are held (at least 2); the page used
 // longest ago is dropped first. Nothing else grows with the number of hits.
 //
-// Columns, in the order of the results list's columns: name, type, modified (local time),
-// status; after a section search also the section's name and type.
+// Columns: name, type, modified (local time), status, owner, created (local time), key; after a
+// section search also the section's name and type.
 //
-// The rows are those of the hit list when Show counted them: a search that changes the list
-// afterwards shows when the list is shown again.
+// Sorting (sort(), a header click) by any column but the key ascending writes the sorted list
+// into the connection's private table once (HitList::Sort) and then reads its pages by position;
+// the key ascending is list order, read by key as above. The sort is kept for the next Show.
+//
+// The rows are those of the hit list when Show counted (or sorted) them: a search that changes
+// the list afterwards shows when the list is shown again.
 class HitListModel : public QAbstractTableModel {
 public:
     static constexpr int kDefaultPageSize = 200;
 
     enum Column : int {
+        // The first four in the numbering of the results control's columns.
         kColumnName = 0,
-        kColumnType = 1,
-        kColumnModified = 2,
-        kColumnStatus = 3,
-        kColumnSection = 4,
-        kColumnSectionType = 5,
+        kColumnType,
+        kColumnModified,
+        kColumnStatus,
+        kColumnOwner,
+        kColumnCreated,
+        kColumnKey,
+        kColumnSection,
+        kColumnSectionType,
     };
 
     explicit HitListModel(int pageSize = kDefaultPageSize, QObject* parent = nullptr);
@@ -48,6 +61,11 @@ public:
     void Show(std::shared_ptr<HitCollection> collection);
     // Lists nothing.
     void Clear();
+    // The column and order the rows are listed in.
+    int SortColumn() const { return mSortColumn; }
+    Qt::SortOrder SortOrder() const { return mSortOrder; }
+    // Told of a failure the model cannot raise (a sort asked for by a header click).
+    std::function<void(const Error&)> onError;
     const std::shared_ptr<HitCollection>& Collection() const { return mCollection; }
 
     // How many rows the view shows at once; bounds the pages held.
@@ -74,6 +92,14 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // Lists the rows in the order of column; a sort that fails (onError is told) leaves the
+    // order as it was.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Calls visit with every row, in the order listed, reading a chunk of rows at a time and
+    // keeping none (an export of all hits); returns how many it visited. Raises Error.
+    int64_t ForEachRow(const std::function<void(const HitList::Row&)>& visit) const;
+    // The text of a column of row as the list shows it.
+    static QString Text(const HitList::Row& row, int column);
 
 private:
     struct Page {
@@ -86,6 +112,10 @@ private:
     // Where reading page should start to pass over the fewest rows.
     HitList::PageStart StartOf(int64_t page) const;
     void DropPagesBeyondLimit(int64_t keep) const;
+    bool Sorted() const { return mSortColumn != kColumnKey || mSortOrder != Qt::AscendingOrder; }
+    // Writes the sorted list (HitList::Sort) and returns its rows.
+    int64_t WriteSortedList() const;
+    std::vector<HitList::Row> ReadSortedPage(int64_t page) const;
 
     const int mPageSize;
 
@@ -93,6 +123,8 @@ private:
     int64_t mRows = 0;
     bool mSectionColumns = false;
     int mMaxPages = 2;
+    int mSortColumn = kColumnKey;
+    Qt::SortOrder mSortOrder = Qt::AscendingOrder;
 
     // The cache of pages (by page index); changed by reads, hence mutable.
     mutable std::map<int64_t, Page> mPages;

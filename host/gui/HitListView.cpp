@@ -1,6 +1,13 @@
 #include "host/gui/HitListView.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMenu>
+#include <QShortcut>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QResizeEvent>
@@ -8,6 +15,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "host/gui/HitDetailsDialog.h"
+#include "host/gui/HitListExport.h"
+#include "host/gui/WindowSettings.h"
+#include "host/model/CollectionDetails.h"
 #include "host/model/Framework.h"
 #include "host/model/HitCollection.h"
 #include "host/model/HostCollection.h"
@@ -55,18 +66,32 @@ HitListView::HitListView(int pageSize) {
     view->verticalHeader()->hide();
     view->setShowGrid(false);
     view->setWordWrap(false);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->setModel(model);
+    // Key ascending is list order: the first sort asked for is a header click.
+    view->horizontalHeader()->setSortIndicator(HitListModel::kColumnKey, Qt::AscendingOrder);
+    view->horizontalHeader()->setSortIndicatorShown(true);
+    view->setSortingEnabled(true);
+    model->onError = [this](const Error& error) {
+        Report(error, QStringLiteral("Error Sorting the Hits"));
+    };
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view,
+                     [this](int column, int, int width) {
+                         if (!mSizing) RememberWidth(column, width);
+                     });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this](const QItemSelection&, const QItemSelection&) { NotifyDisplay(); });
-    QObject::connect(view, &QAbstractItemView::activated, view,
-                     [this](const QModelIndex&) { NotifyDisplay(); });
+    QObject::connect(view, &QAbstractItemView::activated, view, [this](const QModelIndex& index) {
+        NotifyDisplay();
+        OpenDetails(index.row());
+    });
     mView = view;
+    AddActions();
 }
 
 HitListView::~HitListView() {
@@ -78,6 +103,9 @@ HitListView::~HitListView() {
     // The view stays in its window: its signals must no longer reach this object.
     QObject::disconnect(mView->selectionModel(), nullptr, mView.data(), nullptr);
     QObject::disconnect(mView.data(), nullptr, mView.data(), nullptr);
+    QObject::disconnect(mView->horizontalHeader(), nullptr, mView.data(), nullptr);
+    for (QAction* const action : mView->actions()) QObject::disconnect(action, nullptr, nullptr, nullptr);
+    if (HitListModel* const model = Model()) model->onError = nullptr;
 }
 
 QWidget* HitListView::Widget() { return mView; }
@@ -122,19 +150,191 @@ void HitListView::ShowSections(std::shared_ptr<IQVCollection> collection, int32_
 }
 
 void HitListView::SizeColumns() {
-    // From the texts' widths, never from the rows: that would read every page.
+    // From the header and the first rows (read for painting anyway), never from every row:
+    // that would read every page.
+    HitListModel* const model = Model();
     const QFontMetrics metrics = mView->fontMetrics();
     const int padding = 2 * metrics.averageCharWidth();
-    const int date = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + padding;
-    const int name = 28 * metrics.averageCharWidth();
-    const int word = 14 * metrics.averageCharWidth();
-    const int widths[] = {name, word, date, word, name, word};
-    const int columns = std::min(Model()->columnCount(), static_cast<int>(std::size(widths)));
-    for (int column = 0; column < columns; ++column) mView->setColumnWidth(column, widths[column]);
+    const int widest = 60 * metrics.averageCharWidth();
+    // The first rows, all on the first page, which the view reads to show them anyway.
+    const int onScreen = std::min(model->rowCount(), std::min(model->PageSize(), 50));
+    const std::unique_ptr<QSettings> settings = WindowSettings::Open();
+    mSizing = true;
+    const int columns = model->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const int kept = settings->value(QStringLiteral("hitList/width/") + title).toInt();
+        if (kept > 0) {
+            mView->setColumnWidth(column, kept);
+            continue;
+        }
+        // The header's text beside the sort indicator.
+        int width = metrics.horizontalAdvance(title) + 2 * padding;
+        for (int row = 0; row < onScreen; ++row) {
+            if (const HitList::Row* const hit = model->RowAt(row)) {
+                width = std::max(width, metrics.horizontalAdvance(HitListModel::Text(*hit, column)) + padding);
+            }
+        }
+        mView->setColumnWidth(column, std::min(width, widest));
+    }
+    mSizing = false;
+}
+
+void HitListView::RememberWidth(int column, int width) {
+    HitListModel* const model = Model();
+    // The last column stretches with the view: its width is the view's, not the user's.
+    if (!model || column >= model->columnCount() - 1 || width <= 0) return;
+    WindowSettings::Open()->setValue(
+        QStringLiteral("hitList/width/") + model->headerData(column, Qt::Horizontal).toString(),
+        width);
+}
+
+void HitListView::AddActions() {
+    const auto add = [this](const char* name, const QString& text, const QKeySequence& keys,
+                            std::function<void()> run) {
+        auto* action = new QAction(text, mView);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(action, &QAction::triggered, mView, std::move(run));
+        mView->addAction(action);
+    };
+    add("mDetailsAction", QStringLiteral("Open &Details"), QKeySequence(),
+        [this] { OpenDetails(mView->currentIndex().row()); });
+    add("mCopyAction", QStringLiteral("&Copy"), QKeySequence::Copy, [this] { CopySelection(); });
+    add("mSelectAllAction", QStringLiteral("Select &All"), QKeySequence::SelectAll,
+        [this] { mView->selectAll(); });
+    add("mExportAction", QStringLiteral("&Export All Hits..."),
+        QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ExportAll(); });
+    mView->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(mView, &QWidget::customContextMenuRequested, mView,
+                     [this](const QPoint& position) { ShowContextMenu(position); });
+    // Shift+F10 opens the menu too, at the current row, as the Menu key does.
+    auto* const menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), mView);
+    menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(menuKey, &QShortcut::activated, mView, [this] {
+        const QRect row = mView->visualRect(mView->currentIndex());
+        ShowContextMenu(row.isValid() ? row.center() : QPoint(0, 0));
+    });
+}
+
+void HitListView::ShowContextMenu(const QPoint& position) {
+    HitListModel* const model = Model();
+    if (!model) return;
+    QMenu menu(mView);
+    menu.setObjectName(QStringLiteral("mHitListMenu"));
+    for (QAction* const action : mView->actions()) menu.addAction(action);
+    menu.insertSeparator(menu.actions().value(1));
+    QMenu* const sortMenu = menu.addMenu(QStringLiteral("&Sort by"));
+    sortMenu->setObjectName(QStringLiteral("mSortMenu"));
+    auto* const columns = new QActionGroup(sortMenu);
+    // A mnemonic for each column: the first letter that no other column took.
+    QString taken;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        QString title = model->headerData(column, Qt::Horizontal).toString();
+        for (int i = 0; i < title.size(); ++i) {
+            const QChar letter = title[i].toLower();
+            if (letter.isLetter() && !taken.contains(letter)) {
+                taken += letter;
+                title.insert(i, QLatin1Char('&'));
+                break;
+            }
+        }
+        QAction* const action = sortMenu->addAction(title);
+        action->setCheckable(true);
+        action->setChecked(model->SortColumn() == column);
+        columns->addAction(action);
+        QObject::connect(action, &QAction::triggered, mView,
+                         [this, column] { mView->sortByColumn(column, Model()->SortOrder()); });
+    }
+    sortMenu->addSeparator();
+    auto* const orders = new QActionGroup(sortMenu);
+    for (const auto& [order, text] : {std::pair{Qt::AscendingOrder, "&Ascending"},
+                                      std::pair{Qt::DescendingOrder, "&Descending"}}) {
+        QAction* const action = sortMenu->addAction(QString::fromLatin1(text));
+        action->setCheckable(true);
+        action->setChecked(model->SortOrder() == order);
+        orders->addAction(action);
+        QObject::connect(action, &QAction::triggered, mView, [this, sortOrder = order] {
+            mView->sortByColumn(Model()->SortColumn(), sortOrder);
+        });
+    }
+    menu.exec(mView->viewport()->mapToGlobal(position));
+}
+
+QString HitListView::SelectedText() const {
+    HitListModel* const model = Model();
+    if (!model || !mView->selectionModel()) return QString();
+    QModelIndexList rows = mView->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QString text;
+    for (const QModelIndex& index : rows) {
+        const HitList::Row* const row = model->RowAt(index.row());
+        if (!row) continue;
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            // A tab or a line break inside a value would start another cell or row.
+            cells << HitListModel::Text(*row, column).simplified();
+        }
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void HitListView::CopySelection() {
+    const QString text = SelectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+int64_t HitListView::ExportAll() {
+    HitListModel* const model = Model();
+    if (!model || model->rowCount() == 0) return -1;
+    const QString path = QFileDialog::getSaveFileName(
+        mView->window(), QStringLiteral("Export All Hits"), QStringLiteral("hits.csv"),
+        QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (path.isEmpty()) return -1;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    try {
+        const int64_t written = HitListExport::WriteCsv(*model, path);
+        QGuiApplication::restoreOverrideCursor();
+        return written;
+    } catch (const Error& error) {
+        QGuiApplication::restoreOverrideCursor();
+        Report(error, QStringLiteral("Error Exporting the Hits"));
+        return -1;
+    }
+}
+
+bool HitListView::OpenDetails(int row) {
+    HitListModel* const model = Model();
+    const HitList::Row* const hit = model ? model->RowAt(row) : nullptr;
+    if (!hit) return false;
+    try {
+        const CollectionDetails details = CollectionDetails::Read(
+            *model->Collection()->LockFramework(), hit->collectionKey, hit->sectionKey);
+        HitDetailsDialog dialog(details, mView->window());
+        dialog.exec();
+        return true;
+    } catch (const Error& error) {
+        Report(error, QStringLiteral("Error Showing the Details"));
+        return false;
+    }
+}
+
+void HitListView::Report(const Error& error, const QString& title) const {
+    if (!mFramework) return;
+    mFramework->Log(QStringLiteral("HitListView: ") + error.ToString());
+    mFramework->MessageBox(QStringLiteral("Sorry, ") + error.Description(), title,
+                           kMessageExclamation);
 }
 
 int HitListView::SelectedRow() const {
     if (!mView || !mView->selectionModel()) return -1;
+    const QModelIndex current = mView->selectionModel()->currentIndex();
+    if (current.isValid() && mView->selectionModel()->isRowSelected(current.row())) {
+        return current.row();
+    }
     const QModelIndexList rows = mView->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.front().row();
 }
@@ -159,11 +359,7 @@ void HitListView::NotifyDisplay() {
         mDisplay->SelectionChanged();
     } catch (const Error& error) {
         // Called from the view's signals, where nothing may be thrown: the user sees it.
-        if (mFramework) {
-            mFramework->Log(QStringLiteral("HitListView: ") + error.ToString());
-            mFramework->MessageBox(QStringLiteral("Sorry, ") + error.Description(),
-                                   QStringLiteral("Error Showing Selection"), kMessageExclamation);
-        }
+        Report(error, QStringLiteral("Error Showing Selection"));
     }
 }
 

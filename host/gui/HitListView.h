@@ -8,15 +8,25 @@
 #include "host/gui/HitListModel.h"
 #include "qvsearch/IQVResultsCtl.h"
 
+namespace qvsearch {
+class Error;
+}
+
 namespace qvsearch::host {
 
 class HitCollection;
 
 // The host's section control: lists the sections of a collection in a QTableView (Widget(),
 // objectName "mHitListView") over a HitListModel. It lists the collections the host's types
-// provide, the session's hits (HitCollection), a page at a time. Selecting a row makes it the
+// provide, the session's hits (HitCollection), a page at a time. The current row is the
 // selected collection (and, for a section hit, the selected section); a selection and an
-// activated row (double click, Enter) both tell the object display SelectionChanged().
+// activated row both tell the object display SelectionChanged().
+//
+// What a user does with the list: sort by a column (a header click, again for the other
+// direction, or the context menu), select several rows, copy them as tab-separated text
+// (Ctrl+C), export every hit to CSV, and open the details of a hit (double click, Enter). The
+// widths of the columns fit their contents until the user sets them; those are kept
+// (WindowSettings) for the next search and the next run.
 //
 // The control owns its table view until a window takes it; the view owns the model. Host objects
 // given to Initialize are held until the control is destroyed.
@@ -54,12 +64,25 @@ public:
     // Null once the view is gone.
     HitListModel* Model() const;
     QTableView* View() const { return mView; }
-    // The selected row (0-based), or -1.
+    // The current row (0-based), or -1.
     int SelectedRow() const;
+    // The selected rows as tab-separated text, one line each, in list order.
+    QString SelectedText() const;
+    // Copies SelectedText() to the clipboard.
+    void CopySelection();
+    // Asks for a file and writes every hit to it (HitListExport); the number written, or -1.
+    int64_t ExportAll();
+    // Opens the details of the hit of row (HitDetailsDialog); false with a message when it
+    // cannot be read.
+    bool OpenDetails(int row);
 
 private:
     void NotifyDisplay();
     void SizeColumns();
+    void AddActions();
+    void ShowContextMenu(const QPoint& position);
+    void RememberWidth(int column, int width);
+    void Report(const Error& error, const QString& title) const;
 
     QPointer<QTableView> mView;
     std::shared_ptr<IQVObjectDisplay> mDisplay;
@@ -67,6 +90,8 @@ private:
     std::shared_ptr<IQVFramework> mFramework;
     bool mShowHeaders = true;
     bool mShowFields = false;
+    // While the list sets widths itself: they are not the user's.
+    bool mSizing = false;
 };
 
 }  // namespace qvsearch::host

@@ -1,15 +1,20 @@
 #include "host/gui/SearchWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,6 +23,8 @@
 #include "host/gui/FieldControls.h"
 #include "host/gui/HostResultsList.h"
 #include "host/gui/SavedResultsDialog.h"
+#include "host/gui/SearchProgress.h"
+#include "host/gui/WindowSettings.h"
 #include "host/model/ComponentLibrary.h"
 #include "host/model/CriteriaWordCheck.h"
 #include "host/model/FieldControlSite.h"
@@ -34,6 +41,7 @@
 #include "host/model/SavedResults.h"
 #include "host/model/SearchFormEditor.h"
 #include "host/model/SectionWords.h"
+#include "host/model/SessionJoinType.h"
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
@@ -100,8 +108,10 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     auto* layout = new QVBoxLayout(central);
 
     auto* pickerRow = new QHBoxLayout;
-    pickerRow->addWidget(new QLabel(QStringLiteral("Search:"), central));
+    auto* pickerLabel = new QLabel(QStringLiteral("Searc&h:"), central);
+    pickerRow->addWidget(pickerLabel);
     mSearchPicker = new QComboBox(central);
+    pickerLabel->setBuddy(mSearchPicker);
     mSearchPicker->setObjectName(QStringLiteral("mSearchPicker"));
     for (const Notebook::SearchSummary& search : notebook.Searches()) {
         mSearchPicker->addItem(search.title, search.key);
@@ -114,7 +124,16 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     mFormArea->setObjectName(QStringLiteral("mFormArea"));
     mFormArea->setWidgetResizable(true);
     auto* resultsBox = new QWidget(splitter);
-    mResultsLayout = new QVBoxLayout(resultsBox);
+    auto* resultsColumn = new QVBoxLayout(resultsBox);
+    resultsColumn->setContentsMargins(0, 0, 0, 0);
+    mListLabel = new QLabel(QStringLiteral("Hit &list:"), resultsBox);
+    resultsColumn->addWidget(mListLabel);
+    auto* resultsHolder = new QWidget(resultsBox);
+    resultsHolder->setObjectName(QStringLiteral("mResultsHolder"));
+    // Alt+L goes to the list once there is one (ShowHits).
+    mListLabel->setBuddy(resultsHolder);
+    resultsColumn->addWidget(resultsHolder, 1);
+    mResultsLayout = new QVBoxLayout(resultsHolder);
     mResultsLayout->setContentsMargins(0, 0, 0, 0);
     splitter->addWidget(mFormArea);
     splitter->addWidget(resultsBox);
@@ -131,11 +150,14 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
         buttons->addWidget(b);
         return b;
     };
-    mSearchButton = button("mSearchButton", QStringLiteral("Search"));
-    mSaveButton = button("mSaveButton", QStringLiteral("Save Results"));
-    mPropertiesButton = button("mPropertiesButton", QStringLiteral("Properties..."));
-    mDomainButton = button("mDomainButton", QStringLiteral("Collection Types..."));
-    mSavedButton = button("mSavedButton", QStringLiteral("Saved Results..."));
+    mSearchButton = button("mSearchButton", QStringLiteral("&Search"));
+    mCancelButton = button("mCancelButton", QStringLiteral("&Cancel"));
+    mCancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    mSaveButton = button("mSaveButton", QStringLiteral("Save &Results"));
+    QPushButton* const exportButton = button("mExportButton", QStringLiteral("&Export..."));
+    mPropertiesButton = button("mPropertiesButton", QStringLiteral("&Properties..."));
+    mDomainButton = button("mDomainButton", QStringLiteral("Collection &Types..."));
+    mSavedButton = button("mSavedButton", QStringLiteral("Sa&ved Results..."));
     buttons->addStretch(1);
     layout->addLayout(buttons);
     setCentralWidget(central);
@@ -146,7 +168,24 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     statusBar()->addPermanentWidget(mHitCount);
 
     mSearchButton->setDefault(true);
-    connect(mSearchButton, &QPushButton::clicked, this, [this] { RunSearch(); });
+    mRunner = std::make_unique<SearchRunner>(notebook.GetFramework());
+    mProgress = new SearchProgress(
+        *statusBar(), *mCancelButton,
+        {mSearchButton, mSearchPicker, mSaveButton, mPropertiesButton, mDomainButton, mSavedButton},
+        this);
+    connect(mSearchButton, &QPushButton::clicked, this, [this] { StartSearch(); });
+    connect(mCancelButton, &QPushButton::clicked, this, [this] { CancelSearch(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        if (auto* action = findChild<QAction*>(QStringLiteral("mExportAction"))) action->trigger();
+    });
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+    // Return in a criterion runs the search (a combo box's open list takes its own Return).
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), mFormArea);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { StartSearch(); });
+    }
     connect(mSaveButton, &QPushButton::clicked, this, [this] { SaveResults(); });
     connect(mPropertiesButton, &QPushButton::clicked, this, [this] { EngineProperties(); });
     connect(mDomainButton, &QPushButton::clicked, this, [this] { DomainProperties(); });
@@ -163,11 +202,16 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
                            [this, sectionKey, savedBy] { ShowReloaded(sectionKey, savedBy); });
     };
     resize(900, 760);
+    setMinimumSize(centralWidget()->minimumSizeHint().expandedTo(
+        QSize(buttons->minimumSize().width() + 24, 28 * fontMetrics().height())));
+    mSplitter = splitter;
+    RestoreLayout();
     if (mSearchPicker->count() > 0) ShowSearch(mSearchPicker->itemData(0).toInt());
     UpdateStatus();
 }
 
 SearchWindow::~SearchWindow() {
+    mRunner.reset();
     mDisplay->Detach();
     ClearForm();
 }
@@ -261,6 +305,7 @@ void SearchWindow::BuildForm() {
     if (auto* window = QueryInterface<IQVControl>(mResults.get())) {
         if (QWidget* widget = window->Widget()) mResultsLayout->addWidget(widget);
     }
+
     mDomainButton->setEnabled(DomainField() != nullptr);
     RefreshEditability();
 }
@@ -294,18 +339,77 @@ void SearchWindow::SaveCriteria() {
     editor.ReleaseFormLocks(*mSearch);
 }
 
-bool SearchWindow::RunSearch() {
-    if (!mSearch) return false;
+bool SearchWindow::StartSearch() {
+    if (!mSearch || Searching()) return false;
     try {
         SaveCriteria();
-        mSearch->Engine()->Search(mResults);
-        UpdateStatus();
-        WarnOfUnmatchedWords();
-        return true;
     } catch (const Error& error) {
         Report(error, QStringLiteral("Error Searching"));
         UpdateStatus();
         return false;
+    }
+    mLastOutcome.reset();
+    mProgress->Begin();
+    statusBar()->showMessage(QStringLiteral("Searching..."));
+    std::optional<int32_t> joinType;
+    try {
+        joinType = SessionJoinType::Read(*mSearch);
+    } catch (const Error& error) {
+        mProgress->End();
+        Report(error, QStringLiteral("Error Searching"));
+        return false;
+    }
+    mRunner->Start(mSearch->Key(), joinType,
+                   [this](const SearchRunner::Result& result) { SearchEnded(result); });
+    return true;
+}
+
+bool SearchWindow::RunSearch() {
+    if (!StartSearch()) return false;
+    while (Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return mLastOutcome == SearchRunner::Outcome::kFound;
+}
+
+void SearchWindow::CancelSearch() {
+    if (!Searching()) return;
+    statusBar()->showMessage(QStringLiteral("Cancelling the search..."));
+    mRunner->Cancel();
+}
+
+bool SearchWindow::Searching() const { return mRunner && mRunner->Running(); }
+
+void SearchWindow::SearchEnded(const SearchRunner::Result& result) {
+    mProgress->End();
+    mLastOutcome = result.outcome;
+    statusBar()->clearMessage();
+    switch (result.outcome) {
+        case SearchRunner::Outcome::kFound:
+            try {
+                ShowHits();
+                WarnOfUnmatchedWords();
+            } catch (const Error& error) {
+                Report(error, QStringLiteral("Error Searching"));
+            }
+            break;
+        case SearchRunner::Outcome::kCancelled:
+            statusBar()->showMessage(
+                QStringLiteral("The search was cancelled; the hits of before are listed."));
+            break;
+        case SearchRunner::Outcome::kFailed:
+            Report(*result.error, QStringLiteral("Error Searching"));
+            break;
+    }
+    UpdateStatus();
+    mDomainButton->setEnabled(DomainField() != nullptr);
+}
+
+void SearchWindow::ShowHits() {
+    if (!mResults) return;
+    const auto control = QueryInterface<IQVShowResults>(mResults->Object());
+    if (!control) throw Error::MissingObject(QStringLiteral("SearchWindow::ShowHits"));
+    control->ShowResults(XmlNodeList{});
+    if (auto* list = findChild<QTableView*>(QStringLiteral("mHitListView"))) {
+        mListLabel->setBuddy(list);
     }
 }
 
@@ -354,8 +458,7 @@ void SearchWindow::ShowSavedResults() {
 bool SearchWindow::LoadSavedResults(int32_t collectionKey) {
     try {
         const int64_t hits = SavedResults(mNotebook.GetFramework()).Load(collectionKey);
-        auto* show = mResults ? QueryInterface<IQVShowResults>(mResults->Object().get()) : nullptr;
-        if (show) show->ShowResults(XmlNodeList());
+        ShowHits();
         UpdateStatus();
         statusBar()->showMessage(
             QStringLiteral("Loaded the %1 saved hits of the collection %2.")
@@ -513,7 +616,24 @@ void SearchWindow::UpdateStatus() {
     }
 }
 
+void SearchWindow::RestoreLayout() {
+    const std::unique_ptr<QSettings> settings = WindowSettings::Open();
+    restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray());
+    mSplitter->restoreState(settings->value(QStringLiteral("window/splitter")).toByteArray());
+}
+
+void SearchWindow::SaveLayout() const {
+    const std::unique_ptr<QSettings> settings = WindowSettings::Open();
+    settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("window/splitter"), mSplitter->saveState());
+}
+
 void SearchWindow::closeEvent(QCloseEvent* event) {
+    SaveLayout();
+    if (Searching()) {
+        mRunner->Cancel();
+        while (Searching()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     try {
         SaveCriteria();
     } catch (const Error& error) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/gui/SearchRunner.h"
 #include "qvsearch/IQVFieldCtl.h"
 #include "qvsearch/IQVResultsCtl.h"
 
@@ -13,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QVBoxLayout;
 
 namespace qvsearch {
@@ -22,6 +24,7 @@ class Error;
 namespace qvsearch::host {
 
 class FieldControlSite;
+class SearchProgress;
 class HostFieldDef;
 class HostSearch;
 class Notebook;
@@ -42,9 +45,18 @@ public:
 
     // Shows the search of key (a search of the notebook); false with a message when it fails.
     bool ShowSearch(int32_t key);
-    // Validates the controls, saves the changed criteria, runs the search; false (with the
-    // message shown) when something failed.
+    // Validates the controls, saves the changed criteria and starts the search on a thread of
+    // its own (the window goes on working; Cancel stops it); false (with the message shown) when
+    // it could not start.
+    bool StartSearch();
+    // StartSearch, then waits for its end with the window's events going on; true when it found
+    // its hits, false when it could not start, failed (with the message shown) or was cancelled.
     bool RunSearch();
+    // Stops the running search; the previous hits stay listed.
+    void CancelSearch();
+    bool Searching() const;
+    // The runner of the window's searches.
+    SearchRunner& Runner() const { return *mRunner; }
     // Saves the session's hits as a new collection and says so with its name and key; its key,
     // or 0 when it failed or the same hits were saved already (which the message names).
     int32_t SaveResults();
@@ -71,6 +83,13 @@ protected:
 private:
     class Display;
 
+    // The end of a search started by StartSearch, on the window's thread.
+    void SearchEnded(const SearchRunner::Result& result);
+    // Lists the session's hits anew.
+    void ShowHits();
+    // The geometry and the splitter as the user left them (WindowSettings).
+    void RestoreLayout();
+    void SaveLayout() const;
     void BuildForm();
     void ClearForm() noexcept;
     // Validates every control and saves what changed; the locks are given back after.
@@ -103,6 +122,7 @@ private:
 
     QComboBox* mSearchPicker = nullptr;
     QScrollArea* mFormArea = nullptr;
+    QSplitter* mSplitter = nullptr;
     QVBoxLayout* mResultsLayout = nullptr;
     QPushButton* mSearchButton = nullptr;
     QPushButton* mSaveButton = nullptr;
@@ -110,6 +130,13 @@ private:
     QPushButton* mDomainButton = nullptr;
     QPushButton* mSavedButton = nullptr;
     QLabel* mHitCount = nullptr;
+    QLabel* mListLabel = nullptr;
+    QPushButton* mCancelButton = nullptr;
+    SearchProgress* mProgress = nullptr;
+    std::optional<SearchRunner::Outcome> mLastOutcome;
+    // Declared last, so destroyed first: a running search is cancelled and waited for while
+    // the rest of the window still exists.
+    std::unique_ptr<SearchRunner> mRunner;
 };
 
 }  // namespace qvsearch::host

@@ -17,6 +17,7 @@ FileLog::FileLog(const QString& filePath, FILE* console) : mFile(filePath), mCon
 
 void FileLog::Write(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
+    const std::lock_guard<std::mutex> guard(mMutex);
     if (mFile.isOpen()) {
         mFile.write(bytes);
         mFile.flush();

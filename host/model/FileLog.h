@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdio>
+#include <mutex>
 
 namespace qvsearch::host {
 
@@ -17,10 +18,12 @@ public:
     FileLog(const FileLog&) = delete;
     FileLog& operator=(const FileLog&) = delete;
 
+    // May be called from several threads (a window searches on a thread of its own).
     void Write(const QString& line);
     QString FilePath() const { return mFile.fileName(); }
 
 private:
+    std::mutex mMutex;
     QFile mFile;
     FILE* const mConsole;
 };

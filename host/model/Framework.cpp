@@ -148,6 +148,14 @@ std::shared_ptr<Framework> Framework::CreateView(int32_t accessMode) {
     return view;
 }
 
+std::shared_ptr<Framework> Framework::CreateOnConnection(
+    std::shared_ptr<host::Database> database) const {
+    Parts parts = mParts;
+    parts.database = std::move(database);
+    parts.ui.reset();
+    return Create(std::move(parts));
+}
+
 void Framework::Terminate() {
     if (mTerminated) return;
     mTerminated = true;

@@ -82,6 +82,11 @@ public:
     // A private framework over the same database, session, library and log with another access
     // mode and its own, empty object cache. The caller terminates it when done.
     std::shared_ptr<Framework> CreateView(int32_t accessMode);
+    // A framework of the same session, user, library, log and access mode over another
+    // connection to the same notebook (work on another thread: a connection belongs to the
+    // thread that opened it), with its own, empty object cache and no user interface (messages
+    // go to standard error). The caller terminates it when done.
+    std::shared_ptr<Framework> CreateOnConnection(std::shared_ptr<host::Database> database) const;
 
     // Terminates every host object loaded through this framework (and their component objects)
     // and stops routing. Never throws; calling it twice does nothing more.

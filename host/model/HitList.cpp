@@ -10,32 +10,71 @@ namespace {
 
 const QString kSource = QStringLiteral("HitList");
 
-// The columns of a listed row of the hit rows h. The state of a collection now: the target of
-// its latest transition, else its type's first state. %1 is the source of h, %2 its condition.
-const char* const kRowsQuery =
-    "SELECT h.collection_key, c.name, t.name, o.name, "
-    " (SELECT MIN(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key),"
-    " COALESCE((SELECT st.name FROM qva_versions v, eln_transition_types tt, eln_states st"
+// Values of the hit row h computed per collection: its creation and last modification date
+// (UTC) and its state now: the target of its latest transition, else its type's first state.
+const char* const kCreated =
+    "(SELECT MIN(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key)";
+const char* const kModified =
+    "(SELECT MAX(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key)";
+const char* const kState =
+    "COALESCE((SELECT st.name FROM qva_versions v, eln_transition_types tt, eln_states st"
     "   WHERE v.collection_key = h.collection_key AND tt.primary_key = v.transition_type_key"
     "   AND st.primary_key = tt.target_state_key"
     "   ORDER BY v.action_date DESC, v.primary_key DESC LIMIT 1),"
     "  (SELECT MIN(st.name) FROM eln_states st WHERE st.collection_type_key ="
-    "   c.collection_type_key AND st.position = 1)),"
-    " h.section_key, s.name,"
-    " (SELECT MAX(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key),"
-    " sty.name"
+    "   c.collection_type_key AND st.position = 1))";
+// The tables of a listed row's columns, joined to the hit rows h of %1.
+const char* const kJoins =
     " FROM %1 h"
     " JOIN eln_collections c ON c.section_set_key = h.collection_key"
     " JOIN eln_collections t ON t.section_set_key = c.collection_type_key"
     " LEFT JOIN eln_collections o ON o.section_set_key = c.owner_key"
     " LEFT JOIN eln_sections s ON s.primary_key = h.section_key"
-    " LEFT JOIN eln_section_types sty ON sty.primary_key = s.section_type_key"
-    "%2 ORDER BY h.collection_key, COALESCE(h.section_key, 0)";
+    " LEFT JOIN eln_section_types sty ON sty.primary_key = s.section_type_key";
+
+// The connection's private table of the sorted list: the listed rows by position (0-based).
+const char* const kSortedTable =
+    "CREATE TEMP TABLE IF NOT EXISTS qv_sorted_hits (position INTEGER PRIMARY KEY,"
+    " collection_key INTEGER NOT NULL, section_key INTEGER)";
 
 // The list order of the hit rows h, and its reverse.
 const char* const kOrder = " ORDER BY h.collection_key, COALESCE(h.section_key, 0)";
 const char* const kReverseOrder =
     " ORDER BY h.collection_key DESC, COALESCE(h.section_key, 0) DESC";
+
+// The sort value of a column, and whether it is a text (texts ignore case first).
+std::pair<QString, bool> SortValue(HitList::SortColumn column) {
+    switch (column) {
+        case HitList::SortColumn::kName:
+            return {QStringLiteral("c.name"), true};
+        case HitList::SortColumn::kType:
+            return {QStringLiteral("t.name"), true};
+        case HitList::SortColumn::kOwner:
+            return {QStringLiteral("o.name"), true};
+        case HitList::SortColumn::kCreated:
+            return {QLatin1String(kCreated), false};
+        case HitList::SortColumn::kModified:
+            return {QLatin1String(kModified), false};
+        case HitList::SortColumn::kState:
+            return {QLatin1String(kState), true};
+        case HitList::SortColumn::kSection:
+            return {QStringLiteral("s.name"), true};
+        case HitList::SortColumn::kSectionType:
+            return {QStringLiteral("sty.name"), true};
+        case HitList::SortColumn::kKey:
+            break;
+    }
+    return {QStringLiteral("h.collection_key"), false};
+}
+
+// The ORDER BY terms of a sort: empty values last on both backends (SQLite puts nulls first,
+// PostgreSQL last), then the value, then list order for ties.
+QString SortTerms(HitList::SortColumn column) {
+    const auto [value, text] = SortValue(column);
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN 1 ELSE 0 END, ").arg(value) +
+           (text ? QStringLiteral("LOWER(%1), %1").arg(value) : value) +
+           QStringLiteral(", h.collection_key, COALESCE(h.section_key, 0)");
+}
 
 }  // namespace
 
@@ -46,8 +85,14 @@ QString HitList::VisibleCondition() const {
         .arg(mFramework.AccessViewName());
 }
 
-QString HitList::RowsQuery(const QString& source, const QString& where) const {
-    return QString::fromLatin1(kRowsQuery).arg(source, where);
+QString HitList::RowsQuery(const QString& source, const QString& where,
+                           const QString& order) const {
+    return QStringLiteral(
+               "SELECT h.collection_key, c.name, t.name, o.name, %1, %2, h.section_key, s.name,"
+               " %3, sty.name")
+               .arg(QLatin1String(kCreated), QLatin1String(kState), QLatin1String(kModified)) +
+           QString::fromLatin1(kJoins).arg(source) + where +
+           (order.isEmpty() ? QLatin1String(kOrder) : order);
 }
 
 HitList::Row HitList::RowOf(const std::vector<QVariant>& values) {
@@ -82,7 +127,8 @@ int64_t HitList::Read(std::optional<int64_t> limit, const std::function<void(con
     const std::unique_ptr<SqlCursor> cursor = mFramework.HostDatabase().OpenCursor(
         RowsQuery(QStringLiteral("eln_hit_lists"),
                   QStringLiteral(" WHERE h.session_key = :sesKey AND (h.section_key IS NULL OR ") +
-                      VisibleCondition() + QLatin1Char(')')),
+                      VisibleCondition() + QLatin1Char(')'),
+                  QString()),
         {{QStringLiteral(":sesKey"), mFramework.HostSessionObject().Key()},
          {QStringLiteral(":uKey"), mFramework.UserKey()}},
         kSource + QStringLiteral(".Read"));
@@ -121,12 +167,65 @@ std::vector<HitList::Row> HitList::ReadPage(const PageStart& start, int64_t limi
     params.push_back(
         {QStringLiteral(":skip"), static_cast<qlonglong>(std::max<int64_t>(0, start.skip))});
 
-    const SqlResult result = mFramework.HostDatabase().Run(RowsQuery(keys, QString()), params,
+    const SqlResult result = mFramework.HostDatabase().Run(RowsQuery(keys, QString(), QString()), params,
                                                            kSource + QStringLiteral(".ReadPage"));
     std::vector<Row> rows;
     rows.reserve(result.Rows().size());
     for (const SqlResult::Row& values : result.Rows()) rows.push_back(RowOf(values));
     return rows;
+}
+
+int64_t HitList::Sort(SortColumn column) {
+    Database& database = mFramework.HostDatabase();
+    const QString source = kSource + QStringLiteral(".Sort");
+    database.ExecuteNative(QLatin1String(kSortedTable), source);
+    database.Run(QStringLiteral("DELETE FROM qv_sorted_hits"), {}, source);
+    database.Run(
+        QStringLiteral("INSERT INTO qv_sorted_hits(position, collection_key, section_key)"
+                       " SELECT ROW_NUMBER() OVER (ORDER BY %1) - 1, h.collection_key,"
+                       " h.section_key")
+                .arg(SortTerms(column)) +
+            QString::fromLatin1(kJoins).arg(QStringLiteral("eln_hit_lists")) +
+            // The collections the user may see, found once rather than once per section hit.
+            QStringLiteral(" WHERE h.session_key = :sesKey AND (h.section_key IS NULL OR"
+                           " h.collection_key IN (SELECT a.collection_key FROM %1 a"
+                           " WHERE a.grantee_key = :uKey))")
+                .arg(mFramework.AccessViewName()),
+        {{QStringLiteral(":sesKey"), mFramework.HostSessionObject().Key()},
+         {QStringLiteral(":uKey"), mFramework.UserKey()}},
+        source);
+    return database.Run(QStringLiteral("SELECT COUNT(*) FROM qv_sorted_hits"), {}, source, 1)
+        .Rows()
+        .at(0)
+        .at(0)
+        .toLongLong();
+}
+
+std::vector<HitList::Row> HitList::ReadSorted(int64_t first, int64_t limit) {
+    if (limit <= 0) return {};
+    const QString source =
+        QStringLiteral("(SELECT position, collection_key, section_key FROM qv_sorted_hits"
+                       " WHERE position >= :first AND position < :end)");
+    const SqlResult result = mFramework.HostDatabase().Run(
+        RowsQuery(source, QString(), QStringLiteral(" ORDER BY h.position")),
+        {{QStringLiteral(":first"), static_cast<qlonglong>(first)},
+         {QStringLiteral(":end"), static_cast<qlonglong>(first + limit)}},
+        kSource + QStringLiteral(".ReadSorted"));
+    std::vector<Row> rows;
+    rows.reserve(result.Rows().size());
+    for (const SqlResult::Row& values : result.Rows()) rows.push_back(RowOf(values));
+    return rows;
+}
+
+std::optional<HitList::Row> HitList::ReadCollection(int32_t collectionKey) {
+    const SqlResult result = mFramework.HostDatabase().Run(
+        RowsQuery(QStringLiteral("(SELECT CAST(:cKey AS INTEGER) AS collection_key,"
+                                 " CAST(NULL AS INTEGER) AS section_key)"),
+                  QString(), QString()),
+        {{QStringLiteral(":cKey"), collectionKey}}, kSource + QStringLiteral(".ReadCollection"),
+        1);
+    if (result.Rows().empty()) return std::nullopt;
+    return RowOf(result.Rows().front());
 }
 
 QDateTime HitList::UtcDateTime(const QVariant& value) {

@@ -66,6 +66,19 @@ public:
         int64_t skip = 0;
     };
 
+    // What the list can be sorted by; kKey is list order.
+    enum class SortColumn {
+        kKey,
+        kName,
+        kType,
+        kOwner,
+        kCreated,
+        kModified,
+        kState,
+        kSection,
+        kSectionType
+    };
+
     // framework is borrowed and must outlive the list.
     explicit HitList(Framework& framework) : mFramework(framework) {}
 
@@ -77,14 +90,30 @@ public:
     // reads only the keys it passes over and the rows it returns.
     std::vector<Row> ReadPage(const PageStart& start, int64_t limit);
 
+    // Writes the listed rows in the order of column (ascending, texts without regard to case,
+    // empty values last, ties in list order) into the connection's private sorted list (a TEMP
+    // table), replacing what it held, and returns how many rows it holds. One statement, which
+    // computes the column of every hit: the cost of a sort grows with the hits, the cost of
+    // reading it afterwards (ReadSorted) does not. The sorted list stays as it is when the hit
+    // list changes: sort again after a search.
+    int64_t Sort(SortColumn column);
+    // At most limit rows of the sorted list, from position first (0-based), in sorted order:
+    // a seek on the position, so every page costs the same wherever it lies.
+    std::vector<Row> ReadSorted(int64_t first, int64_t limit);
+
+    // The columns of a collection as the list shows a collection hit of it, whether or not it
+    // is a hit; nothing when there is no such collection.
+    std::optional<Row> ReadCollection(int32_t collectionKey);
+
     // A date column of a row as a date-time in UTC; invalid for null.
     static QDateTime UtcDateTime(const QVariant& value);
 
 private:
     // "EXISTS (...)": the user may see the collection of the hit row h (binds :uKey).
     QString VisibleCondition() const;
-    // The listed rows of source (a table or subquery of hit rows named h) in list order.
-    QString RowsQuery(const QString& source, const QString& where) const;
+    // The listed rows of source (a table or subquery of hit rows named h) in list order, or in
+    // order (an ORDER BY clause) when given.
+    QString RowsQuery(const QString& source, const QString& where, const QString& order) const;
     static Row RowOf(const std::vector<QVariant>& values);
 
     Framework& mFramework;

@@ -426,20 +426,34 @@ TEST_P(CollectionQueryCtlTest, RenderWritesTheCellsCriteriaOnePerParagraph) {
     EXPECT_EQ(document.blockCount(), 3);
 }
 
-TEST_P(CollectionQueryCtlTest, OneFixedSizeInTwips) {
+// The layout in twips is the least the control takes; where the font needs more room for a
+// caption or a list entry, its column grows and the columns to its right move along.
+TEST_P(CollectionQueryCtlTest, TheTwipsLayoutIsTheLeastAndCaptionsFitTheFont) {
     const auto ctl = Make();
     QWidget* window = ctl->Widget();
     EXPECT_EQ(ctl->MinWidth(), 6015);
-    EXPECT_EQ(ctl->PreferredWidth(), 6015);
-    EXPECT_EQ(ctl->MaxWidth(), 6015);
+    EXPECT_GE(ctl->PreferredWidth(), 6015);
+    EXPECT_EQ(ctl->MaxWidth(), ctl->PreferredWidth());
     EXPECT_EQ(ctl->MinHeight(), 1395);
-    EXPECT_EQ(ctl->PreferredHeight(), 1395);
-    EXPECT_EQ(ctl->MaxHeight(), 1395);
-    EXPECT_EQ(window->width(), qRound(6015.0 * window->logicalDpiX() / 1440));
-    EXPECT_EQ(window->height(), qRound(1395.0 * window->logicalDpiY() / 1440));
+    EXPECT_GE(ctl->PreferredHeight(), 1395);
+    const auto pixels = [&](int32_t twips) { return qRound(twips * window->logicalDpiX() / 1440.0); };
+    EXPECT_EQ(window->width(), pixels(ctl->PreferredWidth()));
     const QRect bias = Child<QWidget>("mModifiedBiasComboBox")->geometry();
-    EXPECT_EQ(bias.x(), qRound(5160.0 * window->logicalDpiX() / 1440));
-    EXPECT_EQ(bias.y(), qRound(1080.0 * window->logicalDpiY() / 1440));
+    EXPECT_GE(bias.x(), pixels(5160));
+    EXPECT_GE(bias.y(), qRound(1080.0 * window->logicalDpiY() / 1440));
+    // Every caption and every list shows whole, inside the window; columns stay aligned.
+    for (const char* name : {"mNameCheckBox", "mOwnerNameCheckBox", "mCreatedCheckBox",
+                             "mLastModifiedCheckBox", "mNameComboBox", "mCreatedComboBox",
+                             "mCreationBiasComboBox", "mModifiedBiasComboBox",
+                             "mCreationDateCtl"}) {
+        SCOPED_TRACE(name);
+        const QWidget* child = Child<QWidget>(name);
+        EXPECT_GE(child->width(), child->sizeHint().width());
+        EXPECT_LE(child->geometry().right(), window->width());
+    }
+    EXPECT_EQ(Child<QWidget>("mNameComboBox")->x(), Child<QWidget>("mCreatedComboBox")->x());
+    EXPECT_EQ(Child<QWidget>("mCreationBiasComboBox")->x(), bias.x());
+    test::SaveScreenshot(window, QStringLiteral("CollectionQueryCtl_FitsTheFont"));
     EXPECT_EQ(Child<QCheckBox>("mLastModifiedCheckBox")->text(), "Last Modified Date");
     EXPECT_EQ(Entries(Child<QComboBox>("mOwnerNameComboBox")),
               (QStringList{"contains", "is", "starts with", "ends with"}));

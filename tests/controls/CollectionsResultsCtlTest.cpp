@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 #include <QHeaderView>
 #include <QObject>
 #include <QTableView>
@@ -18,6 +20,7 @@
 #include "qvsearch/IQVHostModel.h"
 #include "qvsearch/IQVObject.h"
 #include "qvsearch/IQVSearchEngine.h"
+#include "support/ModalDialog.h"
 #include "support/DemoNotebookTest.h"
 #include "support/ErrorExpectation.h"
 #include "support/Screenshot.h"
@@ -305,8 +308,9 @@ TEST_P(ResultsCtlSearchTest, TheListShowsTheSessionsHitsInOrderWithTheirColumns)
         ASSERT_NE(list, nullptr);
         const host::HitListModel& model = *list->Model();
         ASSERT_EQ(model.rowCount(), static_cast<int>(hits.size()));
-        ASSERT_EQ(model.columnCount(), shown.sections ? 6 : 4);
-        const QStringList headers{"Name", "Type", "Modified", "Status", "Section", "Section Type"};
+        ASSERT_EQ(model.columnCount(), shown.sections ? 9 : 7);
+        const QStringList headers{"Name",    "Type", "Modified", "Status",      "Owner",
+                                  "Created", "Key",  "Section",  "Section Type"};
         for (int c = 0; c < model.columnCount(); ++c) {
             EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), headers[c]);
         }
@@ -324,10 +328,13 @@ TEST_P(ResultsCtlSearchTest, TheListShowsTheSessionsHitsInOrderWithTheirColumns)
             EXPECT_EQ(model.index(row, 2).data().toString(), LocalDate(hit.modified));
             EXPECT_FALSE(model.index(row, 2).data().toString().isEmpty());
             EXPECT_EQ(model.index(row, 3).data().toString(), hit.state);
+            EXPECT_EQ(model.index(row, 4).data().toString(), hit.owner);
+            EXPECT_EQ(model.index(row, 5).data().toString(), LocalDate(hit.created));
+            EXPECT_EQ(model.index(row, 6).data().toString(), QString::number(hit.collectionKey));
             EXPECT_EQ(hit.sectionKey.has_value(), shown.sections);
             if (shown.sections) {
-                EXPECT_EQ(model.index(row, 4).data().toString(), hit.section);
-                EXPECT_EQ(model.index(row, 5).data().toString(), hit.sectionType);
+                EXPECT_EQ(model.index(row, 7).data().toString(), hit.section);
+                EXPECT_EQ(model.index(row, 8).data().toString(), hit.sectionType);
             }
             ASSERT_NE(model.RowAt(row), nullptr);
             EXPECT_EQ(model.RowAt(row)->ListKey(), hit.ListKey());
@@ -365,8 +372,12 @@ TEST_P(ResultsCtlSearchTest, SelectingARowAnswersItsCollectionAndSection) {
         } else {
             EXPECT_EQ(section, nullptr);
         }
-        // Opening a row tells the display too.
-        emit list->View()->activated(list->Model()->index(row, 0));
+        // Opening a row tells the display too, and shows the details of its hit.
+        QString opened;
+        EXPECT_TRUE(test::DriveModalDialog(
+            [&] { emit list->View()->activated(list->Model()->index(row, 0)); },
+            [&](QDialog& dialog) { opened = dialog.windowTitle(); }));
+        EXPECT_EQ(opened, hits[row].collection + QStringLiteral(" - Details"));
         EXPECT_EQ(mDisplay->changes, before + 2);
         test::SaveScreenshot(control->Widget(), QStringLiteral("CollectionsResultsCtl_Selected_") +
                                                     QLatin1String(shown.name));

@@ -261,7 +261,10 @@ TEST_P(NameQueryCtlsTest, UncheckingTheStateShrinksTheControl) {
     const auto sizing = std::dynamic_pointer_cast<IQVSizingFieldCtl>(control);
     QWidget* window = std::dynamic_pointer_cast<IQVControl>(control)->Widget();
     EXPECT_EQ(sizing->PreferredHeight(), 675);
-    EXPECT_EQ(sizing->MaxWidth(), 5655);
+    EXPECT_EQ(sizing->MinWidth(), 5655);
+    EXPECT_GE(sizing->MaxWidth(), 5655);
+    // "as of" shows whole beside its date.
+    EXPECT_GE(Child<QLabel>("mAsOfLabel")->width(), Child<QLabel>("mAsOfLabel")->sizeHint().width());
     EXPECT_EQ(window->height(), qRound(675.0 * window->logicalDpiY() / 1440));
     EXPECT_FALSE(Child<QLabel>("mAsOfLabel")->isHidden());
     ClearRecords();

@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
 #include "host/db/Database.h"
+#include "host/gui/HitDetailsDialog.h"
+#include "host/gui/HitListExport.h"
 #include "host/gui/HitListModel.h"
 #include "host/gui/HitListView.h"
+#include "host/gui/WindowSettings.h"
 #include "host/gui/WindowUi.h"
+#include "host/model/CollectionDetails.h"
 #include "host/model/Framework.h"
 #include "host/model/HitCollection.h"
 #include "host/model/HitList.h"
@@ -77,8 +88,45 @@ protected:
         return std::make_shared<HitCollection>(mNotebook->SharedFramework());
     }
 
+    // At least rows listed section hits: every live section, as often as it takes (the user
+    // sees the sections of the collections granted to them).
+    int64_t FillManyHits(int64_t rows) {
+        Database& database = mNotebook->HostDatabase();
+        const Params session{{QStringLiteral(":ses"), mNotebook->Session().Key()}};
+        database.Run(QStringLiteral("DELETE FROM eln_hit_lists WHERE session_key = :ses"), session,
+                     QStringLiteral("test"));
+        const QString insert = QStringLiteral(
+            "INSERT INTO eln_hit_lists(session_key, collection_key, section_key)"
+            " SELECT :ses, collection_key, primary_key FROM eln_sections"
+            " WHERE version_deleted IS NULL");
+        database.Run(insert, session, QStringLiteral("test"));
+        const int64_t once = HitList(mNotebook->GetFramework()).Count().Listed();
+        if (once == 0) return 0;
+        for (int64_t copies = 1; copies * once < rows; ++copies) {
+            database.Run(insert, session, QStringLiteral("test"));
+        }
+        return HitList(mNotebook->GetFramework()).Count().Listed();
+    }
+
     std::unique_ptr<Notebook> mNotebook;
 };
+
+// The list keys of hits in the order a sort by name gives: names without regard to case, then
+// as they are, then list order.
+std::vector<HitList::Key> ByName(std::vector<HitList::Row> hits, bool descending) {
+    std::stable_sort(hits.begin(), hits.end(), [](const HitList::Row& a, const HitList::Row& b) {
+        const QString la = a.collection.toLower();
+        const QString lb = b.collection.toLower();
+        if (la != lb) return la < lb;
+        if (a.collection != b.collection) return a.collection < b.collection;
+        return a.ListKey() < b.ListKey();
+    });
+    if (descending) std::reverse(hits.begin(), hits.end());
+    std::vector<HitList::Key> keys;
+    keys.reserve(hits.size());
+    for (const HitList::Row& hit : hits) keys.push_back(hit.ListKey());
+    return keys;
+}
 
 TEST_P(HitListViewTest, ManyHitsReadOnlyThePagesOnScreen) {
     for (const Level level : {Level::kCollections, Level::kSections}) {
@@ -131,7 +179,7 @@ TEST_P(HitListViewTest, EveryWayOfReadingGivesTheHitListInOrder) {
     model.SetRowsOnScreen(10);
     model.Show(Hits());
     ASSERT_EQ(model.rowCount(), rows);
-    ASSERT_EQ(model.columnCount(), 6);
+    ASSERT_EQ(model.columnCount(), HitListModel::kColumnSectionType + 1);
     const auto expectRow = [&](int row) {
         SCOPED_TRACE(row);
         const HitList::Row* const shown = model.RowAt(row);
@@ -157,6 +205,182 @@ TEST_P(HitListViewTest, EveryWayOfReadingGivesTheHitListInOrder) {
     EXPECT_LE(model.PeakHeldRows(), static_cast<int64_t>(model.MaxPages()) * 7);
     EXPECT_EQ(model.RowAt(rows), nullptr);
     EXPECT_EQ(model.RowAt(-1), nullptr);
+}
+
+TEST_P(HitListViewTest, SortingPagesThroughAHundredThousandHitsInOrder) {
+    const int64_t filled = FillManyHits(100000);
+    const std::vector<HitList::Row> hits = SessionHits();
+    ASSERT_EQ(static_cast<int64_t>(hits.size()), filled);
+    HitListView list;
+    list.Initialize(nullptr, nullptr, mNotebook->SharedFramework());
+    QTableView* const view = list.View();
+    view->resize(900, 400);
+    view->show();
+    list.ShowSections(Hits(), 1, false, false);
+    const HitListModel& model = *list.Model();
+    ASSERT_EQ(model.rowCount(), static_cast<int>(hits.size()));
+
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        // As a header click sorts.
+        view->sortByColumn(HitListModel::kColumnName,
+                           descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        ASSERT_EQ(model.SortColumn(), HitListModel::kColumnName);
+        ASSERT_EQ(model.rowCount(), static_cast<int>(hits.size()));
+        const std::vector<HitList::Key> expected = ByName(hits, descending);
+        int wrong = 0;
+        for (int row = 0; row < model.rowCount() && wrong < 5; ++row) {
+            const HitList::Row* const shown = model.RowAt(row);
+            ASSERT_NE(shown, nullptr) << row << " " << model.LastError().toStdString();
+            if (shown->ListKey() != expected[static_cast<size_t>(row)]) {
+                ADD_FAILURE() << "row " << row << ": " << shown->collection.toStdString();
+                ++wrong;
+            }
+        }
+        // A page at a time, never the whole list.
+        EXPECT_LE(model.PeakHeldRows(),
+                  static_cast<int64_t>(model.MaxPages()) * HitListModel::kDefaultPageSize);
+        view->scrollToBottom();
+        test::SaveScreenshot(view, descending ? QStringLiteral("HitListView_SortedDescending")
+                                              : QStringLiteral("HitListView_SortedAscending"));
+    }
+    // The creation dates ascending, empty ones last.
+    view->sortByColumn(HitListModel::kColumnCreated, Qt::AscendingOrder);
+    QDateTime previous;
+    for (int row = 0; row < model.rowCount(); row += 997) {
+        const QDateTime created = HitList::UtcDateTime(model.RowAt(row)->created);
+        ASSERT_TRUE(created.isValid()) << row;
+        EXPECT_LE(previous, created) << row;
+        previous = created;
+    }
+    // Back to list order.
+    view->sortByColumn(HitListModel::kColumnKey, Qt::AscendingOrder);
+    EXPECT_EQ(model.RowAt(model.rowCount() - 1)->ListKey(), hits.back().ListKey());
+}
+
+TEST_P(HitListViewTest, ExportWritesEveryHitInTheOrderListed) {
+    FillHits(Level::kSections, 25);
+    const std::vector<HitList::Row> hits = SessionHits();
+    HitListModel model(50);
+    model.Show(Hits());
+    model.sort(HitListModel::kColumnName, Qt::DescendingOrder);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("hits.csv"));
+    EXPECT_EQ(HitListExport::WriteCsv(model, path), static_cast<int64_t>(hits.size()));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(hits.size()) + 2);  // header, rows, ""
+    EXPECT_EQ(lines.front(), QStringLiteral("Name,Type,Modified,Status,Owner,Created,Key,Section,"
+                                            "Section Type"));
+    EXPECT_TRUE(lines.back().isEmpty());
+    const std::vector<HitList::Key> expected = ByName(hits, true);
+    for (size_t row = 0; row < hits.size(); ++row) {
+        SCOPED_TRACE(row);
+        const HitList::Row& shown = *model.RowAt(static_cast<int>(row));
+        ASSERT_EQ(shown.ListKey(), expected[row]);
+        // The name and the key; a name with a comma or a quote is quoted.
+        const QString line = lines[static_cast<qsizetype>(row) + 1];
+        const bool quoted = shown.collection.contains(QLatin1Char(',')) ||
+                            shown.collection.contains(QLatin1Char('"'));
+        const QString name =
+            quoted ? QLatin1Char('"') +
+                         QString(shown.collection).replace(QStringLiteral("\""),
+                                                           QStringLiteral("\"\"")) +
+                         QLatin1Char('"')
+                   : shown.collection;
+        EXPECT_TRUE(line.startsWith(name + QLatin1Char(','))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1Char(',') + QString::number(shown.collectionKey) +
+                                  QLatin1Char(',') + shown.section + QLatin1Char(',')))
+            << line.toStdString();
+    }
+}
+
+TEST_P(HitListViewTest, TheDetailsShowAHitsVersionsAndSection) {
+    FillHits(Level::kSections);
+    HitListView list;
+    list.Initialize(nullptr, nullptr, mNotebook->SharedFramework());
+    list.ShowSections(Hits(), 1, false, false);
+    const HitList::Row hit = *list.Model()->RowAt(0);
+    const CollectionDetails details =
+        CollectionDetails::Read(mNotebook->GetFramework(), hit.collectionKey, hit.sectionKey);
+    const SqlResult versions = mNotebook->HostDatabase().Run(
+        QStringLiteral("SELECT action_date, transition_type_key, annotation FROM qva_versions"
+                       " WHERE collection_key = :c ORDER BY action_date, primary_key"),
+        {{QStringLiteral(":c"), hit.collectionKey}}, QStringLiteral("test"));
+    ASSERT_FALSE(versions.Rows().empty());
+    ASSERT_EQ(details.versions.size(), versions.Rows().size());
+    for (size_t i = 0; i < details.versions.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CollectionDetails::Version& version = details.versions[i];
+        EXPECT_EQ(HitList::UtcDateTime(version.date),
+                  HitList::UtcDateTime(versions.Rows()[i].at(0)));
+        EXPECT_EQ(version.transition.isEmpty(), versions.Rows()[i].at(1).isNull());
+        EXPECT_EQ(version.annotation, versions.Rows()[i].at(2).toString());
+        EXPECT_FALSE(version.user.isEmpty());
+    }
+    EXPECT_EQ(details.name, hit.collection);
+    EXPECT_EQ(details.state, hit.state);
+    ASSERT_TRUE(details.section.has_value());
+    EXPECT_EQ(details.section->key, *hit.sectionKey);
+    EXPECT_EQ(details.section->name, hit.section);
+
+    HitDetailsDialog dialog(details);
+    dialog.show();
+    EXPECT_EQ(dialog.Versions()->rowCount(), static_cast<int>(details.versions.size()));
+    EXPECT_EQ(dialog.Versions()->item(0, 0)->text(),
+              HitList::UtcDateTime(details.versions.front().date)
+                  .toLocalTime()
+                  .toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    EXPECT_NE(dialog.findChild<QGroupBox*>(QStringLiteral("mSectionBox")), nullptr);
+    test::SaveScreenshot(&dialog, QStringLiteral("HitDetailsDialog"));
+}
+
+TEST_P(HitListViewTest, SelectedRowsCopyAsTabSeparatedTextAndWidthsAreKept) {
+    FillHits(Level::kCollections);
+    HitListView list;
+    list.Initialize(nullptr, nullptr, mNotebook->SharedFramework());
+    QTableView* const view = list.View();
+    view->resize(900, 300);
+    view->show();
+    list.ShowSections(Hits(), 1, false, false);
+    const HitListModel& model = *list.Model();
+    view->selectionModel()->select(
+        QItemSelection(model.index(2, 0), model.index(4, 0)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(model.index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QStringList expected;
+    for (const int row : {0, 2, 3, 4}) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            cells << HitListModel::Text(*model.RowAt(row), column);
+        }
+        expected << cells.join(QLatin1Char('\t'));
+    }
+    EXPECT_EQ(list.SelectedText(), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    list.CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), list.SelectedText());
+
+    // Every column fits its header and the names on the screen.
+    const QFontMetrics metrics = view->fontMetrics();
+    for (int column = 0; column < model.columnCount() - 1; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_GE(view->columnWidth(column),
+                  metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal).toString()));
+    }
+    EXPECT_GE(view->columnWidth(HitListModel::kColumnName),
+              metrics.horizontalAdvance(model.RowAt(0)->collection));
+    // A width the user sets is the width of the next list, and of the next run.
+    view->horizontalHeader()->resizeSection(HitListModel::kColumnType, 211);
+    HitListView next;
+    next.Initialize(nullptr, nullptr, mNotebook->SharedFramework());
+    next.View()->resize(900, 300);
+    next.ShowSections(Hits(), 1, false, false);
+    EXPECT_EQ(next.View()->columnWidth(HitListModel::kColumnType), 211);
+    WindowSettings::Open()->remove(QStringLiteral("hitList"));
 }
 
 TEST_P(HitListViewTest, TheCollectionTypesProvideTheSessionsHits) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -14,6 +16,8 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 
 #include "host/db/Database.h"
@@ -97,9 +101,11 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
+    // Clicks Search and waits for the search, which runs on a thread of its own, to end.
     static void PressSearch(SearchWindow& window) {
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("mSearchButton")),
                           Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
     }
 
     // The names the results list shows, top to bottom.
@@ -498,6 +504,109 @@ TEST_P(SearchWindowTest, TheFormSaysHowSectionsCombineAndWarnsOfAWordThatMatches
     EXPECT_FALSE(window.StatusText().isEmpty()) << "the search ran";
     QCoreApplication::processEvents();  // the layout of what changed
     test::SaveScreenshot(&window, QStringLiteral("SearchWindow-unmatched-word"));
+}
+
+// A search held in the middle of writing its hits, as a long search on a large notebook is: the
+// window goes on working, and Cancel leaves the hits of before.
+TEST_P(SearchWindowTest, ACancelledSearchLeavesThePreviousHits) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("cancel"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    ASSERT_TRUE(window.RunSearch()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    const QStringList before = HitNames(*notebook);
+    ASSERT_FALSE(before.isEmpty());
+    const QString status = window.StatusText();
+
+    // Something else to find, so that a search that went through would change the hits.
+    QGroupBox* first = SectionBox(window, 0);
+    Click(first, "mStateCheckBox");
+    Click(first, "mCollectionTypeCheckBox");
+    // Held while the search computes its hits and, on SQLite, while it puts them in place
+    // (a cancel there must leave nothing of it on the runner's connection either).
+    QStringList holds = {QStringLiteral("INSERT INTO ELN_hit_lists(")};
+    if (!IsPostgres()) holds << QStringLiteral("INSERT INTO main.eln_hit_lists(");
+    for (const QString& hold : holds) {
+        SCOPED_TRACE(hold.toStdString());
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool release = false;
+        window.Runner().SetStatementObserver([&](const QString&, const QString& sql) {
+            if (!sql.startsWith(hold, Qt::CaseInsensitive)) return;
+            std::unique_lock<std::mutex> lock(mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        });
+        auto* search = window.findChild<QPushButton*>(QStringLiteral("mSearchButton"));
+        auto* cancel = window.findChild<QPushButton*>(QStringLiteral("mCancelButton"));
+        QTest::mouseClick(search, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::lock_guard<std::mutex> lock(mutex);
+                return held;
+            },
+            60000));
+        EXPECT_TRUE(window.Searching());
+        EXPECT_FALSE(search->isEnabled());
+        EXPECT_TRUE(cancel->isEnabled());
+        // After a moment: a busy cursor and the progress bar; the window repaints and resizes.
+        auto* progress = window.findChild<QProgressBar*>(QStringLiteral("mSearchProgress"));
+        ASSERT_NE(progress, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 10000));
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        window.resize(window.width() + 40, window.height() + 30);
+        QTest::qWait(50);
+        EXPECT_FALSE(window.grab().isNull());
+        if (hold == holds.front())
+            test::SaveScreenshot(&window, QStringLiteral("SearchWindow-searching"));
+
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
+        window.Runner().SetStatementObserver({});
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(HitNames(*notebook), before);
+        EXPECT_EQ(Listed(window), before);
+        EXPECT_EQ(window.StatusText(), status);
+        EXPECT_TRUE(search->isEnabled());
+        EXPECT_FALSE(cancel->isEnabled());
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (hold == holds.front())
+            test::SaveScreenshot(&window, QStringLiteral("SearchWindow-cancelled"));
+    }
+
+    // The next search goes through.
+    PressSearch(window);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(HitNames(*notebook), before);
+    EXPECT_EQ(Listed(window), HitNames(*notebook));
+}
+
+TEST_P(SearchWindowTest, TooSmallAWindowKeepsEveryButtonWhole) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("small"));
+    SearchWindow window(*notebook);
+    window.show();
+    window.resize(300, 200);
+    QTest::qWait(20);
+    EXPECT_GT(window.width(), 300);
+    EXPECT_GT(window.height(), 200);
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(&window)) continue;
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_GE(button->width(), button->minimumSizeHint().width());
+        EXPECT_LE(button->mapTo(&window, QPoint(button->width(), 0)).x(), window.width());
+    }
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-smallest"));
 }
 
 TEST_P(SearchWindowTest, TheCriteriaRenderAsADocument) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "support/ChildTest.h"
 
@@ -18,6 +20,9 @@ int main(int argc, char** argv) {
         return *exitCode;
     }
     QApplication app(argc, argv);
+    // What windows keep between runs goes to a folder of this run, not the user's.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     if (const std::optional<int> exitCode = ChildTest::RunRoleIfChild()) {
         return *exitCode;
     }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace qvsearch::host {
+
+class HitListModel;
+
+// Writes every hit of a results list to a file a spreadsheet opens, in the order and with the
+// columns the list shows: CSV (RFC 4180: comma-separated, fields with a comma, quote or line
+// break quoted, CRLF line ends) in UTF-8, a header line first. The rows are streamed from the
+// database a chunk at a time, so the hits need not fit in memory; the file appears complete
+// or not at all.
+class HitListExport {
+public:
+    // Returns the number of hits written; raises Error when they cannot be read or the file
+    // cannot be written.
+    static int64_t WriteCsv(const HitListModel& model, const QString& path);
+};
+
+}  // namespace qvsearch::host

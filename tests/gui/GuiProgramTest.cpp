@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include "host/db/Database.h"
+#include "support/DatabaseParam.h"
+#include "support/TestDatabase.h"
+#include "support/VirtualDisplay.h"
+
+namespace qvsearch::test {
+namespace {
+
+// qvsearch gui as a user starts it, on a private X server, driven with real key events: a
+// search, a sort, an export of every hit, the details of a hit, and quitting. Every new state of
+// the screen is photographed. (Without a window manager nothing holds a window to its minimum
+// size: SearchWindowTest checks that.)
+class GuiProgramTest : public testing::TestWithParam<DatabaseParam> {
+protected:
+    static constexpr const char* kSession = "xvfb";
+
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        mStore = TestDatabase::Create(GetParam().backend, GetParam().kind);
+        const host::ConnectionSettings& settings = mStore->Settings();
+        mUrl = settings.backend == host::Backend::kSqlite
+                   ? QStringLiteral("%1?kind=%2").arg(settings.sqlitePath).arg(GetParam().kind)
+                   : QStringLiteral("%1 schema=%2 kind=%3")
+                         .arg(settings.postgresConnInfo, settings.postgresSchema)
+                         .arg(GetParam().kind);
+    }
+
+    QString Program() const {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/qvsearch");
+    }
+    QString Photo(const char* state) const {
+        return QStringLiteral("GuiProgram_%1_%2").arg(QLatin1String(state), Backend());
+    }
+    QString Backend() const {
+        return QStringLiteral("%1_Kind%2")
+            .arg(GetParam().backend == host::Backend::kSqlite ? QStringLiteral("Sqlite")
+                                                              : QStringLiteral("Postgres"))
+            .arg(GetParam().kind);
+    }
+    // Read on a connection of its own each time, so that it sees what the program committed.
+    int64_t SessionHits() const {
+        return mStore->Connect()
+            ->Run(QStringLiteral("SELECT COUNT(*) FROM eln_hit_lists h, eln_sessions s"
+                                 " WHERE h.session_key = s.primary_key AND s.name = :name"
+                                 " AND s.ended IS NULL"),
+                  {{QStringLiteral(":name"), QString::fromLatin1(kSession)}},
+                  QStringLiteral("test"), 1)
+            .Rows()
+            .at(0)
+            .at(0)
+            .toLongLong();
+    }
+
+    QTemporaryDir mDir;
+    std::unique_ptr<TestDatabase> mStore;
+    QString mUrl;
+};
+
+TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
+    ASSERT_TRUE(QFileInfo::exists(Program())) << "build the qvsearch program first";
+    QProcess init;
+    init.start(Program(), {QStringLiteral("init"), QStringLiteral("--collections"),
+                           QStringLiteral("300"), QStringLiteral("--seed"), QStringLiteral("11"),
+                           QStringLiteral("--db"), mUrl});
+    ASSERT_TRUE(init.waitForFinished(600000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+
+    const VirtualDisplay display(1280, 900);
+    ASSERT_TRUE(display.Started());
+    QProcess gui;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.Name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // What the window keeps between runs goes to this test's folder.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), mDir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_GB.UTF-8"));
+    gui.setProcessEnvironment(environment);
+    gui.setProcessChannelMode(QProcess::ForwardedChannels);
+    gui.start(Program(), {QStringLiteral("gui"), QStringLiteral("--db"), mUrl,
+                          QStringLiteral("--session"), QString::fromLatin1(kSession)});
+    ASSERT_TRUE(gui.waitForStarted(30000));
+
+    const QString window = display.Xdotool(
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--name"), QStringLiteral("^qvsearch - ")},
+        60000).section(QLatin1Char('\n'), 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    // No window manager gives the focus: the test does, and keeps the pointer inside.
+    display.Xdotool({QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
+    display.Xdotool({QStringLiteral("windowsize"), window, QStringLiteral("1100"),
+                     QStringLiteral("820")});
+    display.Xdotool({QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("400")});
+    display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    QTest::qWait(500);
+    display.Screenshot(Photo("Opened"));
+    const auto key = [&](const QString& keys) {
+        display.Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"),
+                         keys});
+    };
+
+    // Search (Alt+S): the stored search's hits become the session's.
+    ASSERT_EQ(SessionHits(), 0);
+    key(QStringLiteral("alt+s"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SessionHits() > 0; }, 60000));
+    const int64_t hits = SessionHits();
+    QTest::qWait(800);
+    display.Screenshot(Photo("Searched"));
+
+    // To the list (Alt+L), then its menu: sort by name, descending.
+    key(QStringLiteral("alt+l"));
+    for (const char* choice : {"n", "d"}) {
+        key(QStringLiteral("shift+F10"));
+        QTest::qWait(300);
+        key(QStringLiteral("s"));
+        QTest::qWait(300);
+        if (QLatin1String(choice) == QLatin1String("d")) display.Screenshot(Photo("SortMenu"));
+        key(QString::fromLatin1(choice));
+        QTest::qWait(500);
+    }
+    display.Screenshot(Photo("Sorted"));
+
+    // Export every hit (Ctrl+E), through the file dialog.
+    const QString exported = mDir.filePath(QStringLiteral("exported.csv"));
+    key(QStringLiteral("ctrl+e"));
+    display.Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), QStringLiteral("Export All Hits")},
+                    60000);
+    QTest::qWait(500);
+    display.Screenshot(Photo("ExportDialog"));
+    key(QStringLiteral("ctrl+a"));
+    display.Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), exported});
+    key(QStringLiteral("Return"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(exported); }, 60000));
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    lines.removeAll(QString());
+    ASSERT_EQ(lines.size(), hits + 1);
+    // In the order listed: names descending, without regard to case.
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        QString previous = lines[i - 1].section(QLatin1Char(','), 0, 0).toLower();
+        QString name = lines[i].section(QLatin1Char(','), 0, 0).toLower();
+        EXPECT_GE(previous.remove(QLatin1Char('"')), name.remove(QLatin1Char('"'))) << i;
+    }
+    QTest::qWait(500);
+
+    // The details of the first hit (Return in the list); Escape closes them.
+    key(QStringLiteral("alt+l"));
+    key(QStringLiteral("ctrl+Home"));
+    key(QStringLiteral("Return"));
+    display.Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), QStringLiteral(" - Details$")},
+                    60000);
+    QTest::qWait(800);
+    display.Screenshot(Photo("Details"));
+    key(QStringLiteral("Escape"));
+    QTest::qWait(500);
+
+    // Ctrl+Q ends the program.
+    display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    key(QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(gui.waitForFinished(60000));
+    EXPECT_EQ(gui.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(gui.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, GuiProgramTest, ::testing::ValuesIn(AllDatabaseParams()),
+                         DatabaseParamNamer());
+
+}  // namespace
+}  // namespace qvsearch::test
