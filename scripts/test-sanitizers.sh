@@ -33,11 +33,14 @@ start_test_cluster qvsearch-pg-sanitize
 REPORTS="$BUILD_DIR/sanitizer-reports"
 rm -rf -- "$REPORTS"
 mkdir -p "$REPORTS"
-# No leak is suppressed. intercept_tls_get_addr=0: the leak checker of this toolchain (GCC 12's
+# One leak is suppressed: libdbus's own, which a program on a real X server (the window test under
+# Xvfb) inherits from the platform plugin and which no code of this project allocates
+# (scripts/lsan-suppressions.txt). intercept_tls_get_addr=0: the leak checker of this toolchain (GCC 12's
 # run time with glibc 2.36) reads a thread's dynamic TLS blocks from a stale table and crashes
 # ("Tracer caught signal 11") in a program that loaded the PostgreSQL driver plugin; without the
 # interception it does not scan dynamic TLS, which no pointer of this project lives in.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0:log_path=$REPORTS/asan"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$REPORTS/ubsan"
 
 status=0
