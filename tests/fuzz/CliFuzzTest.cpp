@@ -88,12 +88,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
         mStore = test::TestDatabase::Create(GetParam().backend, GetParam().kind);
-        const host::ConnectionSettings& settings = mStore->Settings();
-        mUrl = settings.backend == host::Backend::kSqlite
-                   ? QStringLiteral("%1?kind=%2").arg(settings.sqlitePath).arg(GetParam().kind)
-                   : QStringLiteral("%1 schema=%2 kind=%3")
-                         .arg(settings.postgresConnInfo, settings.postgresSchema)
-                         .arg(GetParam().kind);
+        mUrl = mStore->CommandLineUrl();
         const CliRun init = Run({"init", "--collections", "30", "--seed", "11"});
         ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
         // The named session of the runs exists from here on: a run that fails after opening the

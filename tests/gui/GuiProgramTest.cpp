@@ -26,12 +26,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
         mStore = TestDatabase::Create(GetParam().backend, GetParam().kind);
-        const host::ConnectionSettings& settings = mStore->Settings();
-        mUrl = settings.backend == host::Backend::kSqlite
-                   ? QStringLiteral("%1?kind=%2").arg(settings.sqlitePath).arg(GetParam().kind)
-                   : QStringLiteral("%1 schema=%2 kind=%3")
-                         .arg(settings.postgresConnInfo, settings.postgresSchema)
-                         .arg(GetParam().kind);
+        mUrl = mStore->CommandLineUrl();
     }
 
     QString Program() const {

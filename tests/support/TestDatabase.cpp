@@ -65,4 +65,12 @@ std::shared_ptr<host::Database> TestDatabase::Connect() const {
     return host::Database::Open(mSettings);
 }
 
+QString TestDatabase::CommandLineUrl() const {
+    return mSettings.backend == host::Backend::kSqlite
+               ? QStringLiteral("%1?kind=%2").arg(mSettings.sqlitePath).arg(mSettings.databaseKind)
+               : QStringLiteral("%1 schema=%2 kind=%3")
+                     .arg(mSettings.postgresConnInfo, mSettings.postgresSchema)
+                     .arg(mSettings.databaseKind);
+}
+
 }  // namespace qvsearch::test

@@ -28,6 +28,8 @@ public:
     const host::ConnectionSettings& Settings() const { return mSettings; }
     // A new connection to this database.
     std::shared_ptr<host::Database> Connect() const;
+    // This database and its kind as the command line's --db takes them.
+    QString CommandLineUrl() const;
 
 private:
     TestDatabase() = default;
