@@ -489,12 +489,8 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
             queryTimes.push_back(Milliseconds(Clock::now() - queryStart));
             queryCpu.push_back(ThreadCpuMs() - queryCpuStart);
 
-            PeakMemory peak;
-            peak.Start();
-            const double listCpuStart = ThreadCpuMs();
-            const Clock::time_point listStart = Clock::now();
-            {
-                host::HitListView list;
+            // The session's hits in a shown list, painted once, as the window opens them.
+            const auto ShowHitList = [&](host::HitListView& list) {
                 QTableView* const view = list.View();
                 view->resize(1000, 700);
                 view->show();
@@ -502,6 +498,15 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
                 list.ShowSections(std::make_shared<host::HitCollection>(framework), 1, false,
                                   false);
                 view->grab();
+                return view;
+            };
+            PeakMemory peak;
+            peak.Start();
+            const double listCpuStart = ThreadCpuMs();
+            const Clock::time_point listStart = Clock::now();
+            {
+                host::HitListView list;
+                QTableView* const view = ShowHitList(list);
                 view->scrollToBottom();
                 view->grab();
                 const host::HitListModel& model = *list.Model();
@@ -520,13 +525,7 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
                 // Sorting as a header click does, each shown at its last row: by name, the
                 // other direction (read from the other end, nothing written), by creation date.
                 host::HitListView list;
-                QTableView* const view = list.View();
-                view->resize(1000, 700);
-                view->show();
-                list.Initialize(nullptr, nullptr, framework);
-                list.ShowSections(std::make_shared<host::HitCollection>(framework), 1, false,
-                                  false);
-                view->grab();
+                QTableView* const view = ShowHitList(list);
                 const auto timed = [&](int column, Qt::SortOrder order) {
                     const Clock::time_point start = Clock::now();
                     view->sortByColumn(column, order);
