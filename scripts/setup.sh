@@ -10,6 +10,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql-15 tzdata fonts-dejavu-core zip unzip
     xvfb xdotool imagemagick
+    qt6-httpserver-dev chromium chromium-driver doxygen
 )
 
 missing=()
