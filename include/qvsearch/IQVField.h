@@ -31,7 +31,9 @@ public:
     /// The field itself through its root interface.
     virtual std::shared_ptr<IQVUnknown> Object() = 0;
     /// Keeps framework and field (the host's column definition) until Terminate; data is the
-    /// field's stored configuration (an element of ELN_fields.config_xml) or nothing. Call once.
+    /// field's stored configuration (the element of ELN_fields.config_xml) or nothing, in which
+    /// case a field that has a configuration reads field->ConfigXml() in direct access mode.
+    /// Call once.
     virtual void Initialize(std::shared_ptr<IQVFramework> framework,
                             std::shared_ptr<IQVFieldDef> field, const DataArg& data) = 0;
     /// Drops the framework and the field definition (the cycle field -> definition -> field).
