@@ -31,7 +31,7 @@ class QVSEARCH_EXPORT IQVConnection : public virtual IQVUnknown {
 public:
     /// Starts a transaction; raises Error when one is open already or the backend refuses.
     virtual void BeginTrans() = 0;
-    /// Commits the open transaction; raises Error (and leaves it rolled back) when it fails.
+    /// Commits the open transaction; raises Error when it cannot.
     virtual void CommitTrans() = 0;
     /// Rolls the open transaction back; the component calls it only on an error path.
     virtual void RollbackTrans() = 0;
