@@ -50,7 +50,7 @@ void SetOnce(std::optional<T>& slot, const T& criterion, const QueryTerm& term,
     if (slot && !(*slot == criterion)) {
         throw QueryError(
             term.column,
-            QStringLiteral("%1 and %2 cannot both hold in one section, which has one %3 "
+            QStringLiteral("\"%1\" and \"%2\" cannot both hold in one section, which has one %3 "
                            "criterion; OR them, or quote a phrase, or search with one and then "
                            "refine the session's hits with the other")
                 .arg(setBy->written, term.written, QueryTerm::FieldName(term.field)));
@@ -77,7 +77,7 @@ bool QueryCompiler::IsUnannotated(const QueryNormalizer::Disjunction& query) {
     }
     if (any && !alone) {
         throw QueryError(first->column,
-                         QStringLiteral("%1 is a search of its own and cannot be combined with "
+                         QStringLiteral("\"%1\" is a search of its own and cannot be combined with "
                                         "other criteria; run it, then refine the session's hits "
                                         "with the others")
                              .arg(first->written));

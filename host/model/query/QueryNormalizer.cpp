@@ -15,7 +15,7 @@ std::vector<QueryTerm> QueryNormalizer::Negate(const QueryTerm& term) {
                       "be negated")
                       .arg(QueryTerm::FieldName(term.field));
         throw QueryError(term.column,
-                         QStringLiteral("NOT cannot apply to %1: %2").arg(term.written, why));
+                         QStringLiteral("NOT cannot apply to \"%1\": %2").arg(term.written, why));
     }
     // The days before the interval and the days after it.
     std::vector<QueryTerm> complement;
@@ -47,20 +47,22 @@ void QueryNormalizer::CheckSize(size_t size, qsizetype column) const {
 }
 
 QueryNormalizer::Disjunction QueryNormalizer::Either(const std::vector<Disjunction>& parts,
-                                                     qsizetype column) const {
+                                                     const QueryNode& node) const {
     Disjunction all;
-    for (const Disjunction& part : parts) {
-        CheckSize(all.size() + part.size(), column);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Disjunction& part = parts[i];
+        CheckSize(all.size() + part.size(), node.operands[i].column);
         all.insert(all.end(), part.begin(), part.end());
     }
     return all;
 }
 
 QueryNormalizer::Disjunction QueryNormalizer::Both(const std::vector<Disjunction>& parts,
-                                                   qsizetype column) const {
+                                                   const QueryNode& node) const {
     Disjunction product{Conjunction{}};
-    for (const Disjunction& part : parts) {
-        CheckSize(product.size() * part.size(), column);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Disjunction& part = parts[i];
+        CheckSize(product.size() * part.size(), node.operands[i].column);
         Disjunction next;
         next.reserve(product.size() * part.size());
         for (const Conjunction& left : product) {
@@ -93,7 +95,7 @@ QueryNormalizer::Disjunction QueryNormalizer::Expand(const QueryNode& node, bool
             }
             // NOT (a AND b) is NOT a OR NOT b, and NOT (a OR b) is NOT a AND NOT b.
             const bool isAnd = (node.kind == QueryNode::Kind::kAnd) != negated;
-            return isAnd ? Both(parts, node.column) : Either(parts, node.column);
+            return isAnd ? Both(parts, node) : Either(parts, node);
         }
     }
     return {};

@@ -16,7 +16,7 @@ namespace qvsearch::host {
 // compares with is, contains, starts with or ends with and has no negation, nor has the
 // unannotated search: NOT on those raises QueryError at the term.
 //
-// An AND of ORs multiplies out; raises QueryError at the operator whose expansion would give
+// An AND of ORs multiplies out; raises QueryError at the operand whose expansion would give
 // more than maxSections ANDs, so that a short query cannot make a huge form.
 class QueryNormalizer {
 public:
@@ -33,8 +33,9 @@ public:
 
 private:
     Disjunction Expand(const QueryNode& node, bool negated) const;
-    Disjunction Either(const std::vector<Disjunction>& parts, qsizetype column) const;
-    Disjunction Both(const std::vector<Disjunction>& parts, qsizetype column) const;
+    // The OR, or the AND, of the expanded operands of node (parts[i] is operand i's).
+    Disjunction Either(const std::vector<Disjunction>& parts, const QueryNode& node) const;
+    Disjunction Both(const std::vector<Disjunction>& parts, const QueryNode& node) const;
     void CheckSize(size_t size, qsizetype column) const;
 
     const int mMaxSections;
