@@ -6,7 +6,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "host/model/SectionCriteria.h"
+#include "host/model/query/SearchCriteria.h"
 
 namespace qvsearch::host {
 
@@ -37,21 +37,21 @@ public:
     [[nodiscard]] static OneLineQuery Compile(const QString& text, const Options& options);
 
     // The unannotated search (a section type of its own, without criteria).
-    bool Unannotated() const { return mUnannotated; }
+    bool Unannotated() const { return mCriteria.unannotated; }
     // The criteria of each section, in order; empty for the unannotated search.
-    const std::vector<SectionCriteria>& Sections() const { return mSections; }
-    const QTimeZone& Zone() const { return mZone; }
+    const std::vector<SectionCriteria>& Sections() const { return mCriteria.sections; }
+    const QTimeZone& Zone() const { return mCriteria.zone; }
+    // All of it, as QuerySearch takes it.
+    const SearchCriteria& Criteria() const { return mCriteria; }
 
     // The <section> elements of a search form (SearchFormBuilder's form file) appended to form:
     // type "Search Form" with its cells, or one "Unannotated Search" section.
-    void AppendSections(pugi::xml_node form) const;
+    void AppendSections(pugi::xml_node form) const { mCriteria.AppendSections(form); }
 
 private:
     OneLineQuery() = default;
 
-    bool mUnannotated = false;
-    std::vector<SectionCriteria> mSections;
-    QTimeZone mZone;
+    SearchCriteria mCriteria;
 };
 
 }  // namespace qvsearch::host

@@ -9,8 +9,13 @@
 namespace qvsearch::host {
 
 std::shared_ptr<HostSearch> QuerySearch::Prepare(const OneLineQuery& query, bool sectionLevel) {
+    return Prepare(query.Criteria(), sectionLevel);
+}
+
+std::shared_ptr<HostSearch> QuerySearch::Prepare(const SearchCriteria& criteria,
+                                                 bool sectionLevel) {
     SearchFormBuilder builder(mNotebook);
-    const SearchFormBuilder::Level level = query.Unannotated()
+    const SearchFormBuilder::Level level = criteria.unannotated
                                                ? SearchFormBuilder::Level::kUnannotated
                                            : sectionLevel ? SearchFormBuilder::Level::kSections
                                                           : SearchFormBuilder::Level::kCollections;
@@ -20,7 +25,7 @@ std::shared_ptr<HostSearch> QuerySearch::Prepare(const OneLineQuery& query, bool
     pugi::xml_node form = document.append_child("searchForm");
     form.append_attribute("title") = search->Title().toStdString().c_str();
     form.append_attribute("engine") = search->EngineClass().toStdString().c_str();
-    query.AppendSections(form);
+    criteria.AppendSections(form);
     return builder.Define(form);
 }
 
