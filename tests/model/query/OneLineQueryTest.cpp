@@ -1,50 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <QStringList>
 #include <QTimeZone>
 
 #include "host/model/query/OneLineQuery.h"
 #include "host/model/query/QueryError.h"
 #include "host/model/query/QueryParser.h"
+#include "model/query/CriteriaText.h"
 #include "support/QtPrinters.h"
 
 namespace qvsearch::host {
 namespace {
 
-// A section as one line: its criteria in the order of the cells, ANDed.
-QString Describe(const SectionCriteria& section) {
-    QStringList parts;
-    const auto text = [&](const char* field, const std::optional<SectionCriteria::Text>& c) {
-        if (c)
-            parts << QStringLiteral("%1 %2 %3").arg(QLatin1String(field), c->comparison, c->target);
-    };
-    const auto date = [&](const char* field, const std::optional<SectionCriteria::Date>& c) {
-        if (c) {
-            parts << QStringLiteral("%1 %2 %3")
-                         .arg(QLatin1String(field), c->comparison,
-                              c->day.toString(QStringLiteral("yyyy-MM-dd")));
-        }
-    };
-    text("name", section.name);
-    text("owner", section.owner);
-    date("created", section.created);
-    date("modified", section.modified);
-    if (section.state) {
-        parts << QStringLiteral("state %1 %2 @%3")
-                     .arg(section.state->name.comparison, section.state->name.target,
-                          section.state->asOf.toString(QStringLiteral("yyyy-MM-dd")));
-    }
-    text("type", section.type);
-    return parts.join(QStringLiteral(" AND "));
-}
-
-// The sections of a query, " | " between them; "unannotated" for that search.
-QString Describe(const OneLineQuery& query) {
-    if (query.Unannotated()) return QStringLiteral("unannotated");
-    QStringList sections;
-    for (const SectionCriteria& section : query.Sections()) sections << Describe(section);
-    return sections.join(QStringLiteral(" | "));
-}
+QString Describe(const OneLineQuery& query) { return Describe(query.Criteria()); }
 
 OneLineQuery::Options FixedOptions() {
     OneLineQuery::Options options;
