@@ -1,10 +1,10 @@
 #include "host/cli/CriteriaOptions.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <array>
 
 #include "host/cli/CliUsageError.h"
+#include "host/model/TimeZoneText.h"
 #include "qvsearch/CriteriaWords.h"
 
 namespace qvsearch::host {
@@ -43,21 +43,13 @@ QDate ParseDay(const QString& option, const QString& text) {
 }
 
 QTimeZone ParseZone(const QString& text) {
-    if (text.isEmpty()) return QTimeZone::systemTimeZone();
-    // "+01:00", "-05:00", "+0530": a fixed offset east of UTC.
-    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d\\d):?(\\d\\d)$"));
-    const QRegularExpressionMatch match = offset.match(text.trimmed());
-    if (match.hasMatch()) {
-        const int seconds = (match.captured(2).toInt() * 60 + match.captured(3).toInt()) * 60;
-        return QTimeZone(match.captured(1) == QLatin1String("-") ? -seconds : seconds);
-    }
-    const QTimeZone zone(text.trimmed().toUtf8());
-    if (!zone.isValid()) {
+    const std::optional<QTimeZone> zone = TimeZoneText::Parse(text);
+    if (!zone) {
         throw CliUsageError(QStringLiteral("--tz wants a time zone such as Europe/Berlin or an "
                                            "offset such as +01:00, not \"%1\"")
                                 .arg(text));
     }
-    return zone;
+    return *zone;
 }
 
 }  // namespace
