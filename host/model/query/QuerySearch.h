@@ -11,7 +11,8 @@ struct SearchCriteria;
 
 // Puts criteria a front end was given (a one-line query, the API's JSON) into the user's own
 // search of their level (the command line's search of this user and session), so that the front
-// end can run it like any search.
+// end can run it like any search. A run is Prepare, SearchFormBuilder::SetJoinType if wanted,
+// then the engine's Search, all under one FormHold, as "qvsearch search --query" runs it.
 class QuerySearch {
 public:
     // notebook is borrowed and must outlive this object.
