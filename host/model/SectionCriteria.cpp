@@ -1,6 +1,7 @@
 #include "host/model/SectionCriteria.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <string>
 
 namespace qvsearch::host {
@@ -21,6 +22,16 @@ std::string Utf8(const QString& text) { return text.toStdString(); }
 }  // namespace
 
 bool SectionCriteria::Any() const { return name || owner || created || modified || state || type; }
+
+std::optional<QDate> SectionCriteria::ParseDay(const QString& text) {
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!shape.match(text).hasMatch()) return std::nullopt;
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid() || day < QDate(1000, 1, 1) || day > QDate(9998, 12, 31)) {
+        return std::nullopt;
+    }
+    return day;
+}
 
 int32_t SectionCriteria::BiasOn(const QDate& day, const QTimeZone& zone) {
     const QDateTime start(day, QTime(0, 0), zone);

@@ -50,6 +50,10 @@ struct SectionCriteria {
     // local to zone.
     void AppendCells(pugi::xml_node parent, const QTimeZone& zone) const;
 
+    // A day as YYYY-MM-DD between 1000-01-01 and 9998-12-31, so that the day before and after
+    // it are days of four-digit years too; none for anything else.
+    static std::optional<QDate> ParseDay(const QString& text);
+
     // UTC = local + bias minutes, at the start of day in zone.
     static int32_t BiasOn(const QDate& day, const QTimeZone& zone);
 };

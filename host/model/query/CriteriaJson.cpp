@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 
@@ -80,15 +79,14 @@ public:
             if (fallback.isValid()) return fallback;
             throw CriteriaJsonError(Path(member), QStringLiteral("is missing"));
         }
-        static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         const QString text = Text(member, QString());
-        const QDate day =
-            shape.match(text).hasMatch() ? QDate::fromString(text, kDayFormat) : QDate();
-        if (!day.isValid()) {
-            throw CriteriaJsonError(
-                Path(member), QStringLiteral("%1 is not a day as YYYY-MM-DD").arg(Quoted(text)));
+        const std::optional<QDate> day = SectionCriteria::ParseDay(text);
+        if (!day) {
+            throw CriteriaJsonError(Path(member), QStringLiteral("%1 is not a day as YYYY-MM-DD "
+                                                                 "(1000-01-01 to 9998-12-31)")
+                                                      .arg(Quoted(text)));
         }
-        return day;
+        return *day;
     }
 
     JsonReader Object(const QString& member) const {

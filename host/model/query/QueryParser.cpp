@@ -1,8 +1,8 @@
 #include "host/model/query/QueryParser.h"
 
-#include <QRegularExpression>
 #include <map>
 
+#include "host/model/SectionCriteria.h"
 #include "host/model/query/QueryError.h"
 #include "qvsearch/CriteriaWords.h"
 
@@ -76,6 +76,12 @@ QueryNode QueryParser::Parse() {
     if (mText.size() > kMaxLength) {
         throw QueryError(kMaxLength + 1,
                          QStringLiteral("the query is longer than %1 characters").arg(kMaxLength));
+    }
+    // A NUL would end the text where the cells' XML carries it: refused rather than cut short.
+    const qsizetype nul = mText.indexOf(QChar(0));
+    if (nul >= 0) {
+        throw QueryError(QueryError::ColumnOf(mText, nul),
+                         QStringLiteral("a NUL character cannot be searched for"));
     }
     if (mLexer.Peek().kind == Kind::kEnd) throw QueryError(1, QStringLiteral("the query is empty"));
     QueryNode root = ParseOr(0);
@@ -270,16 +276,13 @@ void QueryParser::ReadDate(QueryTerm& term, const QueryToken& fieldToken, const 
 }
 
 QDate QueryParser::Day(const QueryToken& value, const QString& what) const {
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    const QDate day = shape.match(value.text).hasMatch()
-                          ? QDate::fromString(value.text, QStringLiteral("yyyy-MM-dd"))
-                          : QDate();
-    if (!day.isValid()) {
-        throw QueryError(
-            value.column,
-            QStringLiteral("%1 wants a day as YYYY-MM-DD, not %2").arg(what, Quoted(value.text)));
+    const std::optional<QDate> day = SectionCriteria::ParseDay(value.text);
+    if (!day) {
+        throw QueryError(value.column, QStringLiteral("%1 wants a day as YYYY-MM-DD (1000-01-01 "
+                                                      "to 9998-12-31), not %2")
+                                           .arg(what, Quoted(value.text)));
     }
-    return day;
+    return *day;
 }
 
 }  // namespace qvsearch::host

@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "criteria.sections[0].name.target", "is not a member here"},
         RefusalCase{R"({"sections":[{"created":{"comparison":"is after","day":"2024-02-30"}}]})",
                     "criteria.sections[0].created.day", "\"2024-02-30\" is not a day"},
+        RefusalCase{R"({"sections":[{"created":{"day":"0999-12-31"}}]})",
+                    "criteria.sections[0].created.day", "(1000-01-01 to 9998-12-31)"},
         RefusalCase{R"({"sections":[{"modified":{"comparison":"is before"}}]})",
                     "criteria.sections[0].modified.day", "is missing"},
         RefusalCase{R"({"sections":[{"created":{"comparison":"contains","day":"2024-01-01"}}]})",

@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"created>=2024-01-01", "created is after 2023-12-31"},
         CompileCase{"created<2024-01-01", "created is before 2024-01-01"},
         CompileCase{"modified<=2024-02-29", "modified is before 2024-03-01"},
+        CompileCase{"NOT created>=1000-01-01 OR modified<=9998-12-31",
+                    "created is before 1000-01-01 | modified is before 9999-01-01"},
         CompileCase{"is:unannotated", "unannotated"},
         CompileCase{"unannotated:true", "unannotated"},
         // AND, OR, parentheses and precedence.
@@ -131,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"\xF0\x9F\x98\x80 foo:bar", 3, "\"foo\" is not a field"},
         ErrorCase{"name<x", 5, "compares with"}, ErrorCase{"created:2024-13-01", 9, "YYYY-MM-DD"},
         ErrorCase{"created>yesterday", 9, "YYYY-MM-DD"},
+        ErrorCase{"created>0999-12-31", 9, "(1000-01-01 to 9998-12-31)"},
+        ErrorCase{"modified<9999-01-01", 10, "(1000-01-01 to 9998-12-31)"},
         ErrorCase{"created^=2024-01-01", 8, "compares with"},
         ErrorCase{"(name:a", 8, "\")\" is missing for the \"(\" at column 1"},
         ErrorCase{"name:a)", 7, "closes no"}, ErrorCase{"AND name:a", 1, "missing before AND"},
@@ -186,6 +190,16 @@ TEST(QueryBoundsTest, NestingAndLengthAreBounded) {
         ADD_FAILURE() << "a query longer than the most compiled";
     } catch (const QueryError& error) {
         EXPECT_EQ(error.Column(), QueryParser::kMaxLength + 1);
+    }
+}
+
+TEST(QueryBoundsTest, ANulIsRefusedWhereItIs) {
+    try {
+        (void)OneLineQuery::Compile(QStringLiteral("name:\"a") + QChar(0) + QStringLiteral("b\""),
+                                    FixedOptions());
+        ADD_FAILURE() << "a query with a NUL compiled";
+    } catch (const QueryError& error) {
+        EXPECT_EQ(error.Column(), 8);
     }
 }
 
