@@ -1,22 +1,15 @@
 #include "host/cli/CriteriaOptions.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <array>
 
 #include "host/cli/CliUsageError.h"
+#include "host/model/TimeZoneText.h"
 #include "qvsearch/CriteriaWords.h"
 
 namespace qvsearch::host {
 
 namespace {
-
-const char* Bool(bool value) { return value ? "true" : "false"; }
-
-QString DayText(const QDate& day) {
-    return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")
-                         : QString();
-}
 
 // "starts-with", "starts with" and "starts" all name the cell's "starts with".
 std::optional<QString> TextComparison(const QString& word) {
@@ -50,21 +43,13 @@ QDate ParseDay(const QString& option, const QString& text) {
 }
 
 QTimeZone ParseZone(const QString& text) {
-    if (text.isEmpty()) return QTimeZone::systemTimeZone();
-    // "+01:00", "-05:00", "+0530": a fixed offset east of UTC.
-    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d\\d):?(\\d\\d)$"));
-    const QRegularExpressionMatch match = offset.match(text.trimmed());
-    if (match.hasMatch()) {
-        const int seconds = (match.captured(2).toInt() * 60 + match.captured(3).toInt()) * 60;
-        return QTimeZone(match.captured(1) == QLatin1String("-") ? -seconds : seconds);
-    }
-    const QTimeZone zone(text.trimmed().toUtf8());
-    if (!zone.isValid()) {
+    const std::optional<QTimeZone> zone = TimeZoneText::Parse(text);
+    if (!zone) {
         throw CliUsageError(QStringLiteral("--tz wants a time zone such as Europe/Berlin or an "
                                            "offset such as +01:00, not \"%1\"")
                                 .arg(text));
     }
-    return zone;
+    return *zone;
 }
 
 }  // namespace
@@ -109,39 +94,41 @@ void CriteriaOptions::AddTo(QCommandLineParser& parser) {
 
 CriteriaOptions::CriteriaOptions(const QCommandLineParser& parser)
     : mZone(ParseZone(parser.value(QStringLiteral("tz")))) {
-    mName = ReadText(parser, QStringLiteral("name"), kComparisonContains);
-    mOwner = ReadText(parser, QStringLiteral("owner"), kComparisonIs);
-    mCreated = ReadDate(parser, QStringLiteral("created"));
-    mModified = ReadDate(parser, QStringLiteral("modified"));
-    mState = ReadText(parser, QStringLiteral("state"), kComparisonIs);
-    mType = ReadText(parser, QStringLiteral("type"), kComparisonIs);
+    mCriteria.name = ReadText(parser, QStringLiteral("name"), kComparisonContains);
+    mCriteria.owner = ReadText(parser, QStringLiteral("owner"), kComparisonIs);
+    mCriteria.created = ReadDate(parser, QStringLiteral("created"));
+    mCriteria.modified = ReadDate(parser, QStringLiteral("modified"));
+    const std::optional<SectionCriteria::Text> state =
+        ReadText(parser, QStringLiteral("state"), kComparisonIs);
+    mCriteria.type = ReadText(parser, QStringLiteral("type"), kComparisonIs);
     mUnannotated = parser.isSet(QStringLiteral("unannotated"));
-    mAsOf = parser.isSet(QStringLiteral("as-of"))
-                ? ParseDay(QStringLiteral("as-of"), parser.value(QStringLiteral("as-of")))
-                : QDateTime::currentDateTime().toTimeZone(mZone).date();
-    if (parser.isSet(QStringLiteral("as-of")) && !mState.on) {
+    if (parser.isSet(QStringLiteral("as-of")) && !state) {
         throw CliUsageError(QStringLiteral("--as-of is the day of --state: give --state too"));
     }
-    mAny = mName.on || mOwner.on || mCreated.on || mModified.on || mState.on || mType.on ||
-           mUnannotated;
-    if (mUnannotated && mAny &&
-        (mName.on || mOwner.on || mCreated.on || mModified.on || mState.on || mType.on)) {
+    if (state) {
+        const QDate asOf =
+            parser.isSet(QStringLiteral("as-of"))
+                ? ParseDay(QStringLiteral("as-of"), parser.value(QStringLiteral("as-of")))
+                : QDateTime::currentDateTime().toTimeZone(mZone).date();
+        mCriteria.state = SectionCriteria::State{*state, asOf};
+    }
+    mAny = mCriteria.Any() || mUnannotated;
+    if (mUnannotated && mCriteria.Any()) {
         throw CliUsageError(QStringLiteral(
             "--unannotated is a search of its own; combine it with other criteria through the "
             "session (run one, then the other with --join refine-collection)"));
     }
 }
 
-CriteriaOptions::TextCriterion CriteriaOptions::ReadText(const QCommandLineParser& parser,
-                                                         const QString& option,
-                                                         const QString& defaultComparison) {
-    TextCriterion criterion;
-    if (!parser.isSet(option)) return criterion;
+std::optional<SectionCriteria::Text> CriteriaOptions::ReadText(const QCommandLineParser& parser,
+                                                               const QString& option,
+                                                               const QString& defaultComparison) {
+    if (!parser.isSet(option)) return std::nullopt;
     const QString value = parser.value(option);
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
     std::optional<QString> comparison;
     if (colon > 0) comparison = TextComparison(value.left(colon));
-    criterion.on = true;
+    SectionCriteria::Text criterion;
     if (comparison) {
         criterion.comparison = *comparison;
         criterion.target = value.mid(colon + 1);
@@ -156,74 +143,18 @@ CriteriaOptions::TextCriterion CriteriaOptions::ReadText(const QCommandLineParse
     return criterion;
 }
 
-CriteriaOptions::DateCriterion CriteriaOptions::ReadDate(const QCommandLineParser& parser,
-                                                         const QString& option) {
-    DateCriterion criterion;
-    if (!parser.isSet(option)) return criterion;
+std::optional<SectionCriteria::Date> CriteriaOptions::ReadDate(const QCommandLineParser& parser,
+                                                               const QString& option) {
+    if (!parser.isSet(option)) return std::nullopt;
     const QString value = parser.value(option);
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
-    criterion.on = true;
-    if (colon < 0) {
-        criterion.comparison = kComparisonIs;
-        criterion.day = ParseDay(option, value);
-        return criterion;
-    }
+    if (colon < 0) return SectionCriteria::Date{kComparisonIs, ParseDay(option, value)};
     const std::optional<QString> comparison = DateComparison(value.left(colon));
     if (!comparison) {
         throw CliUsageError(QStringLiteral("--%1 compares with on:, before: or after:, not \"%2\"")
                                 .arg(option, value.left(colon)));
     }
-    criterion.comparison = *comparison;
-    criterion.day = ParseDay(option, value.mid(colon + 1));
-    return criterion;
-}
-
-int32_t CriteriaOptions::BiasOn(const QDate& day) const {
-    const QDateTime start(day, QTime(0, 0), mZone);
-    return -mZone.offsetFromUtc(start) / 60;
-}
-
-void CriteriaOptions::AppendCells(pugi::xml_node parent) const {
-    const auto text = [](const QString& value) { return value.toStdString(); };
-    pugi::xml_node query = parent.append_child("collectionQuery");
-    query.append_attribute("isNameSearch") = Bool(mName.on);
-    if (mName.on) {
-        query.append_attribute("nameComparison") = text(mName.comparison).c_str();
-        query.append_attribute("nameTarget") = text(mName.target).c_str();
-    }
-    query.append_attribute("isOwnersNameSearch") = Bool(mOwner.on);
-    if (mOwner.on) {
-        query.append_attribute("OwnersNameComparison") = text(mOwner.comparison).c_str();
-        query.append_attribute("OwnersNameTarget") = text(mOwner.target).c_str();
-    }
-    const auto appendDate = [&](const DateCriterion& date, const char* isSearch,
-                                const char* comparison, const char* target, const char* bias) {
-        query.append_attribute(isSearch) = Bool(date.on);
-        if (!date.on) return;
-        query.append_attribute(comparison) = text(date.comparison).c_str();
-        query.append_attribute(target) = text(DayText(date.day)).c_str();
-        query.append_attribute(bias) = BiasOn(date.day);
-    };
-    appendDate(mCreated, "isCreationDateSearch", "creationDateComparison", "creationDateTarget",
-               "creationTimeZoneBias");
-    appendDate(mModified, "isModifiedDateSearch", "modifiedDateComparison", "modifiedDateTarget",
-               "modifiedTimeZoneBias");
-
-    pugi::xml_node state = parent.append_child("stateQuery");
-    state.append_attribute("isSearch") = Bool(mState.on);
-    if (mState.on) {
-        state.append_attribute("nameComparison") = text(mState.comparison).c_str();
-        state.append_attribute("targetName") = text(mState.target).c_str();
-        state.append_attribute("targetDate") = text(DayText(mAsOf)).c_str();
-        state.append_attribute("timeZoneBias") = BiasOn(mAsOf);
-    }
-
-    pugi::xml_node type = parent.append_child("collectionTypeQuery");
-    type.append_attribute("isSearch") = Bool(mType.on);
-    if (mType.on) {
-        type.append_attribute("nameComparison") = text(mType.comparison).c_str();
-        type.append_attribute("targetName") = text(mType.target).c_str();
-    }
+    return SectionCriteria::Date{*comparison, ParseDay(option, value.mid(colon + 1))};
 }
 
 std::optional<JoinTypeEnum> CriteriaOptions::JoinType(const QCommandLineParser& parser) {
