@@ -383,6 +383,58 @@ TEST_P(HitListViewTest, SelectedRowsCopyAsTabSeparatedTextAndWidthsAreKept) {
     WindowSettings::Open()->remove(QStringLiteral("hitList"));
 }
 
+TEST_P(HitListViewTest, SectionHitsShowTheSectionBesideTheNameAndFitTheView) {
+    FillHits(Level::kSections, 25);
+    WindowSettings::Open()->remove(QStringLiteral("hitList"));
+    HitListView list;
+    list.Initialize(nullptr, nullptr, mNotebook->SharedFramework());
+    QTableView* const view = list.View();
+    struct Case {
+        int width;
+        bool fits;  // too narrow a view keeps names readable and scrolls
+    };
+    for (const Case c : {Case{900, true}, Case{400, false}}) {
+        SCOPED_TRACE(c.width);
+        view->resize(c.width, 300);
+        view->show();
+        QApplication::processEvents();
+        list.ShowSections(Hits(), 1, false, false);
+        QApplication::processEvents();
+        const HitListModel& model = *list.Model();
+        ASSERT_TRUE(model.HasSectionColumns());
+        const QHeaderView* const header = view->horizontalHeader();
+        EXPECT_EQ(header->visualIndex(HitListModel::kColumnSection), 1);
+        EXPECT_EQ(header->visualIndex(HitListModel::kColumnSectionType), 2);
+        EXPECT_EQ(view->horizontalScrollBar()->maximum() == 0, c.fits);
+        const QFontMetrics metrics = view->fontMetrics();
+        for (int column = 0; column < model.columnCount(); ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_GE(
+                view->columnWidth(column),
+                metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal).toString()));
+            // What a narrowed column cuts off, its tool tip shows.
+            EXPECT_EQ(model.data(model.index(0, column), Qt::ToolTipRole).toString(),
+                      HitListModel::Text(*model.RowAt(0), column));
+        }
+        // Dates are never cut; a name narrowed to fit keeps its start.
+        for (const int column : {HitListModel::kColumnModified, HitListModel::kColumnCreated}) {
+            EXPECT_GE(view->columnWidth(column),
+                      metrics.horizontalAdvance(HitListModel::Text(*model.RowAt(0), column)));
+        }
+        EXPECT_GE(view->columnWidth(HitListModel::kColumnName),
+                  std::min(metrics.horizontalAdvance(model.RowAt(0)->collection),
+                           10 * metrics.averageCharWidth()));
+        test::SaveScreenshot(view, QStringLiteral("HitListView_SectionHits_%1").arg(c.width));
+    }
+    // A copied row has its cells in the order shown.
+    view->selectRow(0);
+    const HitListModel& model = *list.Model();
+    const QStringList cells = list.SelectedText().chopped(1).split(QLatin1Char('\t'));
+    ASSERT_EQ(cells.size(), model.columnCount());
+    EXPECT_EQ(cells[1], HitListModel::Text(*model.RowAt(0), HitListModel::kColumnSection));
+    EXPECT_EQ(cells[2], HitListModel::Text(*model.RowAt(0), HitListModel::kColumnSectionType));
+}
+
 TEST_P(HitListViewTest, TheCollectionTypesProvideTheSessionsHits) {
     FillHits(Level::kSections);
     const std::vector<HitList::Row> hits = SessionHits();
