@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 
 #include "host/db/Database.h"
+#include "host/model/HitList.h"
 #include "support/DatabaseParam.h"
 #include "support/TestDatabase.h"
 #include "support/VirtualDisplay.h"
@@ -15,10 +16,11 @@
 namespace qvsearch::test {
 namespace {
 
-// qvsearch gui as a user starts it, on a private X server, driven with real key events: a
-// search, a sort, an export of every hit, the details of a hit, and quitting. Every new state of
-// the screen is photographed. (Without a window manager nothing holds a window to its minimum
-// size: SearchWindowTest checks that.)
+// qvsearch gui as a user starts it, on a private X server, driven with real key events: the
+// focus moved with Tab, a date typed (an impossible one refused), a search, a sort, an export of
+// every hit, the details of a hit, and quitting. Every new state of the screen is photographed.
+// (Without a window manager nothing holds a window to its minimum size: SearchWindowTest checks
+// that.)
 class GuiProgramTest : public testing::TestWithParam<DatabaseParam> {
 protected:
     static constexpr const char* kSession = "xvfb";
@@ -53,6 +55,20 @@ protected:
             .at(0)
             .at(0)
             .toLongLong();
+    }
+
+    // Whether a stored creation date criterion holds date (on the wall clock of its bias).
+    bool CreationDateStored(const QDate& date) const {
+        const host::SqlResult stored = mStore->Connect()->Run(
+            QStringLiteral("SELECT creation_date_target, creation_target_time_zone_bias"
+                           " FROM eln_collection_queries WHERE creation_date_target IS NOT NULL"),
+            {}, QStringLiteral("test"));
+        for (const host::SqlResult::Row& row : stored.Rows()) {
+            // UTC = wall clock + bias.
+            const QDateTime utc = host::HitList::UtcDateTime(row.at(0));
+            if (utc.addSecs(-60 * row.at(1).toInt()).date() == date) return true;
+        }
+        return false;
     }
 
     QTemporaryDir mDir;
@@ -102,10 +118,41 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
                          keys});
     };
 
-    // Search (Alt+S): the stored search's hits become the session's.
-    ASSERT_EQ(SessionHits(), 0);
-    key(QStringLiteral("alt+s"));
+    // To the search picker (Alt+H), then Tab by Tab to the creation date of "O'Brien's recent
+    // work" (as often as SearchWindowTest counts); the focus frame shows where the keys go.
+    key(QStringLiteral("alt+h"));
+    QTest::qWait(300);
+    display.Screenshot(Photo("FocusOnTheSearchPicker"));
+    for (int tab = 0; tab < 28; ++tab) key(QStringLiteral("Tab"));
+    QTest::qWait(300);
+    display.Screenshot(Photo("FocusOnADate"));
+    const auto type = [&](const QString& text) {
+        display.Xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+    };
+    // An impossible date is refused with a message (Return closes it).
+    type(QStringLiteral("2023-02-30"));
+    key(QStringLiteral("Return"));
+    display.Xdotool(
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--name"), QStringLiteral("Error Reading a Date")},
+        60000);
+    QTest::qWait(500);
+    display.Screenshot(Photo("ImpossibleDate"));
+    key(QStringLiteral("Return"));
+    QTest::qWait(500);
+    // No window manager gives the focus back to the window when the message closes.
+    display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    QTest::qWait(300);
+    ASSERT_EQ(SessionHits(), 0) << "a refused date runs no search";
+
+    // A typed date and Return: the search runs with it, and the session has its hits.
+    type(QStringLiteral("2023-02-15"));
+    QTest::qWait(300);
+    display.Screenshot(Photo("TypingADate"));
+    key(QStringLiteral("Return"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return SessionHits() > 0; }, 60000));
+    EXPECT_TRUE(CreationDateStored(QDate(2023, 2, 15)));
     const int64_t hits = SessionHits();
     QTest::qWait(800);
     display.Screenshot(Photo("Searched"));

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "host/db/Database.h"
 #include "host/demo/DemoNotebookGenerator.h"
 #include "host/gui/CriteriaDocument.h"
+#include "host/gui/FocusFrame.h"
 #include "host/gui/SavedResultsDialog.h"
 #include "host/gui/SearchWindow.h"
 #include "host/gui/WindowUi.h"
@@ -367,6 +369,75 @@ TEST_P(SearchWindowTest, AWindowThatNeverEditsSearchesWithTheStoredCriteriaAndSh
     // Once it shows them, the next search says nothing.
     PressSearch(secondWindow);
     EXPECT_EQ(secondUi->messages.size(), 1) << secondUi->messages.join('\n').toStdString();
+}
+
+TEST_P(SearchWindowTest, TabFramesEveryControlAndADateTypedInTheFormIsSearchedWith) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("window"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* frame =
+        dynamic_cast<FocusFrame*>(window.findChild<QWidget*>(QStringLiteral("mFocusFrame")));
+    ASSERT_NE(frame, nullptr);
+    QGroupBox* box = SectionBox(window, 1);
+    ASSERT_NE(box, nullptr);
+    const int32_t sectionKey = box->objectName().mid(7).toInt();
+    auto* picker = Child<QDateTimeEdit>(box, "mCreationDateCtl");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+
+    // From the search picker, Tab by Tab to the creation date of "O'Brien's recent work"; the
+    // frame is around every control on the way. (GuiProgramTest presses Tab as often.)
+    window.findChild<QComboBox*>(QStringLiteral("mSearchPicker"))->setFocus();
+    int tabs = 0;
+    while (tabs < 100 && FocusFrame::TargetOf(QApplication::focusWidget()) != picker) {
+        QWidget* const focused = FocusFrame::TargetOf(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        SCOPED_TRACE(focused->objectName().toStdString());
+        EXPECT_EQ(frame->Target(), focused);
+        EXPECT_TRUE(frame->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ++tabs;
+    }
+    ASSERT_EQ(frame->Target(), picker);
+    EXPECT_EQ(tabs, 28);
+    const QRect framed(frame->parentWidget()->mapTo(&window, frame->pos()), frame->size());
+    EXPECT_EQ(window.grab().toImage().pixelColor(framed.center().x(), framed.top()),
+              FocusFrame::Color());
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-focusOnADate"));
+
+    // An impossible date is refused, says why, and runs no search.
+    const QDateTime before = picker->dateTime();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2023-02-30"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.Searching());
+    EXPECT_EQ(ui->messages, QStringList{QStringLiteral(
+                                "Error Reading a Date|Sorry, \"2023-02-30\" is not a date: "
+                                "February 2023 has 28 days.")});
+    EXPECT_EQ(picker->dateTime(), before);
+
+    // A date typed and Return: the search runs with it.
+    ui->messages.clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2023-02-15"));
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-typingADate"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    EXPECT_EQ(picker->date(), QDate(2023, 2, 15));
+    const host::SqlResult stored = notebook->HostDatabase().Run(
+        QStringLiteral("SELECT creation_date_target, creation_target_time_zone_bias FROM "
+                       "eln_collection_queries WHERE section_key = :s"),
+        {{QStringLiteral(":s"), sectionKey}}, QStringLiteral("test"), 1);
+    ASSERT_EQ(stored.Rows().size(), 1u);
+    // Stored in UTC, with the bias of the day: UTC = wall clock + bias.
+    const QDateTime utc = HitList::UtcDateTime(stored.Rows()[0].at(0));
+    EXPECT_EQ(utc.addSecs(-60 * stored.Rows()[0].at(1).toInt()).date(), QDate(2023, 2, 15));
+    QCoreApplication::processEvents();
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-searchedWithATypedDate"));
 }
 
 TEST_P(SearchWindowTest, EveryStoredSearchRunsAndTheListAgreesWithTheStatus) {
