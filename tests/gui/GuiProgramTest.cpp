@@ -117,6 +117,15 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
         display.Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"),
                          keys});
     };
+    // Waits for a window whose title matches name, then photographs the screen as state.
+    const auto photographWindow = [&](const char* name, const char* state) {
+        display.Xdotool(
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--name"), QString::fromUtf8(name)},
+            60000);
+        QTest::qWait(800);
+        display.Screenshot(Photo(state));
+    };
 
     // To the search picker (Alt+H), then Tab by Tab to the creation date of "O'Brien's recent
     // work" (as often as SearchWindowTest counts); the focus frame shows where the keys go.
@@ -133,12 +142,7 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
     // An impossible date is refused with a message (Return closes it).
     type(QStringLiteral("2023-02-30"));
     key(QStringLiteral("Return"));
-    display.Xdotool(
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-         QStringLiteral("--name"), QStringLiteral("Error Reading a Date")},
-        60000);
-    QTest::qWait(500);
-    display.Screenshot(Photo("ImpossibleDate"));
+    photographWindow("Error Reading a Date", "ImpossibleDate");
     key(QStringLiteral("Return"));
     QTest::qWait(500);
     // No window manager gives the focus back to the window when the message closes.
@@ -173,11 +177,7 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
     // Export every hit (Ctrl+E), through the file dialog.
     const QString exported = mDir.filePath(QStringLiteral("exported.csv"));
     key(QStringLiteral("ctrl+e"));
-    display.Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral("Export All Hits")},
-                    60000);
-    QTest::qWait(500);
-    display.Screenshot(Photo("ExportDialog"));
+    photographWindow("Export All Hits", "ExportDialog");
     key(QStringLiteral("ctrl+a"));
     display.Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), exported});
     key(QStringLiteral("Return"));
@@ -199,11 +199,7 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
     key(QStringLiteral("alt+l"));
     key(QStringLiteral("ctrl+Home"));
     key(QStringLiteral("Return"));
-    display.Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral(" - Details$")},
-                    60000);
-    QTest::qWait(800);
-    display.Screenshot(Photo("Details"));
+    photographWindow(" - Details$", "Details");
     key(QStringLiteral("Escape"));
     QTest::qWait(500);
 
