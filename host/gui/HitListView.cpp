@@ -348,11 +348,11 @@ int64_t HitListView::ExportAll() {
     if (!model || model->rowCount() == 0) return -1;
     const QString path = QFileDialog::getSaveFileName(
         mView->window(), QStringLiteral("Export All Hits"), QStringLiteral("hits.csv"),
-        QStringLiteral("CSV files (*.csv);;All files (*)"));
+        QStringLiteral("CSV files (*.csv);;Excel workbooks (*.xlsx);;All files (*)"));
     if (path.isEmpty()) return -1;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     try {
-        const int64_t written = HitListExport::WriteCsv(*model, path);
+        const int64_t written = HitListExport::Write(*model, path);
         QGuiApplication::restoreOverrideCursor();
         return written;
     } catch (const Error& error) {
