@@ -2,12 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
 #include "cells/CollectionQuery.h"
+#include "controls/TypedDateEdit.h"
 #include "controls/cCollectionQueryCtl.h"
 #include "qvsearch/CriteriaWords.h"
 #include "qvsearch/IQVFramework.h"
@@ -131,11 +131,11 @@ CollectionQueryCtl::CollectionQueryCtl()
       mOwnerNameTextBox(AddChild<QLineEdit>("mOwnerNameTextBox", TextRect(1))),
       mCreatedCheckBox(AddChild<QCheckBox>("mCreatedCheckBox", CheckRect(2))),
       mCreatedComboBox(AddChild<QComboBox>("mCreatedComboBox", ListRect(2))),
-      mCreationDateCtl(AddChild<QDateTimeEdit>("mCreationDateCtl", PickerRect(2))),
+      mCreationDateCtl(AddChild<TypedDateEdit>("mCreationDateCtl", PickerRect(2))),
       mCreationBiasComboBox(AddChild<QComboBox>("mCreationBiasComboBox", BiasRect(2))),
       mLastModifiedCheckBox(AddChild<QCheckBox>("mLastModifiedCheckBox", CheckRect(3))),
       mLastModifiedComboBox(AddChild<QComboBox>("mLastModifiedComboBox", ListRect(3))),
-      mLastModifiedDateCtl(AddChild<QDateTimeEdit>("mLastModifiedDateCtl", PickerRect(3))),
+      mLastModifiedDateCtl(AddChild<TypedDateEdit>("mLastModifiedDateCtl", PickerRect(3))),
       mModifiedBiasComboBox(AddChild<QComboBox>("mModifiedBiasComboBox", BiasRect(3))),
       mTexts{{{&kName, mNameCheckBox, mNameComboBox, mNameTextBox},
               {&kOwner, mOwnerNameCheckBox, mOwnerNameComboBox, mOwnerNameTextBox}}},
@@ -157,6 +157,7 @@ CollectionQueryCtl::CollectionQueryCtl()
     }
     for (DateCriterion& criterion : mDates) {
         criterion.editor.Prepare();
+        ReportUnreadDates(*criterion.picker);
         ConnectDate(criterion);
         ShowDate(criterion);
     }

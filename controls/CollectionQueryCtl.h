@@ -10,7 +10,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLineEdit;
 
 namespace qvsearch {
@@ -18,6 +17,7 @@ namespace qvsearch {
 class CollectionQuery;
 class IQVDate;
 class cCollectionQueryCtl;
+class TypedDateEdit;
 struct CollectionQueryTextDef;
 struct CollectionQueryDateDef;
 
@@ -76,7 +76,7 @@ private:
         const CollectionQueryDateDef* def;
         QCheckBox* check;
         QComboBox* list;
-        QDateTimeEdit* picker;
+        TypedDateEdit* picker;
         QComboBox* biasList;
         DateCriterionEditor editor;
     };
@@ -105,11 +105,11 @@ private:
     QLineEdit* const mOwnerNameTextBox;
     QCheckBox* const mCreatedCheckBox;
     QComboBox* const mCreatedComboBox;
-    QDateTimeEdit* const mCreationDateCtl;
+    TypedDateEdit* const mCreationDateCtl;
     QComboBox* const mCreationBiasComboBox;
     QCheckBox* const mLastModifiedCheckBox;
     QComboBox* const mLastModifiedComboBox;
-    QDateTimeEdit* const mLastModifiedDateCtl;
+    TypedDateEdit* const mLastModifiedDateCtl;
     QComboBox* const mModifiedBiasComboBox;
 
     // The same children by criterion: name and owner's name; creation and modification date.

@@ -12,6 +12,7 @@
 
 #include "controls/DateCriterionEditor.h"
 #include "controls/EventFilter.h"
+#include "controls/TypedDateEdit.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVFramework.h"
 #include "qvsearch/IQVHostModel.h"
@@ -273,6 +274,12 @@ void FieldCtl::DatePicked(DateCriterionEditor& editor, const std::shared_ptr<IQV
         !editor.Shows(*stored), [] { return QStringLiteral("Error Locking for Writing"); },
         [&] { editor.ShowValueQuietly(stored->Value()); });
     if (kept && !mLoading) editor.SelectBiasOfPickedDate();
+}
+
+void FieldCtl::ReportUnreadDates(TypedDateEdit& picker) {
+    picker.onRefused = [this](const QString& why) {
+        ShowShortError(QStringLiteral("Error Reading a Date"), Error::Object(why));
+    };
 }
 
 void FieldCtl::BiasPicked(DateCriterionEditor& editor, const std::shared_ptr<IQVDate>& stored,

@@ -24,6 +24,7 @@ namespace qvsearch {
 class DateCriterionEditor;
 class IQVDate;
 class IQVFramework;
+class TypedDateEdit;
 
 // A rectangle of a control's design-time layout, in twips (1/1440 inch) from the control's
 // top-left corner.
@@ -151,6 +152,8 @@ protected:
     // steps (a refused lock puts the stored date back); then, outside loading, a date the user
     // picked takes the bias in force on that day in its bias list.
     void DatePicked(DateCriterionEditor& editor, const std::shared_ptr<IQVDate>& stored);
+    // Typed text that picker cannot read as a date shows the short error box.
+    void ReportUnreadDates(TypedDateEdit& picker);
     // After the user changed a bias list (editor): nothing while loading or when the selected
     // bias is the stored date's; a cell that may not be edited gets its stored bias selected
     // again; else the write-lock steps (a refused lock selects the stored

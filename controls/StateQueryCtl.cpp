@@ -1,9 +1,9 @@
 #include "controls/StateQueryCtl.h"
 
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QTextCursor>
 
+#include "controls/TypedDateEdit.h"
 #include "controls/cStateQueryCtl.h"
 #include "qvsearch/IQVFramework.h"
 #include "util/DateUtils.h"
@@ -20,7 +20,7 @@ StateQueryCtl::StateQueryCtl()
     : NameQueryCtl("StateQueryCtl", "mStateCheckBox", "Status", kFullHeight),
       mStateCheckBox(mCheckBox),
       mAsOfLabel(AddChild<QLabel>("mAsOfLabel", {1560, 420, 375, 375})),
-      mTargetDateCtl(AddChild<QDateTimeEdit>("mTargetDateCtl", kTargetDateRect)),
+      mTargetDateCtl(AddChild<TypedDateEdit>("mTargetDateCtl", kTargetDateRect)),
       mTargetBiasComboBox(AddChild<QComboBox>("mTargetBiasComboBox", {3600, 360, 975, 315})),
       mTargetDate(mTargetDateCtl, mTargetBiasComboBox) {
     // The label keeps its design-time font.
@@ -29,6 +29,7 @@ StateQueryCtl::StateQueryCtl()
     SetWidgetFontForUserLanguage(*mTargetDateCtl, false, 0);
     SetWidgetFontForUserLanguage(*mTargetBiasComboBox, false, 0);
     mTargetDate.Prepare();
+    ReportUnreadDates(*mTargetDateCtl);
     QObject::connect(mTargetDateCtl, &QDateTimeEdit::dateTimeChanged, Handlers(), [this] {
         Handle([&] {
             LogEvent("mTargetDateCtl_Change", "Target Date Control Changed");

@@ -6,12 +6,12 @@
 #include "controls/DateCriterionEditor.h"
 #include "controls/NameQueryCtl.h"
 
-class QDateTimeEdit;
 class QLabel;
 
 namespace qvsearch {
 
 class cStateQueryCtl;
+class TypedDateEdit;
 
 // The editing control of a state query cell: the collection's state name compared with a word,
 // as of a date with its time-zone bias. The second row (the label "as of", the date picker and
@@ -43,7 +43,7 @@ protected:
 private:
     QCheckBox* const mStateCheckBox;
     QLabel* const mAsOfLabel;
-    QDateTimeEdit* const mTargetDateCtl;
+    TypedDateEdit* const mTargetDateCtl;
     QComboBox* const mTargetBiasComboBox;
     DateCriterionEditor mTargetDate;
 };

@@ -205,7 +205,8 @@ QVariant HitListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole && index.column() == kColumnKey) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
-    if (role != Qt::DisplayRole) return {};
+    // The tool tip shows a text the column is too narrow for.
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const HitList::Row* const row = RowAt(index.row());
     if (!row) return {};
     return Text(*row, index.column());

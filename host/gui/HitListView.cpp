@@ -159,31 +159,85 @@ void HitListView::SizeColumns() {
     // The first rows, all on the first page, which the view reads to show them anyway.
     const int onScreen = std::min(model->rowCount(), std::min(model->PageSize(), 50));
     const std::unique_ptr<QSettings> settings = WindowSettings::Open();
-    mSizing = true;
     const int columns = model->columnCount();
+    std::vector<Width> widths(static_cast<size_t>(columns));
     for (int column = 0; column < columns; ++column) {
+        Width& width = widths[static_cast<size_t>(column)];
         const QString title = model->headerData(column, Qt::Horizontal).toString();
         const int kept = settings->value(QStringLiteral("hitList/width/") + title).toInt();
         if (kept > 0) {
-            mView->setColumnWidth(column, kept);
+            width = {.wanted = kept, .least = kept, .kept = true};
             continue;
         }
-        // The header's text beside the sort indicator.
-        int width = metrics.horizontalAdvance(title) + 2 * padding;
+        width.text = column != HitListModel::kColumnKey && column != HitListModel::kColumnCreated &&
+                     column != HitListModel::kColumnModified;
+        // A text narrowed to fit still shows the start of a name.
+        const int readable = 12 * metrics.averageCharWidth();
+        // The header's text beside the sort indicator; the least a column narrowed to fit
+        // keeps is its header's text.
+        width.least = metrics.horizontalAdvance(title) + padding;
+        width.wanted = width.least + padding;
         for (int row = 0; row < onScreen; ++row) {
             if (const HitList::Row* const hit = model->RowAt(row)) {
-                width = std::max(width, metrics.horizontalAdvance(HitListModel::Text(*hit, column)) + padding);
+                width.wanted =
+                    std::max(width.wanted,
+                             metrics.horizontalAdvance(HitListModel::Text(*hit, column)) + padding);
             }
         }
-        mView->setColumnWidth(column, std::min(width, widest));
+        width.wanted = std::min(width.wanted, widest);
+        width.least = std::max(width.least, std::min(width.wanted, readable));
+    }
+    QHeaderView* const header = mView->horizontalHeader();
+    if (model->HasSectionColumns()) {
+        // The section found beside the name of its collection, where it is seen without
+        // scrolling; and the columns made to share the width (Fit).
+        header->moveSection(header->visualIndex(HitListModel::kColumnSection), 1);
+        header->moveSection(header->visualIndex(HitListModel::kColumnSectionType), 2);
+        Fit(widths, mView->viewport()->width());
+    }
+    mSizing = true;
+    for (int column = 0; column < columns; ++column) {
+        mView->setColumnWidth(column, widths[static_cast<size_t>(column)].wanted);
     }
     mSizing = false;
+}
+
+void HitListView::Fit(std::vector<Width>& widths, int available) {
+    const auto narrowed = [](const Width& width) { return !width.kept && width.text; };
+    const auto total = [&](int level) {
+        int sum = 0;
+        for (const Width& width : widths) {
+            sum += narrowed(width) ? std::max(width.least, std::min(width.wanted, level))
+                                   : width.wanted;
+        }
+        return sum;
+    };
+    int widest = 0;
+    for (const Width& width : widths) widest = std::max(widest, width.wanted);
+    if (total(widest) <= available) return;
+    // The highest level at which the columns fit: the widest give up width first.
+    int low = 0;
+    int high = widest;
+    while (low < high) {
+        const int level = (low + high + 1) / 2;
+        if (total(level) <= available) {
+            low = level;
+        } else {
+            high = level - 1;
+        }
+    }
+    for (Width& width : widths) {
+        if (narrowed(width)) width.wanted = std::max(width.least, std::min(width.wanted, low));
+    }
 }
 
 void HitListView::RememberWidth(int column, int width) {
     HitListModel* const model = Model();
     // The last column stretches with the view: its width is the view's, not the user's.
-    if (!model || column >= model->columnCount() - 1 || width <= 0) return;
+    if (!model || !mView || width <= 0 ||
+        mView->horizontalHeader()->visualIndex(column) >= model->columnCount() - 1) {
+        return;
+    }
     WindowSettings::Open()->setValue(
         QStringLiteral("hitList/width/") + model->headerData(column, Qt::Horizontal).toString(),
         width);
@@ -273,7 +327,9 @@ QString HitListView::SelectedText() const {
         const HitList::Row* const row = model->RowAt(index.row());
         if (!row) continue;
         QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column) {
+        // In the order the columns are shown.
+        for (int shown = 0; shown < model->columnCount(); ++shown) {
+            const int column = mView->horizontalHeader()->logicalIndex(shown);
             // A tab or a line break inside a value would start another cell or row.
             cells << HitListModel::Text(*row, column).simplified();
         }
@@ -292,11 +348,11 @@ int64_t HitListView::ExportAll() {
     if (!model || model->rowCount() == 0) return -1;
     const QString path = QFileDialog::getSaveFileName(
         mView->window(), QStringLiteral("Export All Hits"), QStringLiteral("hits.csv"),
-        QStringLiteral("CSV files (*.csv);;All files (*)"));
+        QStringLiteral("CSV files (*.csv);;Excel workbooks (*.xlsx);;All files (*)"));
     if (path.isEmpty()) return -1;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     try {
-        const int64_t written = HitListExport::WriteCsv(*model, path);
+        const int64_t written = HitListExport::Write(*model, path);
         QGuiApplication::restoreOverrideCursor();
         return written;
     } catch (const Error& error) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTableView>
 #include <memory>
+#include <vector>
 
 #include "host/gui/HitListModel.h"
 #include "qvsearch/IQVResultsCtl.h"
@@ -66,7 +67,8 @@ public:
     QTableView* View() const { return mView; }
     // The current row (0-based), or -1.
     int SelectedRow() const;
-    // The selected rows as tab-separated text, one line each, in list order.
+    // The selected rows as tab-separated text, one line each, in list order, the columns in the
+    // order shown.
     QString SelectedText() const;
     // Copies SelectedText() to the clipboard.
     void CopySelection();
@@ -77,8 +79,23 @@ public:
     bool OpenDetails(int row);
 
 private:
+    // A column's width as the list sizes it: what its contents want, the least it keeps when
+    // narrowed (its header and the start of a name), whether the user set it (then it is kept
+    // as it is) and whether it holds texts (dates and keys are never narrowed).
+    struct Width {
+        int wanted = 0;
+        int least = 0;
+        bool kept = false;
+        bool text = true;
+    };
+
     void NotifyDisplay();
+    // Widths that fit the header and the first rows, or the user's; a list with section
+    // columns shows the section beside the name and fits its columns into the view.
     void SizeColumns();
+    // Narrows the widest text columns the user has not sized, none below its least, until all
+    // fit into available pixels; what still does not fit scrolls.
+    static void Fit(std::vector<Width>& widths, int available);
     void AddActions();
     void ShowContextMenu(const QPoint& position);
     void RememberWidth(int column, int width);

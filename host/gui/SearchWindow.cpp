@@ -19,8 +19,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "host/gui/FieldControls.h"
+#include "host/gui/FocusFrame.h"
 #include "host/gui/HostResultsList.h"
 #include "host/gui/SavedResultsDialog.h"
 #include "host/gui/SearchProgress.h"
@@ -161,6 +163,7 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     buttons->addStretch(1);
     layout->addLayout(buttons);
     setCentralWidget(central);
+    new FocusFrame(this);
 
     mHitCount = new QLabel(this);
     mHitCount->setObjectName(QStringLiteral("mHitCount"));
@@ -198,8 +201,8 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     // The control that asked for the lock is still in its change: its cells are given again
     // once the change is over.
     mSite->onReloaded = [this](int32_t sectionKey, const QString& savedBy) {
-        QTimer::singleShot(0, this,
-                           [this, sectionKey, savedBy] { ShowReloaded(sectionKey, savedBy); });
+        QTimer::singleShot(
+            0, this, [this, sectionKey, savedBy] { ShowReloaded(sectionKey, savedBy, true); });
     };
     resize(900, 760);
     setMinimumSize(centralWidget()->minimumSizeHint().expandedTo(
@@ -342,6 +345,7 @@ void SearchWindow::SaveCriteria() {
 bool SearchWindow::StartSearch() {
     if (!mSearch || Searching()) return false;
     try {
+        ReloadNewerCriteria();
         SaveCriteria();
     } catch (const Error& error) {
         Report(error, QStringLiteral("Error Searching"));
@@ -498,13 +502,39 @@ void SearchWindow::ReloadControls(int32_t sectionKey) {
     }
 }
 
-void SearchWindow::ShowReloaded(int32_t sectionKey, const QString& savedBy) {
+void SearchWindow::ReloadNewerCriteria() {
+    // The sections the window shows unchanged; a section with a change of its own is left to
+    // the save, which refuses to overwrite newer criteria and says so.
+    std::map<int32_t, std::shared_ptr<HostSection>> unchanged;
+    std::set<int32_t> changed;
+    for (const std::shared_ptr<IQVFieldCtl>& control : mControls) {
+        const std::optional<int32_t> key = SectionOf(*control);
+        if (!key) continue;
+        if (!control->Saved()) changed.insert(*key);
+        if (const std::shared_ptr<IQVHostSectionCell> cell = control->SectionCell()) {
+            if (auto section = std::dynamic_pointer_cast<HostSection>(cell->Section())) {
+                unchanged.emplace(*key, std::move(section));
+            }
+        }
+    }
+    for (const auto& [key, section] : unchanged) {
+        if (changed.count(key) != 0) continue;
+        const std::optional<int32_t> stored = section->NewerStoredCriteria();
+        if (!stored) continue;
+        section->ReloadCriteria();
+        ShowReloaded(key, SectionWords(mNotebook.HostDatabase()).Action(*stored), false);
+    }
+}
+
+void SearchWindow::ShowReloaded(int32_t sectionKey, const QString& savedBy, bool changing) {
     try {
         ReloadControls(sectionKey);
         mNotebook.GetFramework().MessageBox(
             QStringLiteral("The criteria of %1 were saved by %2 after this window showed them. "
-                           "They are shown as stored now; please make your change again.")
-                .arg(SectionWords(mNotebook.HostDatabase()).Section(sectionKey), savedBy),
+                           "They are shown as stored now; %3")
+                .arg(SectionWords(mNotebook.HostDatabase()).Section(sectionKey), savedBy,
+                     changing ? QStringLiteral("please make your change again.")
+                              : QStringLiteral("the search uses them.")),
             QStringLiteral("Criteria Loaded Again"), kMessageInformation);
     } catch (const Error& error) {
         Report(error, QStringLiteral("Error Loading the Criteria"));

@@ -100,8 +100,13 @@ private:
     // Gives the controls of sectionKey their cells again (after the cells read the stored
     // criteria afresh, or the section's editing permission changed).
     void ReloadControls(int32_t sectionKey);
-    // Tells the user that the criteria of sectionKey were loaded again (FieldControlSite).
-    void ShowReloaded(int32_t sectionKey, const QString& savedBy);
+    // Shows the stored criteria of every section the window shows unchanged when they were
+    // saved elsewhere after the window read them, and says so (ShowReloaded): a window that
+    // never edits searches with, and shows, what is stored.
+    void ReloadNewerCriteria();
+    // Tells the user that the criteria of sectionKey were loaded again: asking for the lock to
+    // change them (changing; FieldControlSite) or before a search.
+    void ShowReloaded(int32_t sectionKey, const QString& savedBy, bool changing);
     // Names, in each section's title, who else edits it, and gives the controls of a section
     // whose permission changed their cells again: a greyed criterion always says why, and is
     // enabled once its holder lets go.

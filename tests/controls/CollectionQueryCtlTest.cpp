@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include "cells/CollectionQuery.h"
 #include "controls/CollectionQueryCtl.h"
@@ -348,6 +349,88 @@ TEST_P(CollectionQueryCtlTest, ANewDateTakesTheBiasInForceOnItsDay) {
         const auto row = Row("modified_date_target, modified_target_time_zone_bias");
         EXPECT_EQ(row[0].toDateTime(), At(2024, 7, 14, 22)) << "the day starts at 22:00 UTC";
         EXPECT_EQ(row[1].toInt(), -120);
+    });
+}
+
+TEST_P(CollectionQueryCtlTest, ATypedDateIsTakenAsAPickedOneAndAnImpossibleOneIsRefused) {
+    struct Case {
+        const char* typed;
+        QDate taken;          // invalid: refused
+        const char* refusal;  // the message's text
+    };
+    struct LocaleCases {
+        const char* locale;
+        std::vector<Case> cases;
+        QDateTime taken;  // the last date taken: a summer date in Berlin (bias -120)
+    };
+    const LocaleCases locales[] = {
+        {"en_US",
+         {{"2024-01-15", QDate(2024, 1, 15), ""},
+          {"7/15/24", QDate(2024, 7, 15), ""},
+          {"2024-02-30", QDate(), "\"2024-02-30\" is not a date: February 2024 has 29 days"},
+          {"15/7/24", QDate(), "\"15/7/24\" is not a date: there is no month 15"}},
+         At(2024, 7, 15, 9, 45)},
+        {"de_DE",
+         {{"15.01.24", QDate(2024, 1, 15), ""},
+          {"2024-08-15", QDate(2024, 8, 15), ""},
+          {"31.06.24", QDate(), "\"31.06.24\" is not a date: June 2024 has 30 days"},
+          {"heute", QDate(), "\"heute\" is not a date: type one as 2024-06-30 or 30.06.24"}},
+         At(2024, 8, 15, 9, 45)}};
+    InZone("Europe/Berlin", [&] {
+        for (const LocaleCases& l : locales) {
+            SCOPED_TRACE(l.locale);
+            if (control) {
+                control->Terminate();
+                control.reset();
+            }
+            // The pickers read the locale they were made in.
+            const QLocale before;
+            QLocale::setDefault(QLocale(QString::fromLatin1(l.locale)));
+            if (cell) {
+                MakeControl<CollectionQueryCtl>("CollectionQueryCtl");
+            } else {
+                Make();
+            }
+            QLocale::setDefault(before);
+            Show();
+            test::Click(Child<QCheckBox>("mCreatedCheckBox"));
+            auto* picker = Child<QDateTimeEdit>("mCreationDateCtl");
+            auto* list = Child<QComboBox>("mCreationBiasComboBox");
+            picker->setDateTime(At(2023, 3, 1, 9, 45));
+            QDateTime shown = picker->dateTime();
+            for (const Case& c : l.cases) {
+                SCOPED_TRACE(c.typed);
+                ClearRecords();
+                picker->setFocus();
+                QTest::keyClicks(picker, QString::fromUtf8(c.typed));
+                EXPECT_EQ(picker->dateTime(), shown) << "nothing is taken while typing";
+                QTest::keyClick(picker, Qt::Key_Return);
+                QCoreApplication::processEvents();
+                if (c.taken.isValid()) {
+                    shown = QDateTime(c.taken, QTime(9, 45), Qt::UTC);
+                    EXPECT_EQ(picker->dateTime(), shown) << "the time of day is kept";
+                    EXPECT_EQ(recording->calls, (QStringList{"LockForWriting", "Changing"}));
+                    EXPECT_EQ(list->currentData().toInt(), TimeZoneBiasAt(shown));
+                    EXPECT_TRUE(framework->messages.isEmpty());
+                } else {
+                    EXPECT_EQ(picker->dateTime(), shown);
+                    EXPECT_EQ(picker->text(), shown.toString(QStringLiteral("yyyy-MM-dd")));
+                    EXPECT_TRUE(recording->calls.isEmpty());
+                    EXPECT_EQ(framework->messages,
+                              QStringList{QStringLiteral("Error Reading a Date|Sorry, ") +
+                                          QString::fromUtf8(c.refusal) + QStringLiteral(".|48")});
+                }
+            }
+            if (&l != &locales[0]) continue;
+            // The cell and the stored row take the date as the first control left it.
+            control->Validate();
+            EXPECT_EQ(Cell().CreationDateTarget()->Value(), l.taken);
+            EXPECT_EQ(Cell().CreationDateTarget()->Bias(), -120);
+            SaveThroughHost();
+            const auto row = Row("creation_date_target, creation_target_time_zone_bias");
+            EXPECT_EQ(row[0].toDateTime(), l.taken.addSecs(-2 * 3600)) << "stored in UTC";
+            EXPECT_EQ(row[1].toInt(), -120);
+        }
     });
 }
 

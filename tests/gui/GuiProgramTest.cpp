@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 
 #include "host/db/Database.h"
+#include "host/model/HitList.h"
 #include "support/DatabaseParam.h"
 #include "support/TestDatabase.h"
 #include "support/VirtualDisplay.h"
@@ -15,10 +16,11 @@
 namespace qvsearch::test {
 namespace {
 
-// qvsearch gui as a user starts it, on a private X server, driven with real key events: a
-// search, a sort, an export of every hit, the details of a hit, and quitting. Every new state of
-// the screen is photographed. (Without a window manager nothing holds a window to its minimum
-// size: SearchWindowTest checks that.)
+// qvsearch gui as a user starts it, on a private X server, driven with real key events: the
+// focus moved with Tab, a date typed (an impossible one refused), a search, a sort, an export of
+// every hit, the details of a hit, and quitting. Every new state of the screen is photographed.
+// (Without a window manager nothing holds a window to its minimum size: SearchWindowTest checks
+// that.)
 class GuiProgramTest : public testing::TestWithParam<DatabaseParam> {
 protected:
     static constexpr const char* kSession = "xvfb";
@@ -53,6 +55,20 @@ protected:
             .at(0)
             .at(0)
             .toLongLong();
+    }
+
+    // Whether a stored creation date criterion holds date (on the wall clock of its bias).
+    bool CreationDateStored(const QDate& date) const {
+        const host::SqlResult stored = mStore->Connect()->Run(
+            QStringLiteral("SELECT creation_date_target, creation_target_time_zone_bias"
+                           " FROM eln_collection_queries WHERE creation_date_target IS NOT NULL"),
+            {}, QStringLiteral("test"));
+        for (const host::SqlResult::Row& row : stored.Rows()) {
+            // UTC = wall clock + bias.
+            const QDateTime utc = host::HitList::UtcDateTime(row.at(0));
+            if (utc.addSecs(-60 * row.at(1).toInt()).date() == date) return true;
+        }
+        return false;
     }
 
     QTemporaryDir mDir;
@@ -101,11 +117,46 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
         display.Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"),
                          keys});
     };
+    // Waits for a window whose title matches name, then photographs the screen as state.
+    const auto photographWindow = [&](const char* name, const char* state) {
+        display.Xdotool(
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--name"), QString::fromUtf8(name)},
+            60000);
+        QTest::qWait(800);
+        display.Screenshot(Photo(state));
+    };
 
-    // Search (Alt+S): the stored search's hits become the session's.
-    ASSERT_EQ(SessionHits(), 0);
-    key(QStringLiteral("alt+s"));
+    // To the search picker (Alt+H), then Tab by Tab to the creation date of "O'Brien's recent
+    // work" (as often as SearchWindowTest counts); the focus frame shows where the keys go.
+    key(QStringLiteral("alt+h"));
+    QTest::qWait(300);
+    display.Screenshot(Photo("FocusOnTheSearchPicker"));
+    for (int tab = 0; tab < 28; ++tab) key(QStringLiteral("Tab"));
+    QTest::qWait(300);
+    display.Screenshot(Photo("FocusOnADate"));
+    const auto type = [&](const QString& text) {
+        display.Xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+    };
+    // An impossible date is refused with a message (Return closes it).
+    type(QStringLiteral("2023-02-30"));
+    key(QStringLiteral("Return"));
+    photographWindow("Error Reading a Date", "ImpossibleDate");
+    key(QStringLiteral("Return"));
+    QTest::qWait(500);
+    // No window manager gives the focus back to the window when the message closes.
+    display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    QTest::qWait(300);
+    ASSERT_EQ(SessionHits(), 0) << "a refused date runs no search";
+
+    // A typed date and Return: the search runs with it, and the session has its hits.
+    type(QStringLiteral("2023-02-15"));
+    QTest::qWait(300);
+    display.Screenshot(Photo("TypingADate"));
+    key(QStringLiteral("Return"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return SessionHits() > 0; }, 60000));
+    EXPECT_TRUE(CreationDateStored(QDate(2023, 2, 15)));
     const int64_t hits = SessionHits();
     QTest::qWait(800);
     display.Screenshot(Photo("Searched"));
@@ -126,11 +177,7 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
     // Export every hit (Ctrl+E), through the file dialog.
     const QString exported = mDir.filePath(QStringLiteral("exported.csv"));
     key(QStringLiteral("ctrl+e"));
-    display.Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral("Export All Hits")},
-                    60000);
-    QTest::qWait(500);
-    display.Screenshot(Photo("ExportDialog"));
+    photographWindow("Export All Hits", "ExportDialog");
     key(QStringLiteral("ctrl+a"));
     display.Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), exported});
     key(QStringLiteral("Return"));
@@ -152,11 +199,7 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
     key(QStringLiteral("alt+l"));
     key(QStringLiteral("ctrl+Home"));
     key(QStringLiteral("Return"));
-    display.Xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral(" - Details$")},
-                    60000);
-    QTest::qWait(800);
-    display.Screenshot(Photo("Details"));
+    photographWindow(" - Details$", "Details");
     key(QStringLiteral("Escape"));
     QTest::qWait(500);
 

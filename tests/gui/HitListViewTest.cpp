@@ -2,16 +2,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QTableWidget>
-#include <QTemporaryDir>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <pugixml.hpp>
 
 #include "host/db/Database.h"
 #include "host/gui/HitDetailsDialog.h"
@@ -108,7 +111,21 @@ protected:
         return HitList(mNotebook->GetFramework()).Count().Listed();
     }
 
+    // Section hits listed in model sorted by name, descending, and exported to fileName in
+    // mExportDir (HitListExport::Write); the session's hits in list order.
+    std::vector<HitList::Row> ExportByName(HitListModel& model, const QString& fileName) {
+        EXPECT_TRUE(mExportDir.isValid());
+        const QString path = mExportDir.filePath(fileName);
+        FillHits(Level::kSections, 25);
+        std::vector<HitList::Row> hits = SessionHits();
+        model.Show(Hits());
+        model.sort(HitListModel::kColumnName, Qt::DescendingOrder);
+        EXPECT_EQ(HitListExport::Write(model, path), static_cast<int64_t>(hits.size()));
+        return hits;
+    }
+
     std::unique_ptr<Notebook> mNotebook;
+    QTemporaryDir mExportDir;
 };
 
 // The list keys of hits in the order a sort by name gives: names without regard to case, then
@@ -259,15 +276,9 @@ TEST_P(HitListViewTest, SortingPagesThroughAHundredThousandHitsInOrder) {
 }
 
 TEST_P(HitListViewTest, ExportWritesEveryHitInTheOrderListed) {
-    FillHits(Level::kSections, 25);
-    const std::vector<HitList::Row> hits = SessionHits();
     HitListModel model(50);
-    model.Show(Hits());
-    model.sort(HitListModel::kColumnName, Qt::DescendingOrder);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("hits.csv"));
-    EXPECT_EQ(HitListExport::WriteCsv(model, path), static_cast<int64_t>(hits.size()));
+    const std::vector<HitList::Row> hits = ExportByName(model, QStringLiteral("hits.csv"));
+    const QString path = mExportDir.filePath(QStringLiteral("hits.csv"));
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -295,6 +306,49 @@ TEST_P(HitListViewTest, ExportWritesEveryHitInTheOrderListed) {
         EXPECT_TRUE(line.contains(QLatin1Char(',') + QString::number(shown.collectionKey) +
                                   QLatin1Char(',') + shown.section + QLatin1Char(',')))
             << line.toStdString();
+    }
+}
+
+TEST_P(HitListViewTest, AnXlsxExportHoldsEveryHitInTheOrderListed) {
+    HitListModel model(50);
+    const std::vector<HitList::Row> hits = ExportByName(model, QStringLiteral("hits.XLSX"));
+    const QString path = mExportDir.filePath(QStringLiteral("hits.XLSX"));
+    EXPECT_EQ(QDir(mExportDir.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("hits.XLSX")})
+        << "nothing but the workbook is left";
+
+    // The sheet as a spreadsheet reads it: one row per hit after the header, its cells texts.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    ASSERT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+    pugi::xml_document sheet;
+    const QByteArray xml = unzip.readAllStandardOutput();
+    ASSERT_TRUE(sheet.load_buffer(xml.constData(), static_cast<size_t>(xml.size())));
+    std::vector<QStringList> rows;
+    for (const pugi::xml_node row : sheet.child("worksheet").child("sheetData").children("row")) {
+        QStringList cells;
+        for (const pugi::xml_node cell : row.children("c")) {
+            cells << QString::fromUtf8(cell.child("is").child("t").text().get());
+        }
+        rows.push_back(cells);
+    }
+    ASSERT_EQ(rows.size(), hits.size() + 1);
+    EXPECT_EQ(rows.front().join(QLatin1Char(',')),
+              QStringLiteral("Name,Type,Modified,Status,Owner,Created,Key,Section,Section Type"));
+    for (size_t row = 0; row < hits.size(); ++row) {
+        SCOPED_TRACE(row);
+        const HitList::Row& shown = *model.RowAt(static_cast<int>(row));
+        QStringList expected;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            expected << HitListModel::Text(shown, column);
+        }
+        // An empty text makes no cell: compare what the cells hold.
+        expected.removeAll(QString());
+        QStringList cells = rows[row + 1];
+        cells.removeAll(QString());
+        ASSERT_EQ(cells, expected);
     }
 }
 
@@ -381,6 +435,58 @@ TEST_P(HitListViewTest, SelectedRowsCopyAsTabSeparatedTextAndWidthsAreKept) {
     next.ShowSections(Hits(), 1, false, false);
     EXPECT_EQ(next.View()->columnWidth(HitListModel::kColumnType), 211);
     WindowSettings::Open()->remove(QStringLiteral("hitList"));
+}
+
+TEST_P(HitListViewTest, SectionHitsShowTheSectionBesideTheNameAndFitTheView) {
+    FillHits(Level::kSections, 25);
+    WindowSettings::Open()->remove(QStringLiteral("hitList"));
+    HitListView list;
+    list.Initialize(nullptr, nullptr, mNotebook->SharedFramework());
+    QTableView* const view = list.View();
+    struct Case {
+        int width;
+        bool fits;  // too narrow a view keeps names readable and scrolls
+    };
+    for (const Case c : {Case{900, true}, Case{400, false}}) {
+        SCOPED_TRACE(c.width);
+        view->resize(c.width, 300);
+        view->show();
+        QApplication::processEvents();
+        list.ShowSections(Hits(), 1, false, false);
+        QApplication::processEvents();
+        const HitListModel& model = *list.Model();
+        ASSERT_TRUE(model.HasSectionColumns());
+        const QHeaderView* const header = view->horizontalHeader();
+        EXPECT_EQ(header->visualIndex(HitListModel::kColumnSection), 1);
+        EXPECT_EQ(header->visualIndex(HitListModel::kColumnSectionType), 2);
+        EXPECT_EQ(view->horizontalScrollBar()->maximum() == 0, c.fits);
+        const QFontMetrics metrics = view->fontMetrics();
+        for (int column = 0; column < model.columnCount(); ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_GE(
+                view->columnWidth(column),
+                metrics.horizontalAdvance(model.headerData(column, Qt::Horizontal).toString()));
+            // What a narrowed column cuts off, its tool tip shows.
+            EXPECT_EQ(model.data(model.index(0, column), Qt::ToolTipRole).toString(),
+                      HitListModel::Text(*model.RowAt(0), column));
+        }
+        // Dates are never cut; a name narrowed to fit keeps its start.
+        for (const int column : {HitListModel::kColumnModified, HitListModel::kColumnCreated}) {
+            EXPECT_GE(view->columnWidth(column),
+                      metrics.horizontalAdvance(HitListModel::Text(*model.RowAt(0), column)));
+        }
+        EXPECT_GE(view->columnWidth(HitListModel::kColumnName),
+                  std::min(metrics.horizontalAdvance(model.RowAt(0)->collection),
+                           10 * metrics.averageCharWidth()));
+        test::SaveScreenshot(view, QStringLiteral("HitListView_SectionHits_%1").arg(c.width));
+    }
+    // A copied row has its cells in the order shown.
+    view->selectRow(0);
+    const HitListModel& model = *list.Model();
+    const QStringList cells = list.SelectedText().chopped(1).split(QLatin1Char('\t'));
+    ASSERT_EQ(cells.size(), model.columnCount());
+    EXPECT_EQ(cells[1], HitListModel::Text(*model.RowAt(0), HitListModel::kColumnSection));
+    EXPECT_EQ(cells[2], HitListModel::Text(*model.RowAt(0), HitListModel::kColumnSectionType));
 }
 
 TEST_P(HitListViewTest, TheCollectionTypesProvideTheSessionsHits) {

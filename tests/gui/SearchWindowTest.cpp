@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "host/db/Database.h"
 #include "host/demo/DemoNotebookGenerator.h"
 #include "host/gui/CriteriaDocument.h"
+#include "host/gui/FocusFrame.h"
 #include "host/gui/SavedResultsDialog.h"
 #include "host/gui/SearchWindow.h"
 #include "host/gui/WindowUi.h"
@@ -106,6 +108,32 @@ protected:
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("mSearchButton")),
                           Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
+    }
+
+    // Types text at the end of the owner's name of the first section ("O'Brien's recent work")
+    // and returns the section's key; 0 when the window shows no such section.
+    static int32_t AppendToOwner(SearchWindow& window, const QString& text) {
+        QGroupBox* const box = SectionBox(window, 1);
+        auto* const owner = box ? Child<QLineEdit>(box, "mOwnerNameTextBox") : nullptr;
+        if (!owner) return 0;
+        owner->setFocus();
+        owner->end(false);
+        QTest::keyClicks(owner, text);
+        return box->objectName().mid(7).toInt();
+    }
+
+    // message says that the criteria of "O'Brien's recent work" were loaded again, as saved by
+    // the user of savedBy, and ends with what follows ("please make your change again.").
+    static void ExpectReloaded(const QString& message, Notebook& savedBy, const char* ending) {
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("Criteria Loaded Again|The criteria of the section \"O'Brien's recent "
+                           "work\" of the search \"%1\" were saved by %2 on ")
+                .arg(DemoNotebookGenerator::CollectionSearchTitle(), UserWords(savedBy))))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(
+            QStringLiteral(" after this window showed them. They are shown as stored now; ") +
+            QLatin1String(ending)))
+            << message.toStdString();
     }
 
     // The names the results list shows, top to bottom.
@@ -257,14 +285,8 @@ TEST_P(SearchWindowTest, TwoWindowsOnOneSectionKeepBothSaves) {
     secondWindow.show();
 
     // The first window changes the owner of "O'Brien's recent work".
-    QGroupBox* firstBox = SectionBox(*firstWindow, 1);
-    ASSERT_NE(firstBox, nullptr);
-    const int32_t sectionKey = firstBox->objectName().mid(7).toInt();
-    auto* owner = Child<QLineEdit>(firstBox, "mOwnerNameTextBox");
-    ASSERT_NE(owner, nullptr);
-    owner->setFocus();
-    owner->end(false);
-    QTest::keyClicks(owner, QStringLiteral("Smith"));
+    const int32_t sectionKey = AppendToOwner(*firstWindow, QStringLiteral("Smith"));
+    ASSERT_NE(sectionKey, 0);
 
     // The second window is refused, and told in words who edits what.
     QGroupBox* box = SectionBox(secondWindow, 1);
@@ -294,14 +316,7 @@ TEST_P(SearchWindowTest, TwoWindowsOnOneSectionKeepBothSaves) {
     check->click();
     QCoreApplication::processEvents();
     ASSERT_EQ(secondUi->messages.size(), 2) << secondUi->messages.join('\n').toStdString();
-    EXPECT_TRUE(secondUi->messages[1].startsWith(
-        QStringLiteral("Criteria Loaded Again|The criteria of the section \"O'Brien's recent "
-                       "work\" of the search \"%1\" were saved by %2 on ")
-            .arg(DemoNotebookGenerator::CollectionSearchTitle(), UserWords(*firstBook))))
-        << secondUi->messages[1].toStdString();
-    EXPECT_TRUE(secondUi->messages[1].endsWith(
-        QStringLiteral(" after this window showed them. They are shown as stored now; please "
-                       "make your change again.")));
+    ExpectReloaded(secondUi->messages[1], *firstBook, "please make your change again.");
     EXPECT_EQ(Child<QLineEdit>(box, "mOwnerNameTextBox")->text(), QStringLiteral("O'BrienSmith"));
     EXPECT_FALSE(check->isChecked());
     EXPECT_EQ(secondWindow.Site()->LockedSections().count(sectionKey), 1u);
@@ -317,6 +332,112 @@ TEST_P(SearchWindowTest, TwoWindowsOnOneSectionKeepBothSaves) {
     EXPECT_EQ(secondUi->messages.size(), 2) << secondUi->messages.join('\n').toStdString();
     EXPECT_EQ(StoredOwnerTarget(*secondBook, sectionKey), QStringLiteral("O'BrienSmith"));
     EXPECT_EQ(StoredNameTarget(*secondBook, sectionKey), QStringLiteral("a"));
+}
+
+TEST_P(SearchWindowTest, AWindowThatNeverEditsSearchesWithTheStoredCriteriaAndShowsThem) {
+    const auto firstUi = std::make_shared<RecordingWindowUi>();
+    const auto secondUi = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> firstBook = Open(firstUi, QStringLiteral("first"));
+    const std::unique_ptr<Notebook> secondBook = Open(secondUi, QStringLiteral("second"));
+    SearchWindow firstWindow(*firstBook);
+    SearchWindow secondWindow(*secondBook);
+    firstUi->SetParentWindow(&firstWindow);
+    secondUi->SetParentWindow(&secondWindow);
+    firstWindow.show();
+    secondWindow.show();
+
+    // The first window saves a change (its search saves it); the second shows what it read.
+    const int32_t sectionKey = AppendToOwner(firstWindow, QStringLiteral("Smith"));
+    ASSERT_NE(sectionKey, 0);
+    PressSearch(firstWindow);
+    ASSERT_EQ(StoredOwnerTarget(*firstBook, sectionKey), QStringLiteral("O'BrienSmith"));
+    QGroupBox* box = SectionBox(secondWindow, 1);
+    auto* shown = Child<QLineEdit>(box, "mOwnerNameTextBox");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), QStringLiteral("O'Brien"));
+
+    // The second window's search shows the stored criteria first, says so, and overwrites
+    // nothing.
+    PressSearch(secondWindow);
+    ASSERT_EQ(secondUi->messages.size(), 1) << secondUi->messages.join('\n').toStdString();
+    ExpectReloaded(secondUi->messages[0], *firstBook, "the search uses them.");
+    EXPECT_EQ(shown->text(), QStringLiteral("O'BrienSmith"));
+    EXPECT_EQ(StoredOwnerTarget(*secondBook, sectionKey), QStringLiteral("O'BrienSmith"));
+    EXPECT_TRUE(secondWindow.Site()->LockedSections().empty()) << "a reload takes no lock";
+    QCoreApplication::processEvents();
+    test::SaveScreenshot(&secondWindow, QStringLiteral("SearchWindow-reloadedBeforeSearch"));
+    // Once it shows them, the next search says nothing.
+    PressSearch(secondWindow);
+    EXPECT_EQ(secondUi->messages.size(), 1) << secondUi->messages.join('\n').toStdString();
+}
+
+TEST_P(SearchWindowTest, TabFramesEveryControlAndADateTypedInTheFormIsSearchedWith) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("window"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* frame =
+        dynamic_cast<FocusFrame*>(window.findChild<QWidget*>(QStringLiteral("mFocusFrame")));
+    ASSERT_NE(frame, nullptr);
+    QGroupBox* box = SectionBox(window, 1);
+    ASSERT_NE(box, nullptr);
+    const int32_t sectionKey = box->objectName().mid(7).toInt();
+    auto* picker = Child<QDateTimeEdit>(box, "mCreationDateCtl");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+
+    // From the search picker, Tab by Tab to the creation date of "O'Brien's recent work"; the
+    // frame is around every control on the way. (GuiProgramTest presses Tab as often.)
+    window.findChild<QComboBox*>(QStringLiteral("mSearchPicker"))->setFocus();
+    int tabs = 0;
+    while (tabs < 100 && FocusFrame::TargetOf(QApplication::focusWidget()) != picker) {
+        QWidget* const focused = FocusFrame::TargetOf(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        SCOPED_TRACE(focused->objectName().toStdString());
+        EXPECT_EQ(frame->Target(), focused);
+        EXPECT_TRUE(frame->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ++tabs;
+    }
+    ASSERT_EQ(frame->Target(), picker);
+    EXPECT_EQ(tabs, 28);
+    const QRect framed(frame->parentWidget()->mapTo(&window, frame->pos()), frame->size());
+    EXPECT_EQ(window.grab().toImage().pixelColor(framed.center().x(), framed.top()),
+              FocusFrame::Color());
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-focusOnADate"));
+
+    // An impossible date is refused, says why, and runs no search.
+    const QDateTime before = picker->dateTime();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2023-02-30"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.Searching());
+    EXPECT_EQ(ui->messages, QStringList{QStringLiteral(
+                                "Error Reading a Date|Sorry, \"2023-02-30\" is not a date: "
+                                "February 2023 has 28 days.")});
+    EXPECT_EQ(picker->dateTime(), before);
+
+    // A date typed and Return: the search runs with it.
+    ui->messages.clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2023-02-15"));
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-typingADate"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join('\n').toStdString();
+    EXPECT_EQ(picker->date(), QDate(2023, 2, 15));
+    const host::SqlResult stored = notebook->HostDatabase().Run(
+        QStringLiteral("SELECT creation_date_target, creation_target_time_zone_bias FROM "
+                       "eln_collection_queries WHERE section_key = :s"),
+        {{QStringLiteral(":s"), sectionKey}}, QStringLiteral("test"), 1);
+    ASSERT_EQ(stored.Rows().size(), 1u);
+    // Stored in UTC, with the bias of the day: UTC = wall clock + bias.
+    const QDateTime utc = HitList::UtcDateTime(stored.Rows()[0].at(0));
+    EXPECT_EQ(utc.addSecs(-60 * stored.Rows()[0].at(1).toInt()).date(), QDate(2023, 2, 15));
+    QCoreApplication::processEvents();
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-searchedWithATypedDate"));
 }
 
 TEST_P(SearchWindowTest, EveryStoredSearchRunsAndTheListAgreesWithTheStatus) {
