@@ -189,12 +189,14 @@ void BenchRunner::Register() {
                                          .arg(config.kind)
                                          .toStdString();
             const SearchKind kind = def.kind;
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [this, config, kind](benchmark::State& state) {
-                                             MeasureSearch(state, config, kind);
-                                         })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            benchmark::internal::Benchmark* search =
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [this, config, kind](benchmark::State& state) {
+                                                 MeasureSearch(state, config, kind);
+                                             })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            if (mSettings.searchIterations > 0) search->Iterations(mSettings.searchIterations);
         }
     }
     // Listing does not depend on the database kind: the first kind serves.
