@@ -48,14 +48,18 @@ void SqliteHitListWrite::Compute(const std::function<void()>& write) {
     // One snapshot of the notebook from the copy to the last statement of the search; no lock
     // that keeps another connection from writing.
     mDatabase.BeginReadTrans();
-    mDatabase.ExecuteNative(QStringLiteral("CREATE TEMP TABLE eln_hit_lists AS SELECT ") +
-                                kColumns +
-                                QStringLiteral(" FROM main.eln_hit_lists WHERE session_key = ") +
-                                session,
-                            kSource);
-    mDatabase.ExecuteNative(QStringLiteral("CREATE TEMP TABLE eln_hit_lists_read AS SELECT ") +
-                                kColumns + QStringLiteral(" FROM temp.eln_hit_lists"),
-                            kSource);
+    mDatabase.ExecuteNative(
+        QStringLiteral("CREATE TEMP TABLE eln_hit_lists AS SELECT ") + kColumns +
+            QStringLiteral(" FROM main.eln_hit_lists WHERE session_key = ") + session,
+        kSource);
+    // The rows as read, counted per row: grouped here, in the snapshot, from the notebook's
+    // index in its order, so that the check under the write lock does not sort them.
+    mDatabase.ExecuteNative(
+        QStringLiteral("CREATE TEMP TABLE eln_hit_lists_read AS SELECT collection_key, "
+                       "section_key, COUNT(*) AS copies FROM main.eln_hit_lists WHERE "
+                       "session_key = ") +
+            session + QStringLiteral(" GROUP BY collection_key, section_key"),
+        kSource);
     write();
     mDatabase.CommitTrans();
 }
@@ -68,11 +72,9 @@ bool SqliteHitListWrite::Unchanged() {
     const QVariant differs = mDatabase.QueryValue(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM main.eln_hit_lists WHERE session_key = ") +
         session +
-        QStringLiteral(") <> (SELECT COUNT(*) FROM temp.eln_hit_lists_read) OR EXISTS (SELECT 1 "
-                       "FROM (SELECT collection_key, section_key, COUNT(*) AS copies FROM "
-                       "temp.eln_hit_lists_read GROUP BY collection_key, section_key) AS r WHERE "
-                       "r.copies <> (SELECT COUNT(*) FROM main.eln_hit_lists m WHERE "
-                       "m.session_key = ") +
+        QStringLiteral(") <> (SELECT COALESCE(SUM(copies), 0) FROM temp.eln_hit_lists_read) OR "
+                       "EXISTS (SELECT 1 FROM temp.eln_hit_lists_read r WHERE r.copies <> "
+                       "(SELECT COUNT(*) FROM main.eln_hit_lists m WHERE m.session_key = ") +
         session +
         QStringLiteral(" AND m.collection_key = r.collection_key AND m.section_key IS "
                        "r.section_key))"));
