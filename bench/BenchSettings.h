@@ -20,6 +20,9 @@ namespace qvsearch::bench {
 //   QVSEARCH_BENCH_ITERATIONS  if set: timed iterations of every search benchmark, whatever
 //                         --benchmark_min_time says (a median of a few long searches at
 //                         1,000,000 collections, without hundreds of the short ones)
+//   QVSEARCH_BENCH_NO_HAND  if 1: the search benchmarks run and check engine and floor only,
+//                         not the hand-written statements (which group every version and take
+//                         up to a minute each on PostgreSQL at 1,000,000 collections)
 // and for the load (--qvsearch_load):
 //   QVSEARCH_BENCH_LOAD_SIZE      lab collections of its notebook (default 100000)
 //   QVSEARCH_BENCH_LOAD_SESSIONS  comma-separated numbers of sessions at once (default 1,2,4,8)
@@ -33,6 +36,7 @@ struct BenchSettings {
     QStringList searches;          // empty: every search
     QString postgresConnInfo;      // empty: SQLite only
     int32_t searchIterations = 0;  // 0: as many as --benchmark_min_time asks
+    bool skipHand = false;         // engine and floor only
     int32_t loadSize = 100000;
     std::vector<int32_t> loadSessions;
     int32_t loadSeconds = 60;

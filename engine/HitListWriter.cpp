@@ -35,12 +35,18 @@ void HitListWriter::Write(const QString& statement, IQVCommand& command, QString
     const std::shared_ptr<IQVConnection> connection = mContext.database.Connection();
     if (!connection) throw Error::MissingObject();
     try {
-        connection->WriteHitList(mContext.sessionKey, [&]() {
+        const auto write = [&]() {
             ClearScratch();
             ConvertLevel();
             Join(statement, command);
             ClearScratch();
-        });
+        };
+        // A replacing search deletes the previous hits unread.
+        if (mContext.joinType == kJoinTypeReplace) {
+            connection->ReplaceHitList(mContext.sessionKey, write);
+        } else {
+            connection->WriteHitList(mContext.sessionKey, write);
+        }
     } catch (...) {
         // The rollback restored the scratch table as the search found it; empty it all the same
         // so that no later search of this connection reads stale rows. A failure here must not

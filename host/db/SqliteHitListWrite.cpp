@@ -9,8 +9,8 @@ const QString kSource = QStringLiteral("Database.WriteHitList");
 const QString kColumns = QStringLiteral("session_key, collection_key, section_key");
 }  // namespace
 
-SqliteHitListWrite::SqliteHitListWrite(Database& database, int32_t sessionKey)
-    : mDatabase(database), mSessionKey(sessionKey) {}
+SqliteHitListWrite::SqliteHitListWrite(Database& database, int32_t sessionKey, Previous previous)
+    : mDatabase(database), mSessionKey(sessionKey), mPrevious(previous) {}
 
 void SqliteHitListWrite::Run(const std::function<void()>& write) {
     try {
@@ -18,7 +18,7 @@ void SqliteHitListWrite::Run(const std::function<void()>& write) {
         DropCopies();
         Compute(write);
         mDatabase.BeginTrans();
-        if (Unchanged()) {
+        if (mPrevious == Previous::kReplaced || Unchanged()) {
             mDatabase.SetWritePurpose(QStringLiteral("a hit list put in place"));
             PutInPlace();
         } else {
@@ -48,6 +48,15 @@ void SqliteHitListWrite::Compute(const std::function<void()>& write) {
     // One snapshot of the notebook from the copy to the last statement of the search; no lock
     // that keeps another connection from writing.
     mDatabase.BeginReadTrans();
+    if (mPrevious == Previous::kReplaced) {
+        // The search deletes the session's rows without reading them: nothing to copy or check.
+        mDatabase.ExecuteNative(QStringLiteral("CREATE TEMP TABLE eln_hit_lists AS SELECT ") +
+                                    kColumns + QStringLiteral(" FROM main.eln_hit_lists WHERE 0"),
+                                kSource);
+        write();
+        mDatabase.CommitTrans();
+        return;
+    }
     mDatabase.ExecuteNative(
         QStringLiteral("CREATE TEMP TABLE eln_hit_lists AS SELECT ") + kColumns +
             QStringLiteral(" FROM main.eln_hit_lists WHERE session_key = ") + session,
