@@ -189,12 +189,14 @@ void BenchRunner::Register() {
                                          .arg(config.kind)
                                          .toStdString();
             const SearchKind kind = def.kind;
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [this, config, kind](benchmark::State& state) {
-                                             MeasureSearch(state, config, kind);
-                                         })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            benchmark::internal::Benchmark* search =
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [this, config, kind](benchmark::State& state) {
+                                                 MeasureSearch(state, config, kind);
+                                             })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            if (mSettings.searchIterations > 0) search->Iterations(mSettings.searchIterations);
         }
     }
     // Listing does not depend on the database kind: the first kind serves.
@@ -254,7 +256,9 @@ void BenchRunner::MeasureSearch(benchmark::State& state, const Config& config, S
         start();
         engine->Search(nullptr);
         const std::vector<BenchNotebook::Hit> engineHits = notebook.Hits();
-        for (HandSearch* other : {&hand, &floor}) {
+        std::vector<HandSearch*> others{&floor};
+        if (!mSettings.skipHand) others.insert(others.begin(), &hand);
+        for (HandSearch* other : others) {
             start();
             other->Run();
             const std::vector<BenchNotebook::Hit> otherHits = notebook.Hits();
@@ -287,7 +291,7 @@ void BenchRunner::MeasureSearch(benchmark::State& state, const Config& config, S
             cpu.push_back(ThreadCpuMs() - cpuStart);
         };
         for (auto _ : state) {
-            timed(hand, handTimes, handCpu);
+            if (!mSettings.skipHand) timed(hand, handTimes, handCpu);
             timed(floor, floorTimes, floorCpu);
             start();
             const double engineCpuStart = ThreadCpuMs();

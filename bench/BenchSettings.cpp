@@ -41,6 +41,8 @@ BenchSettings BenchSettings::FromEnvironment() {
     settings.searches =
         qEnvironmentVariable("QVSEARCH_BENCH_SEARCHES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     settings.postgresConnInfo = qEnvironmentVariable("QVSEARCH_BENCH_PG");
+    settings.searchIterations = Numbers("QVSEARCH_BENCH_ITERATIONS", {0}).front();
+    settings.skipHand = qEnvironmentVariable("QVSEARCH_BENCH_NO_HAND") == QLatin1String("1");
     settings.loadSize = Numbers("QVSEARCH_BENCH_LOAD_SIZE", {100000}).front();
     settings.loadSessions = Numbers("QVSEARCH_BENCH_LOAD_SESSIONS", {1, 2, 4, 8});
     settings.loadSeconds = Numbers("QVSEARCH_BENCH_LOAD_SECONDS", {60}).front();

@@ -17,6 +17,12 @@ namespace qvsearch::bench {
 //                         (default all; the benchmarks themselves take --benchmark_filter)
 //   QVSEARCH_BENCH_PG     a libpq connection string: also measure on PostgreSQL, in schemas of
 //                         that database named after size, seed and schema
+//   QVSEARCH_BENCH_ITERATIONS  if set: timed iterations of every search benchmark, whatever
+//                         --benchmark_min_time says (a median of a few long searches at
+//                         1,000,000 collections, without hundreds of the short ones)
+//   QVSEARCH_BENCH_NO_HAND  if 1: the search benchmarks run and check engine and floor only,
+//                         not the hand-written statements (which group every version and take
+//                         up to a minute each on PostgreSQL at 1,000,000 collections)
 // and for the load (--qvsearch_load):
 //   QVSEARCH_BENCH_LOAD_SIZE      lab collections of its notebook (default 100000)
 //   QVSEARCH_BENCH_LOAD_SESSIONS  comma-separated numbers of sessions at once (default 1,2,4,8)
@@ -27,8 +33,10 @@ struct BenchSettings {
     std::vector<int32_t> sizes;
     uint64_t seed = 0;
     std::vector<int32_t> kinds;
-    QStringList searches;      // empty: every search
-    QString postgresConnInfo;  // empty: SQLite only
+    QStringList searches;          // empty: every search
+    QString postgresConnInfo;      // empty: SQLite only
+    int32_t searchIterations = 0;  // 0: as many as --benchmark_min_time asks
+    bool skipHand = false;         // engine and floor only
     int32_t loadSize = 100000;
     std::vector<int32_t> loadSessions;
     int32_t loadSeconds = 60;

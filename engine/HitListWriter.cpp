@@ -35,13 +35,18 @@ void HitListWriter::Write(const QString& statement, IQVCommand& command, QString
     const std::shared_ptr<IQVConnection> connection = mContext.database.Connection();
     if (!connection) throw Error::MissingObject();
     try {
-        connection->WriteHitList(mContext.sessionKey, [&]() {
+        const auto write = [&]() {
             ClearScratch();
             ConvertLevel();
-            const QString finalStatement = SetAsideAndJoin(statement);
-            RunFinal(finalStatement, command);
+            Join(statement, command);
             ClearScratch();
-        });
+        };
+        // A replacing search deletes the previous hits unread.
+        if (mContext.joinType == kJoinTypeReplace) {
+            connection->ReplaceHitList(mContext.sessionKey, write);
+        } else {
+            connection->WriteHitList(mContext.sessionKey, write);
+        }
     } catch (...) {
         // The rollback restored the scratch table as the search found it; empty it all the same
         // so that no later search of this connection reads stale rows. A failure here must not
@@ -95,55 +100,71 @@ QString HitListWriter::VisibleScratchSections() const {
            QStringLiteral(" AND v1.grantee_key = ") + QString::number(mContext.userKey);
 }
 
-QString HitListWriter::SetAsideAndJoin(const QString& statement) const {
+void HitListWriter::Join(const QString& statement, IQVCommand& command) const {
     switch (mContext.joinType) {
         case kJoinTypeReplace:
             ClearSession();
-            return kInsertHits + statement;
+            RunFinal(kInsertHits + statement, command);
+            return;
         case kJoinTypeRefineByCollection:
         case kJoinTypeRefineBySection:
-            return SetAsideAndRefine(statement);
+            Refine(statement, command);
+            return;
         case kJoinTypeExcludeByCollection:
         case kJoinTypeExcludeBySection:
-            return SetAsideAndExclude(statement);
+            RunFinal(SetAsideAndExclude(statement), command);
+            return;
         case kJoinTypeAdd:
-            return AddStatement(statement);
+            RunFinal(AddStatement(statement), command);
+            return;
         case kJoinTypeRemove:
-            return SetAsideAndRemove(statement);
+            RunFinal(SetAsideAndRemove(statement), command);
+            return;
         default:
             throw Error(Error::kObjectError, QStringLiteral("AppendQueryResults"),
                         QStringLiteral("join type not supported"));
     }
 }
 
-QString HitListWriter::SetAsideAndRefine(const QString& s) const {
+void HitListWriter::Refine(const QString& s, IQVCommand& command) const {
     const bool setOperators = mContext.setOperators;
-    if (mContext.sectionSearch && mContext.joinType == kJoinTypeRefineBySection) {
-        CopyPrevious(false);
+    const bool bySection = mContext.sectionSearch && mContext.joinType == kJoinTypeRefineBySection;
+    if (mContext.sectionSearch && !bySection) {
+        // Sections of the previous collections: every previous collection is needed to find
+        // them, so all of them are set aside.
+        CopyPrevious(true);
         ClearSession();
-        return setOperators ? kInsertHits + kScratchRows + QStringLiteral(" INTERSECT (") + s +
-                                  QLatin1Char(')')
-                            : kInsertHits + kScratchRows +
-                                  QStringLiteral(" WHERE ELN_hit_lists_2.section_key IN (") + s +
-                                  QLatin1Char(')');
-    }
-    CopyPrevious(true);
-    ClearSession();
-    if (mContext.sectionSearch) {
         const QString liveSections =
             kScratchSections + QStringLiteral(" AND ") +
             mContext.database.IsNullTest(QStringLiteral("ELN_sections.version_deleted"));
-        return setOperators ? kInsertHits + liveSections + QStringLiteral(" INTERSECT (") + s +
-                                  QLatin1Char(')')
-                            : kInsertHits + liveSections +
-                                  QStringLiteral(" AND ELN_sections.primary_key IN (") + s +
-                                  QLatin1Char(')');
+        RunFinal(
+            setOperators
+                ? kInsertHits + liveSections + QStringLiteral(" INTERSECT (") + s + QLatin1Char(')')
+                : kInsertHits + liveSections +
+                      QStringLiteral(" AND ELN_sections.primary_key IN (") + s + QLatin1Char(')'),
+            command);
+        return;
     }
-    return setOperators ? kInsertHits + kScratchCollections + QStringLiteral(" INTERSECT (") + s +
-                              QLatin1Char(')')
-                        : kInsertHits + kScratchCollections +
-                              QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (") + s +
-                              QLatin1Char(')');
+    // Only the previous hits that the search finds again are set aside, and the session's rows
+    // are then replaced by them: a refine usually keeps few of many previous hits, and copying
+    // all of them to the scratch table first cost as much as the search. The rows are those the
+    // intersection with a full copy gave: one per collection (set operators, or grouped) for a
+    // collection refine, the previous section rows for a section refine.
+    const QString previous = QStringLiteral(" SELECT session_key, collection_key, ") +
+                             (bySection ? QStringLiteral("section_key") : QStringLiteral("NULL")) +
+                             QStringLiteral(" FROM ELN_hit_lists WHERE session_key = ") + mSession;
+    QString keep = kInsertScratch + previous;
+    if (setOperators) {
+        keep += QStringLiteral(" INTERSECT (") + s + QLatin1Char(')');
+    } else if (bySection) {
+        keep += QStringLiteral(" AND section_key IN (") + s + QLatin1Char(')');
+    } else {
+        keep += QStringLiteral(" AND collection_key IN (") + s +
+                QStringLiteral(") GROUP BY session_key, collection_key");
+    }
+    RunFinal(keep, command);
+    ClearSession();
+    mContext.database.Execute(kInsertHits + kScratchRows);
 }
 
 QString HitListWriter::SetAsideAndExclude(const QString& s) const {

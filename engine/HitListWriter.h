@@ -35,13 +35,13 @@ private:
     // section search's own statement, it joins the view and so relies on the view listing a
     // collection once per grantee.
     QString VisibleScratchSections() const;
-    // Sets the session's previous hits aside as the join type needs (copied into the scratch
-    // table, then deleted from the hit list) and returns the INSERT that writes the new hit
-    // list from statement, by join type.
-    QString SetAsideAndJoin(const QString& statement) const;
+    // Writes the new hit list from statement as the join type says, setting the session's
+    // previous hits aside in the scratch table where the join needs them. The statement that
+    // holds the search's statement runs through command.
+    void Join(const QString& statement, IQVCommand& command) const;
     // Refine: the previous hits (collections, or sections for a section refine of a section
     // search) that statement finds again.
-    QString SetAsideAndRefine(const QString& statement) const;
+    void Refine(const QString& statement, IQVCommand& command) const;
     // Exclude: what statement finds, without the previous hits.
     QString SetAsideAndExclude(const QString& statement) const;
     // Add: what statement finds beside the previous hits, which stay (nothing is set aside).

@@ -420,7 +420,15 @@ void Database::BeginReadTrans() { Begin(true); }
 
 void Database::WriteHitList(int32_t sessionKey, const std::function<void()>& write) {
     if (GetBackend() == Backend::kSqlite && !mImpl->inTransaction) {
-        SqliteHitListWrite(*this, sessionKey).Run(write);
+        SqliteHitListWrite(*this, sessionKey, SqliteHitListWrite::Previous::kRead).Run(write);
+        return;
+    }
+    IQVConnection::WriteHitList(sessionKey, write);
+}
+
+void Database::ReplaceHitList(int32_t sessionKey, const std::function<void()>& write) {
+    if (GetBackend() == Backend::kSqlite && !mImpl->inTransaction) {
+        SqliteHitListWrite(*this, sessionKey, SqliteHitListWrite::Previous::kReplaced).Run(write);
         return;
     }
     IQVConnection::WriteHitList(sessionKey, write);

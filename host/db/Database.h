@@ -159,6 +159,8 @@ public:
     // On SQLite outside a transaction: see SqliteHitListWrite (the write lock only for putting
     // the rows in place). Otherwise one transaction, as IQVConnection's.
     void WriteHitList(int32_t sessionKey, const std::function<void()>& write) override;
+    // The same, where write does not read the session's previous rows.
+    void ReplaceHitList(int32_t sessionKey, const std::function<void()>& write) override;
     // SQLite: a transaction that takes no lock until it writes to the notebook (BEGIN), for
     // reading one snapshot; CommitTrans and RollbackTrans end it. PostgreSQL: as BeginTrans.
     void BeginReadTrans();

@@ -9,8 +9,8 @@ const QString kSource = QStringLiteral("Database.WriteHitList");
 const QString kColumns = QStringLiteral("session_key, collection_key, section_key");
 }  // namespace
 
-SqliteHitListWrite::SqliteHitListWrite(Database& database, int32_t sessionKey)
-    : mDatabase(database), mSessionKey(sessionKey) {}
+SqliteHitListWrite::SqliteHitListWrite(Database& database, int32_t sessionKey, Previous previous)
+    : mDatabase(database), mSessionKey(sessionKey), mPrevious(previous) {}
 
 void SqliteHitListWrite::Run(const std::function<void()>& write) {
     try {
@@ -18,7 +18,7 @@ void SqliteHitListWrite::Run(const std::function<void()>& write) {
         DropCopies();
         Compute(write);
         mDatabase.BeginTrans();
-        if (Unchanged()) {
+        if (mPrevious == Previous::kReplaced || Unchanged()) {
             mDatabase.SetWritePurpose(QStringLiteral("a hit list put in place"));
             PutInPlace();
         } else {
@@ -48,14 +48,27 @@ void SqliteHitListWrite::Compute(const std::function<void()>& write) {
     // One snapshot of the notebook from the copy to the last statement of the search; no lock
     // that keeps another connection from writing.
     mDatabase.BeginReadTrans();
-    mDatabase.ExecuteNative(QStringLiteral("CREATE TEMP TABLE eln_hit_lists AS SELECT ") +
-                                kColumns +
-                                QStringLiteral(" FROM main.eln_hit_lists WHERE session_key = ") +
-                                session,
-                            kSource);
-    mDatabase.ExecuteNative(QStringLiteral("CREATE TEMP TABLE eln_hit_lists_read AS SELECT ") +
-                                kColumns + QStringLiteral(" FROM temp.eln_hit_lists"),
-                            kSource);
+    if (mPrevious == Previous::kReplaced) {
+        // The search deletes the session's rows without reading them: nothing to copy or check.
+        mDatabase.ExecuteNative(QStringLiteral("CREATE TEMP TABLE eln_hit_lists AS SELECT ") +
+                                    kColumns + QStringLiteral(" FROM main.eln_hit_lists WHERE 0"),
+                                kSource);
+        write();
+        mDatabase.CommitTrans();
+        return;
+    }
+    mDatabase.ExecuteNative(
+        QStringLiteral("CREATE TEMP TABLE eln_hit_lists AS SELECT ") + kColumns +
+            QStringLiteral(" FROM main.eln_hit_lists WHERE session_key = ") + session,
+        kSource);
+    // The rows as read, counted per row: grouped here, in the snapshot, from the notebook's
+    // index in its order, so that the check under the write lock does not sort them.
+    mDatabase.ExecuteNative(
+        QStringLiteral("CREATE TEMP TABLE eln_hit_lists_read AS SELECT collection_key, "
+                       "section_key, COUNT(*) AS copies FROM main.eln_hit_lists WHERE "
+                       "session_key = ") +
+            session + QStringLiteral(" GROUP BY collection_key, section_key"),
+        kSource);
     write();
     mDatabase.CommitTrans();
 }
@@ -68,11 +81,9 @@ bool SqliteHitListWrite::Unchanged() {
     const QVariant differs = mDatabase.QueryValue(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM main.eln_hit_lists WHERE session_key = ") +
         session +
-        QStringLiteral(") <> (SELECT COUNT(*) FROM temp.eln_hit_lists_read) OR EXISTS (SELECT 1 "
-                       "FROM (SELECT collection_key, section_key, COUNT(*) AS copies FROM "
-                       "temp.eln_hit_lists_read GROUP BY collection_key, section_key) AS r WHERE "
-                       "r.copies <> (SELECT COUNT(*) FROM main.eln_hit_lists m WHERE "
-                       "m.session_key = ") +
+        QStringLiteral(") <> (SELECT COALESCE(SUM(copies), 0) FROM temp.eln_hit_lists_read) OR "
+                       "EXISTS (SELECT 1 FROM temp.eln_hit_lists_read r WHERE r.copies <> "
+                       "(SELECT COUNT(*) FROM main.eln_hit_lists m WHERE m.session_key = ") +
         session +
         QStringLiteral(" AND m.collection_key = r.collection_key AND m.section_key IS "
                        "r.section_key))"));

@@ -17,11 +17,17 @@ class Database;
 // copied and replaces them by the copy. When another connection changed them meanwhile (a
 // program of the same session), the search runs again inside that write transaction against
 // the notebook's rows as they are now, so that no change is lost; the search's hits are the
-// same either way.
+// same either way. A search that replaces the previous hits without reading them starts from an
+// empty copy and skips the check: its rows are right whatever the session's rows became.
 class SqliteHitListWrite {
 public:
+    enum class Previous {
+        kRead,      // the search reads the session's rows (a join with the previous hits)
+        kReplaced,  // it deletes them unread and inserts its own
+    };
+
     // database is borrowed and must outlive this object; no transaction may be open on it.
-    SqliteHitListWrite(Database& database, int32_t sessionKey);
+    SqliteHitListWrite(Database& database, int32_t sessionKey, Previous previous);
 
     // write: the search's statements (see IQVConnection::WriteHitList). When anything throws,
     // the session's rows are as they were and the copies are gone.
@@ -39,6 +45,7 @@ private:
 
     Database& mDatabase;
     const int32_t mSessionKey;
+    const Previous mPrevious;
 };
 
 }  // namespace qvsearch::host

@@ -27,17 +27,33 @@ protected:
                       QStringLiteral(" GROUP BY session_key, collection_key");
         clear = QStringLiteral("DELETE FROM ELN_hit_lists WHERE session_key = ") +
                 Db().ParameterMarker(QStringLiteral(":sKey"));
+        insertScratchRows =
+            insertHits +
+            QStringLiteral(" SELECT session_key, collection_key, section_key FROM ELN_hit_lists_2");
     }
 
     // Kind 1 uses set operators; kind 2 and every other kind the database may report use IN and
     // NOT IN.
     bool SetOperators() const { return recorder->DatabaseKind() == kDatabaseKindSetOperators; }
 
+    // A collection refine sets aside the previous collections that statement finds, one row
+    // each.
+    QString KeepCollections(const QString& statement) const {
+        return QStringLiteral(
+                   "INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key) SELECT "
+                   "session_key, collection_key, NULL FROM ELN_hit_lists WHERE session_key = ") +
+               session +
+               (SetOperators() ? QStringLiteral(" INTERSECT (") + statement + QStringLiteral(")")
+                               : QStringLiteral(" AND collection_key IN (") + statement +
+                                     QStringLiteral(") GROUP BY session_key, collection_key"));
+    }
+
     std::shared_ptr<RecordingDatabase> recorder;
     QString session;
     QString insertHits;
     QString copyGrouped;
     QString clear;
+    QString insertScratchRows;
     const QString c1 =
         QStringLiteral("SELECT section_set_key FROM ELN_collections WHERE name = 'Beta xy'");
     const QString c2 =
@@ -66,14 +82,8 @@ TEST_P(SearchStatementTextTest, CollectionSearchRefiningSectionHits) {
                   "QVV_collections.section_set_key IN (") +
                   c1 + QStringLiteral(") AND QVV_collections.section_set_key IN (") + c2 +
                   QStringLiteral(")");
-    const QString finalInsert =
-        insertHits +
-        QStringLiteral(
-            " SELECT session_key, ELN_hit_lists_2.collection_key, NULL FROM "
-            "ELN_hit_lists_2") +
-        (SetOperators() ? QStringLiteral(" INTERSECT (") + statement + QStringLiteral(")")
-                        : QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (") + statement +
-                              QStringLiteral(")"));
+    // Only the previous collections that the search finds again are set aside.
+    const QString keep = KeepCollections(statement);
     const QStringList expected = {
         emptyScratch,
         QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE NOT ") +
@@ -85,9 +95,9 @@ TEST_P(SearchStatementTextTest, CollectionSearchRefiningSectionHits) {
             QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, NULL FROM "
                            "ELN_hit_lists_2"),
         emptyScratch,
-        copyGrouped,
+        keep,
         clear,
-        finalInsert,
+        insertScratchRows,
         emptyScratch,
     };
     EXPECT_EQ(recorder->statements, expected);
@@ -196,14 +206,9 @@ TEST_P(SearchStatementTextTest, SectionsAreJoinedByUnion) {
                       ") UNION SELECT section_set_key FROM QVV_collections WHERE "
                       "QVV_collections.section_set_key IN (") +
                   c2 + QStringLiteral(")");
-    ASSERT_FALSE(recorder->statements.isEmpty());
-    EXPECT_EQ(recorder->statements.at(recorder->statements.size() - 2),
-              insertHits +
-                  QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, NULL FROM "
-                                 "ELN_hit_lists_2") +
-                  (SetOperators() ? QStringLiteral(" INTERSECT (")
-                                  : QStringLiteral(" WHERE ELN_hit_lists_2.collection_key IN (")) +
-                  statement + QStringLiteral(")"));
+    ASSERT_GE(recorder->statements.size(), 4);
+    EXPECT_EQ(recorder->statements.at(recorder->statements.size() - 4), KeepCollections(statement));
+    EXPECT_EQ(recorder->statements.at(recorder->statements.size() - 2), insertScratchRows);
     // Beta (11) and every collection above 10 that was a previous hit.
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 12}));
 }

@@ -61,6 +61,40 @@ protected:
         return host::Notebook::Open(settings, options);
     }
 
+    // The first user's named session "lab" in a connection of its own, with the model of its
+    // notebook.
+    struct LabSession {
+        std::unique_ptr<host::Notebook> notebook;
+        std::unique_ptr<ProductDriver> driver;
+        Notebook model;
+        std::vector<int32_t> collections;  // the real collections' keys
+    };
+    LabSession OpenLab() {
+        LabSession lab;
+        lab.notebook = Open(mLogins.front(), QStringLiteral("lab"));
+        const auto layoutCount = static_cast<int32_t>(mLayouts.size());
+        lab.driver = std::make_unique<ProductDriver>(
+            *lab.notebook, ProductDriver::CreateSearches(*lab.notebook, layoutCount));
+        lab.model = lab.driver->ReadNotebook();
+        lab.collections = lab.model.RealCollectionKeys();
+        return lab;
+    }
+
+    // Another program of the session writes a collection hit for collectionKey right before the
+    // driver's next search writes its hits; written tells whether it did.
+    void GainOnWrite(ProductDriver& driver, int32_t collectionKey, bool& written) {
+        written = false;
+        driver.SetSearchObserver([this, &driver, collectionKey, &written](const QString&,
+                                                                          const QString& sql) {
+            if (written || !WritesHits(sql)) return;
+            written = true;
+            Db().Execute(QStringLiteral("INSERT INTO eln_hit_lists(session_key, collection_key, "
+                                        "section_key) VALUES (%1, %2, NULL)")
+                             .arg(driver.SessionKey())
+                             .arg(collectionKey));
+        });
+    }
+
     std::vector<FormLayout> mLayouts;
     std::vector<QString> mLogins;
 };
@@ -116,13 +150,12 @@ TEST_P(SideBySideSearchTest, AnotherSessionsSearchCompletesWhileOneComputes) {
 // A program of the same session changes the session's hits while an addition computes against
 // them: the addition's hit list keeps the change (no hit the other program wrote is lost).
 TEST_P(SideBySideSearchTest, AdditionKeepsHitsTheSessionGainedWhileItComputed) {
-    const std::unique_ptr<host::Notebook> notebook = Open(mLogins.front(), QStringLiteral("lab"));
-    const auto layoutCount = static_cast<int32_t>(mLayouts.size());
-    ProductDriver driver(*notebook, ProductDriver::CreateSearches(*notebook, layoutCount));
-    const Notebook model = driver.ReadNotebook();  // the generator keeps it
-    SearchStepGenerator steps(kSeed + 2, model);
-    const std::vector<int32_t> collections = model.RealCollectionKeys();
+    const LabSession lab = OpenLab();
+    ProductDriver& driver = *lab.driver;
+    SearchStepGenerator steps(kSeed + 2, lab.model);
+    const std::vector<int32_t>& collections = lab.collections;
     ASSERT_GE(collections.size(), 2U);
+    const auto layoutCount = static_cast<int32_t>(mLayouts.size());
 
     int additions = 0;
     for (int step = 0; step < 6; ++step) {
@@ -146,14 +179,7 @@ TEST_P(SideBySideSearchTest, AdditionKeepsHitsTheSessionGainedWhileItComputed) {
                          .arg(driver.SessionKey())
                          .arg(gained));
         bool written = false;
-        driver.SetSearchObserver([&](const QString&, const QString& sql) {
-            if (written || !WritesHits(sql)) return;
-            written = true;
-            Db().Execute(QStringLiteral("INSERT INTO eln_hit_lists(session_key, collection_key, "
-                                        "section_key) VALUES (%1, %2, NULL)")
-                             .arg(driver.SessionKey())
-                             .arg(gained));
-        });
+        GainOnWrite(driver, gained, written);
         const std::optional<Error> error = driver.Search(search);
         driver.SetSearchObserver({});
         ASSERT_FALSE(error.has_value()) << error->ToString().toStdString();
@@ -166,6 +192,51 @@ TEST_P(SideBySideSearchTest, AdditionKeepsHitsTheSessionGainedWhileItComputed) {
         EXPECT_EQ(driver.Hits(), expected.hits);
     }
     EXPECT_GT(additions, 0);
+}
+
+// A replacing search does not read the session's previous hits, so a hit that another program
+// of the session wrote while it computed is not carried into its hit list: the hit list is the
+// search's hits, and at most the other program's row beside them where the backend ordered that
+// write after the search's (PostgreSQL); on SQLite the replacement is put in place after it.
+TEST_P(SideBySideSearchTest, ReplacementDoesNotDependOnHitsWrittenWhileItComputed) {
+    const LabSession lab = OpenLab();
+    SearchStepGenerator steps(kSeed + 3, lab.model);
+    ASSERT_FALSE(lab.collections.empty());
+    ProductDriver& driver = *lab.driver;
+    const auto layoutCount = static_cast<int32_t>(mLayouts.size());
+
+    int replacements = 0;
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        SearchStep search = steps.Next(driver.Hits(), layoutCount);
+        search.joinType = 0;
+        driver.PrepareForm(search);
+        const HitListModel::Outcome expected = Expected(driver, mLayouts, driver.Hits(), search);
+        if (expected.error) continue;
+        ++replacements;
+        const Hit gained{lab.collections[static_cast<size_t>(step) % lab.collections.size()],
+                         std::nullopt};
+        bool written = false;
+        GainOnWrite(driver, gained.collectionKey, written);
+        const std::optional<Error> error = driver.Search(search);
+        driver.SetSearchObserver({});
+        ASSERT_FALSE(error.has_value()) << error->ToString().toStdString();
+        ASSERT_TRUE(written);
+
+        HitList withGained = expected.hits;
+        withGained.push_back(gained);
+        const HitList hits = driver.Hits();
+        if (GetBackend() == host::Backend::kSqlite) {
+            EXPECT_EQ(hits, expected.hits);
+        } else {
+            EXPECT_EQ(hits, HitListModel::Sorted(withGained));
+        }
+        // The next step starts from the search's own hits.
+        Db().Execute(QStringLiteral("DELETE FROM eln_hit_lists WHERE session_key = %1")
+                         .arg(driver.SessionKey()));
+        ASSERT_FALSE(driver.Search(search).has_value());
+    }
+    EXPECT_GT(replacements, 0);
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(SideBySideSearchTest);
