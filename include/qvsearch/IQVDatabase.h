@@ -63,10 +63,11 @@ public:
         }
         CommitTrans();
     }
-    // As WriteHitList, for a write that deletes the session's rows and inserts new ones without
-    // reading the rows it deletes (a search that replaces the previous hits): a connection that
-    // computes the rows apart from the write lock need not check that they are unchanged, since
-    // the new rows do not depend on them. The default is WriteHitList.
+
+    /// As WriteHitList, for a write that deletes the session's rows and inserts new ones without
+    /// reading the rows it deletes (a search that replaces the previous hits): a connection that
+    /// computes the rows apart from the write lock need not check that they are unchanged, since
+    /// the new rows do not depend on them. The default is WriteHitList, which is always correct.
     virtual void ReplaceHitList(int32_t sessionKey, const std::function<void()>& write) {
         WriteHitList(sessionKey, write);
     }
