@@ -86,8 +86,9 @@ public:
     virtual void Close() = 0;
 };
 
-// The host database object: one per connection. SQL text given to it is the canonical dialect;
-// it translates for the backend before it prepares a statement.
+// The host database object: one per connection. SQL text given to it is the canonical dialect
+// (docs/dialect.md); it translates for the backend before it prepares a statement
+// (qvsearch/SqlDialect.h does that for SQLite and PostgreSQL).
 class QVSEARCH_EXPORT IQVDatabase : public virtual IQVUnknown {
 public:
     virtual int32_t DatabaseKind() const = 0;
@@ -96,7 +97,15 @@ public:
     // SQL text functions.
     virtual QString WildcardText(int32_t which) const = 0;
     // A literal for value: text with quotes doubled, a number, or a date-time (UTC text form).
-    // pattern: the value is a LIKE pattern.
+    // The component puts criteria values that a user typed (names, owners' names, state and
+    // type names) into its SQL text through this function, not as bound parameters: the
+    // literal must be a single SQL literal whatever the text holds, and that safety against
+    // injection is the host's duty (SqlDialect leaves literals as they are).
+    // pattern: true when value is a LIKE pattern the component built around the user's text
+    // with WildcardText. Whatever the flag, every % and _ of value stays as it is, so that in a
+    // LIKE the user's own % and _ act as wildcards, as saved searches rely on; the owner's-name
+    // condition passes false for its LIKE pattern, so false does not mean "not a pattern". The
+    // reference host ignores the flag.
     virtual QString SqlLiteral(const QVariant& value, bool pattern) const = 0;
     virtual QString TableAlias(const QString& alias) const = 0;
     virtual QString IsNullTest(const QString& column) const = 0;
@@ -104,6 +113,9 @@ public:
     // The value as the database stores it (Booleans become integers 0/1).
     virtual QVariant DatabaseValue(const QVariant& value) const = 0;
     virtual QString LowerCaseFunction() const = 0;
+    // Put before the default name of every audit table the component reads (QVA_versions,
+    // QVA_collection_queries, QVA_state_queries, QVA_collection_type_queries): empty for the
+    // default names, or a schema ("audit.") or a prefix of the host's own.
     virtual QString AuditTablePrefix() const = 0;
 
     // Runs one statement; params binds the statement's named parameters (any number; a
