@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qvsearch/Error.h>
 #include <qvsearch/IQVField.h>
 #include <qvsearch/IQVFramework.h>
 #include <qvsearch/IQVHostModel.h>

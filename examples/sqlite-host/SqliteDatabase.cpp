@@ -49,12 +49,14 @@ public:
     void MoveNext() override { ++mRow; }
     QStringList FieldNames() const override { return names; }
     QVariant Field(const QString& name) const override {
-        const qsizetype column = names.indexOf(name, 0, Qt::CaseInsensitive);
-        if (column < 0 || AtEnd()) {
-            throw Error(Error::kObjectError, QStringLiteral("Recordset.Field"),
-                        QStringLiteral("no column ") + name);
+        // Column names are compared without case, as the schema's unquoted names are.
+        for (qsizetype column = 0; column < names.size() && !AtEnd(); ++column) {
+            if (names[column].compare(name, Qt::CaseInsensitive) == 0) {
+                return rows[mRow][static_cast<size_t>(column)];
+            }
         }
-        return rows[mRow][static_cast<size_t>(column)];
+        throw Error(Error::kObjectError, QStringLiteral("Recordset.Field"),
+                    QStringLiteral("no column ") + name);
     }
     // This host never lets the component write through a recordset: it only searches.
     void SetField(const QString&, const QVariant&) override { throw NotSupported(); }

@@ -40,7 +40,7 @@ INSERT INTO eln_collections VALUES (1, 1, 'Experiment', 30), (2, 2, 'Search', 30
     (3, 3, 'Person', 30), (30, 3, 'Curie', 30),
     (11, 1, 'Phosphate buffer pH 7.4', 30), (12, 1, 'Tris buffer pH 8.0', 30),
     (13, 1, 'Phosphate titration', 30), (14, 1, 'Protein assay', 30),
-    (15, 1, 'Buffer exchange by dialysis', 30), (20, 2, 'Buffer search', 30);
+    (15, 1, 'Buffer exchange by dialysis', 30), (20, 2, 'Search form', 30);
 INSERT INTO eln_grants VALUES (11, 1), (12, 1), (13, 1), (14, 1), (15, 1), (20, 1);
 INSERT INTO qva_versions(primary_key, collection_key, action_date, user_key, description)
 VALUES (1, 11, '2024-05-02 09:00:00', 1, 'created'), (2, 12, '2024-05-03 09:00:00', 1, 'created'),

@@ -4,6 +4,8 @@
 # sanitized library must be built with the same run time). PROJECT_DIR (default: this folder),
 # PROGRAM (default: consumer), PROGRAM_ARGS and EXPECTED_FILE (the program's whole expected
 # output; default: the consumer's line) name another project.
+cmake_minimum_required(VERSION 3.25)
+
 function(Run)
     execute_process(COMMAND ${ARGV} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT status EQUAL 0)
@@ -23,7 +25,6 @@ if(EXPECTED_FILE)
 else()
     set(expected "created CollectionSearchEngine\n")
 endif()
-string(REPLACE "@WORK_DIR@" "${WORK_DIR}" PROGRAM_ARGS "${PROGRAM_ARGS}")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 Run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)

@@ -54,7 +54,8 @@ QStringList Catalog(host::Database& database) {
             : database.QueryValue(QStringLiteral("SELECT current_schema()")).toString();
     QStringList catalog;
     for (const QString& statement : statements) {
-        for (const host::SqlResult::Row& row : database.Run(statement, {}, source).Rows()) {
+        const host::SqlResult result = database.Run(statement, {}, source);
+        for (const host::SqlResult::Row& row : result.Rows()) {
             QStringList values;
             for (const QVariant& value : row) values << value.toString();
             QString line = values.join(QLatin1Char('|'));
