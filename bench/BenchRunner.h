@@ -10,7 +10,7 @@
 #include "bench/BenchSearches.h"
 #include "bench/BenchSettings.h"
 #include "bench/NotebookCache.h"
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 
 namespace benchmark {
 class State;

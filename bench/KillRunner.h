@@ -7,7 +7,7 @@
 
 #include "bench/BenchSettings.h"
 #include "bench/NotebookCache.h"
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 
 namespace qvsearch::bench {
 

@@ -23,9 +23,9 @@ CTypeDomainCell::CTypeDomainCell() : QueryCell("CTypeDomainCell", SavedTracking:
 
 QString CTypeDomainCell::DomainKeyList() {
     const std::shared_ptr<IQVFieldDef> fieldDef = HostSectionCell().Field();
-    if (!fieldDef) throw Error::MissingObject();
+    if (!fieldDef) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.Field"));
     const std::shared_ptr<IQVField> tag = fieldDef->Tag();
-    if (!tag) throw Error::MissingObject();
+    if (!tag) throw Error::MissingObject(QStringLiteral("IQVFieldDef.Tag"));
     const std::shared_ptr<CollectionTypeDomain> domain = QueryInterface<CollectionTypeDomain>(tag);
     if (!domain) throw Error::TypeMismatch();
 

@@ -401,7 +401,7 @@ void CollectionQuery::StoreCriteria() {
     const int32_t sectionKey = SectionKey();
     const int32_t fieldKey = FieldKey();
     const std::shared_ptr<IQVCommand> command = database->NewCommand();
-    if (!command) throw Error::MissingObject();
+    if (!command) throw Error::MissingObject(QStringLiteral("IQVDatabase.NewCommand"));
 
     RowValues values(*database, *command);
     values.AddBoolean(":isNameSearch", mIsNameSearch);

@@ -99,11 +99,11 @@ void CollectionTypeQuery::StoreCriteria() {
             QStringLiteral(" WHERE section_key = ") + QString::number(sectionKey) +
             QStringLiteral(" AND field_key = ") + QString::number(FieldKey()),
         3, 3, 1);
-    if (!row) throw Error::MissingObject();
+    if (!row) throw Error::MissingObject(QStringLiteral("IQVDatabase.OpenRecordset"));
     if (row->AtEnd()) {
         const std::shared_ptr<IQVFieldDef> fieldDef = HostSectionCell().Field();
         const std::shared_ptr<IQVField> field = fieldDef ? fieldDef->Tag() : nullptr;
-        if (!field) throw Error::MissingObject();
+        if (!field) throw Error::MissingObject(QStringLiteral("IQVFieldDef.Tag"));
         field->InitializeSectionCellData(sectionKey);
         row->Requery();
     }

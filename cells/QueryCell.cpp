@@ -39,7 +39,7 @@ void QueryCell::SetSaved(bool saved) {
 void QueryCell::AppendSaveCommand(pugi::xml_document& commands) {
     if (Saved()) return;
     const std::shared_ptr<IQVCommandBuilder> builder = Framework().NewCommandBuilder();
-    if (!builder) throw Error::MissingObject();
+    if (!builder) throw Error::MissingObject(QStringLiteral("IQVFramework.NewCommandBuilder"));
     builder->AppendSaveCommand(QVObject(), commands);
 }
 
@@ -63,7 +63,7 @@ void QueryCell::SaveCompleted(const QVariant& /*arg*/) {
 
 QString QueryCell::Description(const QVariant& arg) {
     const std::shared_ptr<IQVObject> hostObject = HostSectionCell().QVObject();
-    if (!hostObject) throw Error::MissingObject();
+    if (!hostObject) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.QVObject"));
     return hostObject->Description(arg);
 }
 
@@ -77,9 +77,9 @@ void QueryCell::Save(pugi::xml_node element, const QVariant& /*other*/) {
 
 pugi::xml_node QueryCell::XMLAppendPath(pugi::xml_node parent, const QVariant& arg) {
     const std::shared_ptr<IQVObject> hostObject = HostSectionCell().QVObject();
-    if (!hostObject) throw Error::MissingObject();
+    if (!hostObject) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.QVObject"));
     pugi::xml_node hostNode = hostObject->XMLAppendPath(parent, arg);
-    if (!hostNode) throw Error::MissingObject();
+    if (!hostNode) throw Error::MissingObject(QStringLiteral("IQVObject.XMLAppendPath"));
     return hostNode.append_child("tag");
 }
 
@@ -117,25 +117,25 @@ IQVHostSectionCell& QueryCell::HostSectionCell() const { return Held(mSectionCel
 
 std::shared_ptr<IQVDatabase> QueryCell::Database() const {
     std::shared_ptr<IQVDatabase> database = Framework().Database();
-    if (!database) throw Error::MissingObject();
+    if (!database) throw Error::MissingObject(QStringLiteral("IQVFramework.Database"));
     return database;
 }
 
 std::shared_ptr<IQVDate> QueryCell::NewDate() const {
     std::shared_ptr<IQVDate> date = Framework().NewDate();
-    if (!date) throw Error::MissingObject();
+    if (!date) throw Error::MissingObject(QStringLiteral("IQVFramework.NewDate"));
     return date;
 }
 
 int32_t QueryCell::SectionKey() const {
     const std::shared_ptr<IQVSection> section = HostSectionCell().Section();
-    if (!section) throw Error::MissingObject();
+    if (!section) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.Section"));
     return section->Key();
 }
 
 int32_t QueryCell::FieldKey() const {
     const std::shared_ptr<IQVFieldDef> field = HostSectionCell().Field();
-    if (!field) throw Error::MissingObject();
+    if (!field) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.Field"));
     return field->Key();
 }
 

@@ -182,14 +182,15 @@ void StateQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
     // The latest transition before the end of the day leads to a matching state, or there was
     // no transition before then and the type's first state matches, for collections that
     // existed before the end of the day.
-    QString text = QStringLiteral("(SELECT collection_key FROM QVA_versions ") +
+    const QString versions = database->AuditTablePrefix() + QStringLiteral("QVA_versions ");
+    QString text = QStringLiteral("(SELECT collection_key FROM ") + versions +
                    database->TableAlias(QStringLiteral("vs1")) +
                    QStringLiteral(", ELN_states, ELN_transition_types");
     text += QStringLiteral(
         " WHERE vs1.transition_type_key = ELN_transition_types.primary_key AND target_state_key "
         "= ELN_states.primary_key");
     text += QStringLiteral(" AND ") + nameCondition() + QStringLiteral(" AND action_date = ");
-    text += QStringLiteral(" (SELECT MAX(action_date)") + QStringLiteral(" FROM QVA_versions ") +
+    text += QStringLiteral(" (SELECT MAX(action_date)") + QStringLiteral(" FROM ") + versions +
             database->TableAlias(QStringLiteral("vs2")) + QStringLiteral(" WHERE action_date <") +
             end + QStringLiteral(" AND NOT ") + noTransition +
             QStringLiteral(" AND vs2.collection_key = vs1.collection_key)");
@@ -223,7 +224,7 @@ void StateQuery::StoreCriteria() {
                                     QStringLiteral(" WHERE section_key = ") + sectionKey +
                                     QStringLiteral(" AND field_key = ") + fieldKey,
                                 3, 3, 1);
-    if (!row) throw Error::MissingObject();
+    if (!row) throw Error::MissingObject(QStringLiteral("IQVDatabase.OpenRecordset"));
 
     const std::shared_ptr<IQVDate> date = TargetDate();
     const bool noDate = IsZeroDate(date->Value());

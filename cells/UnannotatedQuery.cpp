@@ -17,10 +17,10 @@ UnannotatedQuery::UnannotatedQuery() : QueryCell("UnannotatedQuery", SavedTracki
 
 void UnannotatedQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
     const std::shared_ptr<IQVDatabase> database = Database();
-    clause = QStringLiteral("SELECT collection_key FROM QVA_versions") + QStringLiteral(" WHERE ") +
-             database->IsNullTest(QStringLiteral("annotation")) +
-             QStringLiteral(" AND annotation_required = ") +
-             database->DatabaseValue(true).toString();
+    clause =
+        QStringLiteral("SELECT collection_key FROM ") + database->AuditTablePrefix() +
+        QStringLiteral("QVA_versions WHERE ") + database->IsNullTest(QStringLiteral("annotation")) +
+        QStringLiteral(" AND annotation_required = ") + database->DatabaseValue(true).toString();
 }
 
 void UnannotatedQuery::XMLAppendData(pugi::xml_node parent, const QString& /*mode*/) {

@@ -31,7 +31,12 @@ set(QVSEARCH_HOST_LAYERS
     "host/gui"
     "host/cli bench")
 
-set(QVSEARCH_LAYER_STACKS QVSEARCH_COMPONENT_LAYERS QVSEARCH_HOST_LAYERS)
+# The example host, a project of its own: it reaches the component only through include/qvsearch.
+set(QVSEARCH_EXAMPLE_LAYERS
+    "include/qvsearch"
+    "examples/sqlite-host")
+
+set(QVSEARCH_LAYER_STACKS QVSEARCH_COMPONENT_LAYERS QVSEARCH_HOST_LAYERS QVSEARCH_EXAMPLE_LAYERS)
 
 # Folders whose sources are not held to the layers.
 set(QVSEARCH_UNLAYERED_FOLDERS "tests")

@@ -95,7 +95,7 @@ void DateCriterionEditor::SelectBiasOfPickedDate() {
 
 std::shared_ptr<IQVDate> DateCriterionEditor::NewTarget(IQVFramework& framework) const {
     const std::shared_ptr<IQVDate> date = framework.NewDate();
-    if (!date) throw Error::MissingObject();
+    if (!date) throw Error::MissingObject(QStringLiteral("IQVFramework.NewDate"));
     if (HasDate()) {
         date->SetValue(Value());
         date->SetBias(SelectedBias().value_or(0));

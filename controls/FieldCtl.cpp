@@ -299,7 +299,7 @@ void FieldCtl::BiasPicked(DateCriterionEditor& editor, const std::shared_ptr<IQV
         const std::shared_ptr<IQVFramework> framework = CellFramework();
         if (!framework) throw Error::MissingObject();
         const std::shared_ptr<IQVDate> date = framework->NewDate();
-        if (!date) throw Error::MissingObject();
+        if (!date) throw Error::MissingObject(QStringLiteral("IQVFramework.NewDate"));
         date->SetValue(stored->Value());
         date->SetBias(*bias);
         setTarget(date);

@@ -51,12 +51,12 @@ void frmCollectionSearch::Initialize(const QString& title,
     mTargetCollectionTypeComboBox->clear();
     if (!target) mTargetCollectionTypeComboBox->addItem(QString(), QVariant(0));
     const std::shared_ptr<IQVCollectionTypes> types = mFramework->CollectionTypes();
-    if (!types) throw Error::MissingObject();
+    if (!types) throw Error::MissingObject(QStringLiteral("IQVFramework.CollectionTypes"));
     int selected = -1;
     const int32_t count = types->Count();
     for (int32_t position = 1; position <= count; ++position) {
         const std::shared_ptr<IQVCollectionType> type = types->Item(position);
-        if (!type) throw Error::MissingObject();
+        if (!type) throw Error::MissingObject(QStringLiteral("IQVCollectionTypes.Item"));
         mTargetCollectionTypeComboBox->addItem(type->Name(), QVariant(type->Key()));
         if (type == target) selected = mTargetCollectionTypeComboBox->count() - 1;
     }

@@ -81,7 +81,7 @@ void CollectionSearchEngine::InitializeBody(std::shared_ptr<IQVFramework> framew
 
 std::shared_ptr<IQVCollectionType> CollectionSearchEngine::TargetType() {
     const std::shared_ptr<IQVCollectionTypes> types = Framework().CollectionTypes();
-    if (!types) throw Error::MissingObject();
+    if (!types) throw Error::MissingObject(QStringLiteral("IQVFramework.CollectionTypes"));
     return mConfiguration.Resolve(*types);
 }
 
@@ -108,7 +108,7 @@ void CollectionSearchEngine::SaveResults(std::shared_ptr<IQVUnknown> target,
     const QString typeName = mIsSectionSearch ? QStringLiteral("Saved Section Search Results")
                                               : QStringLiteral("Saved Collection Search Results");
     const std::shared_ptr<IQVCollectionTypes> types = framework.CollectionTypes();
-    if (!types) throw Error::MissingObject();
+    if (!types) throw Error::MissingObject(QStringLiteral("IQVFramework.CollectionTypes"));
     const std::shared_ptr<IQVCollectionType> type = types->ItemByName(typeName);
     if (!type) {
         throw Error::Object(QStringLiteral("the collection type ") + Quoted(typeName) +
@@ -118,7 +118,8 @@ void CollectionSearchEngine::SaveResults(std::shared_ptr<IQVUnknown> target,
     const std::shared_ptr<IQVCollection> collection =
         creator->CreateCollection(std::move(target), type, QStringLiteral("Search Results"), 0,
                                   true, framework.CollectionCreationValue(), QVariant());
-    if (!collection) throw Error::MissingObject();
+    if (!collection)
+        throw Error::MissingObject(QStringLiteral("IQVCollectionCreator.CreateCollection"));
     const std::shared_ptr<IQVSection> section =
         collection->SectionCount() >= 1 ? collection->Section(1) : nullptr;
     if (!section) {
@@ -127,7 +128,7 @@ void CollectionSearchEngine::SaveResults(std::shared_ptr<IQVUnknown> target,
     }
 
     const std::shared_ptr<IQVCommandBuilder> builder = framework.NewCommandBuilder();
-    if (!builder) throw Error::MissingObject();
+    if (!builder) throw Error::MissingObject(QStringLiteral("IQVFramework.NewCommandBuilder"));
     pugi::xml_document request;
     pugi::xml_node command = builder->CreateCommand(request, QStringLiteral("saveSearchResults"));
     XMLAppendPath(command.append_child("object"), QVariant(0));
@@ -138,13 +139,13 @@ void CollectionSearchEngine::SaveResults(std::shared_ptr<IQVUnknown> target,
 void CollectionSearchEngine::Search(std::shared_ptr<IQVResultsCtl> resultsControl) {
     IQVFramework& framework = Framework();
     const std::shared_ptr<IQVCommandBuilder> builder = framework.NewCommandBuilder();
-    if (!builder) throw Error::MissingObject();
+    if (!builder) throw Error::MissingObject(QStringLiteral("IQVFramework.NewCommandBuilder"));
     pugi::xml_document request;
     pugi::xml_node command = builder->CreateCommand(request, QStringLiteral("search"));
     XMLAppendPath(command.append_child("object"), QVariant(0));
 
     const std::shared_ptr<IQVForm> form = HostSearch().Form();
-    if (!form) throw Error::MissingObject();
+    if (!form) throw Error::MissingObject(QStringLiteral("IQVSearch.Form"));
     if (const std::optional<JoinTypeEnum> joinType = FormJoinType(*form)) {
         command.append_attribute("joinType").set_value(static_cast<int32_t>(*joinType));
     }
@@ -186,7 +187,7 @@ void CollectionSearchEngine::Properties() {
         if (dialog->IsOK()) {
             SetTargetTypeKey(dialog->NewTargetCollectionTypeKey());
             const std::shared_ptr<IQVConfigurationSaver> saver = HostSearch().CollectionType();
-            if (!saver) throw Error::MissingObject();
+            if (!saver) throw Error::MissingObject(QStringLiteral("IQVSearch.CollectionType"));
             saver->SaveConfigurationObject(
                 SharedAs<IQVConfigurationObject>(),
                 QStringLiteral("Saving changes to ") + Description(QVariant(0)));
@@ -200,7 +201,7 @@ void CollectionSearchEngine::Properties() {
 
 QString CollectionSearchEngine::Description(const QVariant& arg) {
     const std::shared_ptr<IQVObject> object = HostSearch().QVObject();
-    if (!object) throw Error::MissingObject();
+    if (!object) throw Error::MissingObject(QStringLiteral("IQVSearch.QVObject"));
     return object->Description(arg);
 }
 
@@ -217,7 +218,7 @@ void CollectionSearchEngine::XMLAppendData(pugi::xml_node parent, const QString&
     std::shared_ptr<IQVCollectionTypes> held;
     if (mode == QLatin1String("export")) {
         held = Framework().CollectionTypes();
-        if (!held) throw Error::MissingObject();
+        if (!held) throw Error::MissingObject(QStringLiteral("IQVFramework.CollectionTypes"));
         types = held.get();
     }
     mConfiguration.Append(parent, mode, types);
@@ -225,7 +226,7 @@ void CollectionSearchEngine::XMLAppendData(pugi::xml_node parent, const QString&
 
 pugi::xml_node CollectionSearchEngine::XMLAppendPath(pugi::xml_node parent, const QVariant& arg) {
     const std::shared_ptr<IQVObject> object = HostSearch().QVObject();
-    if (!object) throw Error::MissingObject();
+    if (!object) throw Error::MissingObject(QStringLiteral("IQVSearch.QVObject"));
     return object->XMLAppendPath(parent, arg).append_child("tag");
 }
 
@@ -274,7 +275,7 @@ pugi::xml_node CollectionSearchEngine::XMLDoCommand(pugi::xml_node command,
 void CollectionSearchEngine::AppendSaveCommand(pugi::xml_document& commands) {
     if (mConfiguration.Saved()) return;
     const std::shared_ptr<IQVCommandBuilder> builder = Framework().NewCommandBuilder();
-    if (!builder) throw Error::MissingObject();
+    if (!builder) throw Error::MissingObject(QStringLiteral("IQVFramework.NewCommandBuilder"));
     builder->AppendSaveCommand(QVObject(), commands);
 }
 
@@ -316,7 +317,7 @@ pugi::xml_node CollectionSearchEngine::XMLSaveSearchResults(pugi::xml_node comma
         const std::shared_ptr<IQVDatabase> held = Database();
         IQVDatabase& database = *held;
         const std::shared_ptr<IQVSession> session = framework.Session();
-        if (!session) throw Error::MissingObject();
+        if (!session) throw Error::MissingObject(QStringLiteral("IQVFramework.Session"));
         const QString a = database.ParameterMarker(QStringLiteral(":secKey"));
         const QString b = database.ParameterMarker(QStringLiteral(":sesKey"));
         ConnectionTransaction transaction(database.Connection());
@@ -342,9 +343,9 @@ void CollectionSearchEngine::AppendQueryResults(JoinTypeEnum joinType,
         const std::shared_ptr<IQVDatabase> held = Database();
         IQVDatabase& database = *held;
         const std::shared_ptr<IQVSession> session = framework.Session();
-        if (!session) throw Error::MissingObject();
+        if (!session) throw Error::MissingObject(QStringLiteral("IQVFramework.Session"));
         const std::shared_ptr<IQVForm> form = mFormOfSearch ? mFormOfSearch : HostSearch().Form();
-        if (!form) throw Error::MissingObject();
+        if (!form) throw Error::MissingObject(QStringLiteral("IQVSearch.Form"));
 
         const SearchContext context{database,
                                     database.DatabaseKind() == kDatabaseKindSetOperators,
@@ -354,7 +355,7 @@ void CollectionSearchEngine::AppendQueryResults(JoinTypeEnum joinType,
                                     framework.UserKey(),
                                     framework.AccessViewName()};
         const std::shared_ptr<IQVCommand> command = database.NewCommand();
-        if (!command) throw Error::MissingObject();
+        if (!command) throw Error::MissingObject(QStringLiteral("IQVDatabase.NewCommand"));
 
         const QString statement = SearchStatement(context).Build(*form, *command, status);
         if (statement.isEmpty()) {
@@ -376,7 +377,7 @@ IQVSearch& CollectionSearchEngine::HostSearch() const { return Held(mSearch); }
 
 std::shared_ptr<IQVDatabase> CollectionSearchEngine::Database() const {
     std::shared_ptr<IQVDatabase> database = Framework().Database();
-    if (!database) throw Error::MissingObject();
+    if (!database) throw Error::MissingObject(QStringLiteral("IQVFramework.Database"));
     return database;
 }
 

@@ -13,9 +13,9 @@ namespace qvsearch {
 std::optional<JoinTypeEnum> FormJoinType(IQVForm& form) {
     if (form.SectionCount() < 1) return std::nullopt;
     const std::shared_ptr<IQVSection> section = form.Section(1);
-    if (!section) throw Error::MissingObject();
+    if (!section) throw Error::MissingObject(QStringLiteral("IQVForm.Section"));
     const std::shared_ptr<IQVSectionType> sectionType = section->SectionType();
-    if (!sectionType) throw Error::MissingObject();
+    if (!sectionType) throw Error::MissingObject(QStringLiteral("IQVSection.SectionType"));
 
     const int32_t fieldCount = sectionType->FieldCount();
     for (int32_t position = 1; position <= fieldCount; ++position) {
@@ -25,7 +25,7 @@ std::optional<JoinTypeEnum> FormJoinType(IQVForm& form) {
         if (!tag || tag->TypeName() != QLatin1String("JoinTypeField")) continue;
 
         const std::shared_ptr<IQVHostSectionCell> cell = section->Cell(field);
-        if (!cell) throw Error::MissingObject();
+        if (!cell) throw Error::MissingObject(QStringLiteral("IQVSection.Cell"));
         const std::shared_ptr<IQVUnknown> object = cell->Object();
         if (const auto joinType = QueryInterface<JoinType>(object)) {
             return joinType->Value();

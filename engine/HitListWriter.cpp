@@ -33,7 +33,7 @@ void HitListWriter::Write(const QString& statement, IQVCommand& command, QString
     status = mContext.sectionSearch ? QStringLiteral("creating section record set")
                                     : QStringLiteral("creating collection record set");
     const std::shared_ptr<IQVConnection> connection = mContext.database.Connection();
-    if (!connection) throw Error::MissingObject();
+    if (!connection) throw Error::MissingObject(QStringLiteral("IQVDatabase.Connection"));
     try {
         const auto write = [&]() {
             ClearScratch();

@@ -69,7 +69,7 @@ QString SearchStatement::Build(IQVForm& form, IQVCommand& command, QString& stat
     const int32_t sectionCount = form.SectionCount();
     for (int32_t position = 1; position <= sectionCount; ++position) {
         const std::shared_ptr<IQVSection> section = form.Section(position);
-        if (!section) throw Error::MissingObject();
+        if (!section) throw Error::MissingObject(QStringLiteral("IQVForm.Section"));
         const QString select = SectionSelect(*section, command, status);
         if (select.isEmpty()) continue;
         if (!statement.isEmpty()) statement += QStringLiteral(" UNION ");
@@ -102,13 +102,13 @@ SearchStatement::Conditions SearchStatement::GatherConditions(IQVSection& sectio
     const bool sectionSearch = mContext.sectionSearch;
     Conditions conditions;
     const std::shared_ptr<IQVSectionType> sectionType = section.SectionType();
-    if (!sectionType) throw Error::MissingObject();
+    if (!sectionType) throw Error::MissingObject(QStringLiteral("IQVSection.SectionType"));
     const int32_t fieldCount = sectionType->FieldCount();
     for (int32_t position = 1; position <= fieldCount; ++position) {
         const std::shared_ptr<IQVHostSectionCell> cell = section.Cell(sectionType->Field(position));
-        if (!cell) throw Error::MissingObject();
+        if (!cell) throw Error::MissingObject(QStringLiteral("IQVSection.Cell"));
         const std::shared_ptr<IQVFieldDef> cellField = cell->Field();
-        if (!cellField) throw Error::MissingObject();
+        if (!cellField) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.Field"));
         status = QStringLiteral("getting where clause of cell \"") + cellField->Name() +
                  QLatin1Char('"');
 

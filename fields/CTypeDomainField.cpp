@@ -73,7 +73,7 @@ void CTypeDomainField::Properties() {
         if (!dialog->IsOK()) return;
         AssignDomain(dialog->NewCollectionTypes());
         const std::shared_ptr<IQVSectionType> sectionType = FieldDef().SectionType();
-        if (!sectionType) throw Error::MissingObject();
+        if (!sectionType) throw Error::MissingObject(QStringLiteral("IQVFieldDef.SectionType"));
         // Asked even when the domain is unchanged; a saved field then writes nothing.
         sectionType->SaveConfigurationObject(
             SharedAs<IQVConfigurationObject>(),
@@ -149,7 +149,7 @@ void CTypeDomainField::Resolve() {
     if (!mTypes) mTypes.emplace();
     if (mTypes->empty() || mTypes->front()) return;
     const std::shared_ptr<IQVCollectionTypes> types = Framework().CollectionTypes();
-    if (!types) throw Error::MissingObject();
+    if (!types) throw Error::MissingObject(QStringLiteral("IQVFramework.CollectionTypes"));
     std::vector<std::shared_ptr<IQVCollectionType>> resolved;
     for (const Entry& entry : mEntries.value_or(std::vector<Entry>())) {
         std::shared_ptr<IQVCollectionType> type = entry.key != 0
@@ -193,7 +193,7 @@ void CTypeDomainField::XMLAppendData(pugi::xml_node parent, const QString& purpo
 void CTypeDomainField::AppendSaveCommand(pugi::xml_document& commands) {
     if (mSaved) return;
     const std::shared_ptr<IQVCommandBuilder> builder = Framework().NewCommandBuilder();
-    if (!builder) throw Error::MissingObject();
+    if (!builder) throw Error::MissingObject(QStringLiteral("IQVFramework.NewCommandBuilder"));
     builder->AppendSaveCommand(QVObject(), commands);
 }
 

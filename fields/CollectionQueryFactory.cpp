@@ -58,7 +58,7 @@ void CollectionQueryFactory::InitializeSectionCellData(int32_t sectionKey) {
 }
 
 std::vector<int32_t> CollectionQueryFactory::CreateVersionKeySet(int32_t sectionKey) {
-    return AuditActionKeys(QStringLiteral("QVA_collection_queries"), sectionKey, true);
+    return AuditActionKeys(QStringLiteral("QVA_collection_queries"), sectionKey);
 }
 
 }  // namespace qvsearch

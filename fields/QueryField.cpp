@@ -15,13 +15,13 @@ namespace {
 
 int32_t SectionKeyOf(IQVHostSectionCell& cell) {
     const std::shared_ptr<IQVSection> section = cell.Section();
-    if (!section) throw Error::MissingObject();
+    if (!section) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.Section"));
     return section->Key();
 }
 
 int32_t FieldKeyOf(IQVHostSectionCell& cell) {
     const std::shared_ptr<IQVFieldDef> field = cell.Field();
-    if (!field) throw Error::MissingObject();
+    if (!field) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.Field"));
     return field->Key();
 }
 
@@ -55,9 +55,9 @@ void QueryField::LoadSectionCellData(std::shared_ptr<IQVHostSectionCell> cell,
     InitializeSectionCellData(SectionKeyOf(*cell));
     const std::shared_ptr<IQVSectionCell> sectionCell =
         QueryInterface<IQVSectionCell>(cell->Object());
-    if (!sectionCell) throw Error::MissingObject();
+    if (!sectionCell) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.Object"));
     const std::shared_ptr<IQVObject> object = sectionCell->QVObject();
-    if (!object) throw Error::MissingObject();
+    if (!object) throw Error::MissingObject(QStringLiteral("IQVSectionCell.QVObject"));
     object->Save(element, QVariant());
 }
 
@@ -77,7 +77,7 @@ void QueryField::Properties() {
 
 QString QueryField::Description(const QVariant& arg) {
     const std::shared_ptr<IQVObject> object = FieldDef().QVObject();
-    if (!object) throw Error::MissingObject();
+    if (!object) throw Error::MissingObject(QStringLiteral("IQVFieldDef.QVObject"));
     return object->Description(arg);
 }
 
@@ -89,9 +89,9 @@ void QueryField::XMLAppendData(pugi::xml_node parent, const QString& /*mode*/) {
 
 pugi::xml_node QueryField::XMLAppendPath(pugi::xml_node parent, const QVariant& arg) {
     const std::shared_ptr<IQVObject> object = FieldDef().QVObject();
-    if (!object) throw Error::MissingObject();
+    if (!object) throw Error::MissingObject(QStringLiteral("IQVFieldDef.QVObject"));
     pugi::xml_node node = object->XMLAppendPath(parent, arg);
-    if (!node) throw Error::MissingObject();
+    if (!node) throw Error::MissingObject(QStringLiteral("IQVObject.XMLAppendPath"));
     return node.append_child("tag");
 }
 
@@ -136,7 +136,7 @@ std::shared_ptr<IQVSectionCell> QueryField::NewTableCell(
         const QString sKey = database->ParameterMarker(QStringLiteral(":sKey"));
         const QString fKey = database->ParameterMarker(QStringLiteral(":fKey"));
         const QString table = QString::fromLatin1(tables.table);
-        const QString audit = QString::fromLatin1(tables.auditTable);
+        const QString audit = database->AuditTablePrefix() + QString::fromLatin1(tables.auditTable);
         std::shared_ptr<IQVRecordset> row;
         if (const std::optional<int32_t> action = cell->HistoryAction()) {
             // The newest version written at or before the viewed action.
@@ -160,22 +160,22 @@ std::shared_ptr<IQVSectionCell> QueryField::NewTableCell(
                     sKey + QStringLiteral(" AND field_key = ") + fKey,
                 {{QStringLiteral(":sKey"), sectionKey}, {QStringLiteral(":fKey"), fieldKey}});
         }
-        if (!row) throw Error::MissingObject();
+        if (!row) throw Error::MissingObject(QStringLiteral("IQVDatabase.OpenParameterRecordset"));
         return CheckedCell(make(DataArg(row), FrameworkPtr(), cell));
     }
 
     // Other access modes: the host answers a "getData" command addressed to the section cell.
     const std::shared_ptr<IQVCommandBuilder> builder = Framework().NewCommandBuilder();
-    if (!builder) throw Error::MissingObject();
+    if (!builder) throw Error::MissingObject(QStringLiteral("IQVFramework.NewCommandBuilder"));
     pugi::xml_document request;
     const pugi::xml_node command = builder->CreateCommand(request, QStringLiteral("getData"));
     const std::shared_ptr<IQVObject> cellObject = cell->QVObject();
-    if (!cellObject) throw Error::MissingObject();
+    if (!cellObject) throw Error::MissingObject(QStringLiteral("IQVHostSectionCell.QVObject"));
     pugi::xml_node path = cellObject->XMLAppendPath(command, QVariant(0));
-    if (!path) throw Error::MissingObject();
+    if (!path) throw Error::MissingObject(QStringLiteral("IQVObject.XMLAppendPath"));
     path.append_child("tag");
     const std::shared_ptr<pugi::xml_document> reply = Framework().DoCommand(request);
-    if (!reply) throw Error::MissingObject();
+    if (!reply) throw Error::MissingObject(QStringLiteral("IQVFramework.DoCommand"));
     // A reply without the cell's element leaves the cell no data: its initialisation raises 91.
     const pugi::xml_node node = reply->select_node(tables.replyPath).node();
     return CheckedCell(make(DataArg(node), FrameworkPtr(), cell));
@@ -194,7 +194,7 @@ std::vector<int32_t> QueryField::IntegerColumn(const QString& statement, const P
                                                const QString& column) {
     const std::shared_ptr<IQVRecordset> rows =
         Database()->OpenParameterRecordset(statement, params);
-    if (!rows) throw Error::MissingObject();
+    if (!rows) throw Error::MissingObject(QStringLiteral("IQVDatabase.OpenParameterRecordset"));
     std::vector<int32_t> values;
     while (!rows->AtEnd()) {
         values.push_back(ToInt32(rows->Field(column)));
@@ -204,12 +204,10 @@ std::vector<int32_t> QueryField::IntegerColumn(const QString& statement, const P
     return values;
 }
 
-std::vector<int32_t> QueryField::AuditActionKeys(const QString& auditTable, int32_t sectionKey,
-                                                 bool prefixed) {
+std::vector<int32_t> QueryField::AuditActionKeys(const QString& auditTable, int32_t sectionKey) {
     const std::shared_ptr<IQVDatabase> database = Database();
-    return ActionKeys(QStringLiteral("SELECT action_key FROM ") +
-                          (prefixed ? database->AuditTablePrefix() : QString()) + auditTable +
-                          QStringLiteral(" WHERE section_key = ") +
+    return ActionKeys(QStringLiteral("SELECT action_key FROM ") + database->AuditTablePrefix() +
+                          auditTable + QStringLiteral(" WHERE section_key = ") +
                           database->ParameterMarker(QStringLiteral(":sKey")) +
                           QStringLiteral(" AND field_key = ") +
                           database->ParameterMarker(QStringLiteral(":fKey")) +
@@ -233,7 +231,7 @@ IQVFieldDef& QueryField::FieldDef() const { return Held(mField); }
 
 std::shared_ptr<IQVDatabase> QueryField::Database() const {
     std::shared_ptr<IQVDatabase> database = Framework().Database();
-    if (!database) throw Error::MissingObject();
+    if (!database) throw Error::MissingObject(QStringLiteral("IQVFramework.Database"));
     return database;
 }
 

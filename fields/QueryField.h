@@ -99,10 +99,9 @@ protected:
     // per action, though an action may have written the row more than once (a default row
     // and then its values).
     std::vector<int32_t> ActionKeys(const QString& statement, int32_t sectionKey);
-    // ActionKeys of the audit table auditTable (with the database's audit prefix before it
-    // when prefixed) for this field's row of the section.
-    std::vector<int32_t> AuditActionKeys(const QString& auditTable, int32_t sectionKey,
-                                         bool prefixed = false);
+    // ActionKeys of the audit table auditTable (its default name; the database's audit prefix
+    // goes before it) for this field's row of the section.
+    std::vector<int32_t> AuditActionKeys(const QString& auditTable, int32_t sectionKey);
 
     // Host objects: X() raises the missing-object error (91) when the object is absent, XPtr()
     // is null then.

@@ -62,11 +62,11 @@ void frmCTypeDomain::Initialize(CTypeDomainField& field, std::shared_ptr<IQVFram
         if (type) domainKeys.insert(type->Key());
     }
     const std::shared_ptr<IQVCollectionTypes> types = mFramework->CollectionTypes();
-    if (!types) throw Error::MissingObject();
+    if (!types) throw Error::MissingObject(QStringLiteral("IQVFramework.CollectionTypes"));
     const int32_t count = types->Count();
     for (int32_t position = 1; position <= count; ++position) {
         const std::shared_ptr<IQVCollectionType> type = types->Item(position);
-        if (!type) throw Error::MissingObject();
+        if (!type) throw Error::MissingObject(QStringLiteral("IQVCollectionTypes.Item"));
         InsertSorted(type->Name(), type->Key(), domainKeys.contains(type->Key()));
     }
     ClearConfirmed();
@@ -106,7 +106,7 @@ void frmCTypeDomain::InsertSorted(const QString& name, int32_t key, bool checked
 std::vector<std::shared_ptr<IQVCollectionType>> frmCTypeDomain::NewCollectionTypes() const {
     if (!mFramework) throw Error::MissingObject();
     const std::shared_ptr<IQVCollectionTypes> types = mFramework->CollectionTypes();
-    if (!types) throw Error::MissingObject();
+    if (!types) throw Error::MissingObject(QStringLiteral("IQVFramework.CollectionTypes"));
     std::vector<std::shared_ptr<IQVCollectionType>> chosen;
     for (int row = 0; row < mCollectionTypeList->count(); ++row) {
         const QListWidgetItem* item = mCollectionTypeList->item(row);

@@ -12,6 +12,7 @@ PACKAGES=(
     xvfb xdotool imagemagick
     qt6-httpserver-dev chromium chromium-driver doxygen
     libxlsxwriter-dev
+    dpkg-dev debootstrap
 )
 
 missing=()

@@ -18,6 +18,7 @@
 #include "host/cli/RenderCommand.h"
 #include "host/cli/SaveCommand.h"
 #include "host/cli/SavedCommand.h"
+#include "host/cli/SchemaCommand.h"
 #include "host/cli/SearchCommand.h"
 #include "host/cli/SearchesCommand.h"
 #include "host/cli/SessionCommand.h"
@@ -105,6 +106,7 @@ CliApplication::CliApplication(FILE* out, FILE* err, AppStarter starter)
     mCommands.push_back(std::make_unique<DomainCommand>());
     mCommands.push_back(std::make_unique<RenderCommand>());
     mCommands.push_back(std::make_unique<GuiCommand>());
+    mCommands.push_back(std::make_unique<SchemaCommand>());
 }
 
 CliApplication::~CliApplication() = default;

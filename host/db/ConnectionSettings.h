@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 #include "qvsearch/Types.h"
 
 namespace qvsearch::host {

@@ -14,7 +14,7 @@
 #include "host/db/ConnectionLocks.h"
 #include "host/db/ConnectionSettings.h"
 #include "host/db/SqlCursor.h"
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 #include "host/db/SqlResult.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 
 namespace qvsearch::host {
 

@@ -192,27 +192,52 @@ void SchemaInstaller::ApplyStep(int32_t version) {
 }
 
 QStringList SchemaInstaller::Statements(int32_t version) {
+    return Statements(version, mDatabase.GetBackend());
+}
+
+QString SchemaInstaller::ReferenceScript(Backend backend) {
+    // The statements of each step are what Upgrade would run on backend; the audit triggers read
+    // the audit tables' columns, which are the same on both backends, from a scratch notebook
+    // in memory brought to each version in turn.
+    ConnectionSettings scratch;
+    scratch.backend = Backend::kSqlite;
+    scratch.sqlitePath = QStringLiteral(":memory:");
+    const std::shared_ptr<Database> database = Database::Open(scratch);
+    SchemaInstaller installer(*database);
+    QString script;
+    for (int32_t version = 1; version <= kLatestVersion; ++version) {
+        script += QStringLiteral("-- schema version %1\n").arg(version);
+        for (const QString& statement : installer.Statements(version, backend)) {
+            script += statement + QStringLiteral(";\n\n");
+        }
+        installer.ApplyStep(version);
+    }
+    return script + QStringLiteral("INSERT INTO qv_schema_version(version) VALUES(%1);\n")
+                        .arg(kLatestVersion);
+}
+
+QStringList SchemaInstaller::Statements(int32_t version, Backend backend) {
     QStringList statements;
     for (const QString& statement : SchemaStatements(version)) {
-        statements << FillTypes(statement, mDatabase.GetBackend());
+        statements << FillTypes(statement, backend);
     }
-    if (version == 2) statements << AuditTriggers();
-    if (version == 6 && mDatabase.GetBackend() == Backend::kPostgres) {
+    if (version == 2) statements << AuditTriggers(backend);
+    if (version == 6 && backend == Backend::kPostgres) {
         statements << KeySpaces::CreateSequences();
     }
     if (version == 8) {
-        statements << FactsUpsert(QStringLiteral("1 = 1")) << FactsTriggers();
+        statements << FactsUpsert(QStringLiteral("1 = 1")) << FactsTriggers(backend);
         // The planner learns the new table's sizes now, not at the next automatic analysis.
-        if (mDatabase.GetBackend() == Backend::kPostgres) {
+        if (backend == Backend::kPostgres) {
             statements << QStringLiteral("ANALYZE qv_collection_facts");
         }
     }
     return statements;
 }
 
-QStringList SchemaInstaller::FactsTriggers() {
+QStringList SchemaInstaller::FactsTriggers(Backend backend) {
     QStringList statements;
-    if (mDatabase.GetBackend() == Backend::kSqlite) {
+    if (backend == Backend::kSqlite) {
         const auto trigger = [](const char* name, const char* event, const QStringList& body) {
             return QStringLiteral(
                        "CREATE TRIGGER qva_versions_facts_%1 AFTER %2 ON qva_versions"
@@ -254,8 +279,7 @@ QStringList SchemaInstaller::FactsTriggers() {
     return statements;
 }
 
-QStringList SchemaInstaller::AuditTriggers() {
-    const Backend backend = mDatabase.GetBackend();
+QStringList SchemaInstaller::AuditTriggers(Backend backend) {
     QStringList statements;
     if (backend == Backend::kPostgres) {
         // The action key lives in a session setting that BeginAction sets and EndAction clears.

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "host/db/Backend.h"
+
 namespace qvsearch::host {
 
 class Database;
@@ -35,11 +37,18 @@ public:
     // The statements that bring a database from version - 1 to version, for this backend.
     QStringList Statements(int32_t version);
 
+    // The SQL script that creates an empty notebook of the latest version on backend, as
+    // Upgrade would from nothing: every step's statements, each ended by ";", then the version
+    // row. Installed with the library as the reference schema. Raises Error when the scratch
+    // notebook it needs cannot be made.
+    static QString ReferenceScript(Backend backend);
+
 private:
-    QStringList AuditTriggers();
+    QStringList Statements(int32_t version, Backend backend);
+    QStringList AuditTriggers(Backend backend);
     // The triggers that keep qv_collection_facts in step with qva_versions on every insert,
     // update and delete, whoever writes.
-    QStringList FactsTriggers();
+    QStringList FactsTriggers(Backend backend);
     void ApplyStep(int32_t version);
 
     Database& mDatabase;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 #include "host/db/SqlResult.h"
 
 namespace qvsearch::host {

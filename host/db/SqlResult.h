@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 
 namespace qvsearch::host {
 

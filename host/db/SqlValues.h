@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 
 namespace qvsearch::host {
 

@@ -1,11 +1,15 @@
 #include "host/db/SqliteConnector.h"
 
+#include <sqlite3.h>
+
 #include <QFileInfo>
+#include <QSqlDriver>
+#include <QVariant>
 #include <algorithm>
 
 #include "host/db/Database.h"
 #include "host/db/SqlError.h"
-#include "host/db/SqliteFunctions.h"
+#include "qvsearch/SqliteFunctions.h"
 
 namespace qvsearch::host {
 
@@ -34,7 +38,17 @@ QSqlDatabase SqliteConnector::Open(const ConnectionSettings& settings,
 
 void SqliteConnector::SetUp(Database& database, const std::optional<int32_t>* currentAction,
                             const QString& source) {
-    SqliteFunctions::Register(database.QtDatabase(), currentAction);
+    // The library's SQL functions go on the driver's own connection handle.
+    const QVariant handle = database.QtDatabase().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        throw Error(Error::kObjectError, source,
+                    QStringLiteral("the SQLite driver gives no connection handle"));
+    }
+    try {
+        SqliteFunctions::Register(*static_cast<sqlite3* const*>(handle.constData()), currentAction);
+    } catch (const Error& error) {
+        throw Error(error.Number(), source, error.Description());
+    }
     // Readers run beside one writer in WAL mode, which the file keeps once it is set; a file
     // in memory has no journal to change. Changing the mode waits for other connections.
     if (database.Settings().sqlitePath != QLatin1String(":memory:")) {

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 
 namespace qvsearch::host {
 

@@ -6,7 +6,7 @@
 #include <QSqlDriver>
 #include <array>
 
-#include "host/db/SqlDialect.h"
+#include "host/db/Backend.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <memory>
 
-namespace qvsearch::host {
+#include "host/db/Backend.h"
 
-enum class Backend;
+namespace qvsearch::host {
 
 // Stops the work of one open connection from another thread: a long search that its user
 // cancels. Request() marks the connection interrupted and interrupts the statement it runs now

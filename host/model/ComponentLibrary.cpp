@@ -19,12 +19,14 @@ Error LibraryError(const QString& procedure, const QString& description) {
 }  // namespace
 
 QString ComponentLibrary::DefaultPath() {
-    // Beside the program in a build tree; in lib/ beside bin/ where it is installed.
-    const QString file = QStringLiteral("lib%1.so").arg(QString::fromLatin1(kLibraryName));
+    // The file its SONAME names, of the binary interface this host was built for: beside the
+    // program in a build tree; in the library folder beside the program's where it is installed.
+    const QString file = QStringLiteral(QVSEARCH_LIBRARY_FILE);
     const QDir programs(QCoreApplication::applicationDirPath());
     const QString beside = programs.filePath(file);
     if (QFileInfo::exists(beside)) return beside;
-    const QString installed = programs.filePath(QStringLiteral("../lib/") + file);
+    const QString installed =
+        programs.filePath(QStringLiteral(QVSEARCH_BIN_TO_LIB) + QLatin1Char('/') + file);
     return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : beside;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "qvsearch/Error.h"
 #include "qvsearch/Export.h"
 #include "qvsearch/IQVUnknown.h"
 

@@ -121,8 +121,9 @@ public:
     virtual void Close() = 0;
 };
 
-/// The host database object: one per connection. SQL text given to it is the canonical dialect;
-/// it translates for the backend before it prepares a statement.
+/// The host database object: one per connection. SQL text given to it is the canonical dialect
+/// (docs/dialect.md); it translates for the backend before it prepares a statement
+/// (qvsearch/SqlDialect.h does that for SQLite and PostgreSQL).
 ///
 /// The connection belongs to the thread that uses it: a framework and everything the component
 /// made with it stay on one thread (docs/embedding.md, "Threads").
@@ -138,13 +139,16 @@ public:
     /// Raises Error for another number.
     virtual QString WildcardText(int32_t which) const = 0;
     /// A literal for value: text with quotes doubled, a number, or a date-time (UTC text form).
-    /// pattern: the value is a LIKE pattern.
     ///
-    /// Criteria values (names a user typed, stored configuration text) reach SQL text only
-    /// through this function, so the literal it returns must be safe for any text: keeping SQL
-    /// injection out is the host's duty here. For a pattern, the component has already put its
-    /// own wildcards (WildcardText) around the user's text, so '%' and '_' inside are wildcards
-    /// and are not to be escaped; docs/embedding.md says what stored searches rely on.
+    /// The component puts criteria values that a user typed (names, owners' names, state and
+    /// type names, stored configuration text) into its SQL text through this function, not as
+    /// bound parameters: the literal must be a single SQL literal whatever the text holds, and
+    /// keeping SQL injection out is the host's duty here (SqlDialect leaves literals as they are).
+    /// pattern: true when value is a LIKE pattern the component built around the user's text with
+    /// WildcardText. Whatever the flag, every % and _ of value stays as it is, so that in a LIKE
+    /// the user's own % and _ act as wildcards, as stored searches rely on; the owner's-name
+    /// condition passes false for its LIKE pattern, so false does not mean "not a pattern". The
+    /// reference host ignores the flag (docs/embedding.md).
     virtual QString SqlLiteral(const QVariant& value, bool pattern) const = 0;
     /// The text that gives a table in FROM the alias alias ("t1", or "AS t1").
     virtual QString TableAlias(const QString& alias) const = 0;
@@ -158,8 +162,9 @@ public:
     /// The name of a function that folds text to lower case beyond ASCII (SQLite's built-in
     /// lower does not: register one); the component lowers both sides of every name comparison.
     virtual QString LowerCaseFunction() const = 0;
-    /// Text put before the audit tables' names (QVA_...), for a host that keeps them elsewhere;
-    /// empty for the reference schema.
+    /// Put before the default name of every audit table the component reads (QVA_versions,
+    /// QVA_collection_queries, QVA_state_queries, QVA_collection_type_queries): empty for the
+    /// default names, or a schema ("audit.") or a prefix of the host's own.
     virtual QString AuditTablePrefix() const = 0;
 
     /// Runs one statement; params binds the statement's named parameters (any number; a

@@ -215,6 +215,17 @@ TEST_P(QueryCellFrameTest, TerminateDropsHostReferencesAndKeepsCriteria) {
     test::ExpectError([&] { cell->Description(QVariant(0)); }, {.number = Error::kMissingObject});
 }
 
+// A host method that returns nothing is named in the error's source, so that the host learns
+// which of its objects was missing.
+TEST_P(QueryCellFrameTest, AHostMethodThatReturnsNothingIsNamed) {
+    site.cell->hostObject.reset();
+    const std::optional<Error> error = test::CaughtError([&] { cell->Description(QVariant(0)); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Number(), Error::kMissingObject);
+    EXPECT_TRUE(error->Source().endsWith(QStringLiteral("IQVHostSectionCell.QVObject")))
+        << error->ToString().toStdString();
+}
+
 TEST_P(QueryCellFrameTest, LeakHooksCountTheCell) {
     const int64_t before = LiveObjectCount();
     {

@@ -165,6 +165,20 @@ TEST_P(SettinglessCellDbTest, UnannotatedClauseIsAlwaysTheSame) {
     EXPECT_EQ(Written(*cell), "<p><unannotatedQuery/></p>");
 }
 
+TEST_P(SettinglessCellDbTest, UnannotatedReadsTheMappedVersionsTable) {
+    Recorder().reportedAuditPrefix = QStringLiteral("vendor_");
+    // The host's table lacks the versions of 41.
+    Db().Execute(
+        "CREATE VIEW vendor_qva_versions AS SELECT * FROM qva_versions"
+        " WHERE collection_key <> 41");
+    auto row = Db().OpenParameterRecordset("SELECT * FROM eln_state_queries", {});
+    const auto cell = UnannotatedQuery::Create(DataArg(row), framework, site.cell);
+    const QString clause = Clause(*cell);
+    EXPECT_EQ(clause, "SELECT collection_key FROM vendor_QVA_versions WHERE " +
+                          Db().IsNullTest("annotation") + " AND annotation_required = 1");
+    EXPECT_EQ(data->Keys(clause), (std::set<int32_t>{301}));
+}
+
 TEST_P(SettinglessCellDbTest, JoinTypeFromARecordsetStartsAtReplace) {
     auto row = Db().OpenParameterRecordset("SELECT * FROM eln_collections", {});
     const auto cell = JoinType::Create(DataArg(row), framework, site.cell);

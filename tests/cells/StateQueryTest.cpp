@@ -311,6 +311,22 @@ TEST_P(StateQueryDbTest, ClausesFindTheStateAroundLocalMidnight) {
     }
 }
 
+// A host that keeps the versions under another name says so by its audit prefix; the clause
+// reads that table only.
+TEST_P(StateQueryDbTest, TheVersionsComeFromTheMappedTable) {
+    Recorder().reportedAuditPrefix = QStringLiteral("vendor_");
+    // The host's table lacks the version that reopens 1 on the 7th.
+    Db().Execute(
+        "CREATE VIEW vendor_qva_versions AS SELECT * FROM qva_versions"
+        " WHERE primary_key <> 3");
+    const QString clause =
+        Clause(*Cell("<stateQuery isSearch='true' nameComparison='is' targetName='Closed'"
+                     " targetDate='2024-03-08 00:00:00' timeZoneBias='0'/>"));
+    EXPECT_EQ(clause.count(QStringLiteral("QVA_versions")), 2) << clause.toStdString();
+    EXPECT_EQ(clause.count(QStringLiteral("vendor_QVA_versions")), 2) << clause.toStdString();
+    EXPECT_EQ(data->Keys(clause), (std::set<int32_t>{1, 2}));
+}
+
 TEST_P(StateQueryDbTest, NoDateSearchesAsOfNow) {
     // Every collection of the dataset is in the past: as of today 1 is open again and 2 closed.
     const auto open = Cell("<stateQuery isSearch='true' nameComparison='is' targetName='Open'/>");

@@ -70,7 +70,7 @@ TEST_P(EngineRequestTest, SaveHandsTheEngineToTheSearchFirst) {
 }
 
 // A search that offers no host object to save the engine through: the confirmed dialog ends in
-// the error report, shown and logged.
+// the error report, shown and logged, whose source names the host method that returned nothing.
 TEST_P(EngineRequestTest, PropertiesReportsAFailedSave) {
     const auto engine = NewCollectionEngine();
     EXPECT_TRUE(DriveModalDialog([&] { engine->Properties(); },
@@ -88,7 +88,8 @@ TEST_P(EngineRequestTest, PropertiesReportsAFailedSave) {
         (QStringList{QString(), QStringLiteral("The Following Error Message Appeared:"),
                      QStringLiteral("Title: Error Setting Collection Search Engine Properties"),
                      QStringLiteral("Message: Sorry, Object variable not set."),
-                     QStringLiteral("Source: "), QStringLiteral("Number: 91")}));
+                     QStringLiteral("Source: IQVSearch.CollectionType"),
+                     QStringLiteral("Number: 91")}));
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(EngineRequestTest);

@@ -313,6 +313,31 @@ TEST_P(TableFieldTest, HistoryViewReadsTheNewestVersionAtTheAction) {
     });
 }
 
+// A host that keeps the audit tables under other names says so by its prefix: the versions and
+// the history view come from the tables the prefix names, never from the default ones.
+TEST_P(TableFieldTest, AMappedAuditTableIsTheOneRead) {
+    Recorder().reportedAuditPrefix = QStringLiteral("vendor_");
+    ForEachField([&] {
+        for (const int32_t action : {12, 25, 40}) {
+            WriteRow(Audit(), 12, 7, QStringLiteral("at %1").arg(action), action);
+        }
+        // The host's table holds every version but the one of action 25.
+        Db().Execute("CREATE VIEW vendor_" + Audit() + " AS SELECT * FROM " + Audit() +
+                     " WHERE action_key <> 25");
+        Recorder().Clear();
+        EXPECT_EQ(field->CreateVersionKeySet(12), (std::vector<int32_t>{12, 40}));
+        site.cell->historyAction = 30;
+        EXPECT_EQ(Target(field->QVSectionCell(site.cell, DataArg())), "at 12");
+        ASSERT_EQ(Recorder().statements.size(), 2);
+        for (const QString& statement : Recorder().statements) {
+            SCOPED_TRACE(statement.toStdString());
+            const QString audit = QString::fromLatin1(F().auditTable);
+            EXPECT_GT(statement.count(audit), 0);
+            EXPECT_EQ(statement.count(QStringLiteral("vendor_") + audit), statement.count(audit));
+        }
+    });
+}
+
 TEST_P(TableFieldTest, OtherAccessModesAskTheHostForData) {
     ForEachField([&] {
         framework->accessMode = 1;

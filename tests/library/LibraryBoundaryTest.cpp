@@ -34,9 +34,10 @@ QStringList ExportedSymbols(const QString& file) {
 TEST(LibraryBoundaryTest, ExportsItsEntryPointsAndTheTypeInformationOfThePublicClassesOnly) {
     const QStringList symbols = ExportedSymbols(ComponentLibrary::Load()->FilePath());
     // The classes of include/qvsearch carry their type information (and vtables) across the
-    // boundary, and the standard library gives its own shared entities (shared_ptr's type tags)
-    // default visibility so that a process holds one of each; everything else of the component
-    // stays inside the library. The linker adds its own markers of the data segment's end
+    // boundary, the SQL helpers of include/qvsearch (SqlDialect, SqliteFunctions) their functions,
+    // and the standard library gives its own shared entities (shared_ptr's type tags) default
+    // visibility so that a process holds one of each; everything else of the component stays inside
+    // the library. The linker adds its own markers of the data segment's end
     // (_edata, _end, __bss_start) to a library that refers to data of another library, as the
     // controls do to the type information of Qt's widget classes; they are not the component's.
     // Nor is the type information of Qt's own classes that a build without inlining emits into
@@ -44,6 +45,7 @@ TEST(LibraryBoundaryTest, ExportsItsEntryPointsAndTheTypeInformationOfThePublicC
     const QRegularExpression allowed(
         QStringLiteral("^(DllGetClassObject|DllCanUnloadNow|DllRegisterServer|DllUnregisterServer|"
                        "(typeinfo|typeinfo name|vtable|VTT) for qvsearch::(IQV\\w+|Error)|"
+                       "qvsearch::(SqlDialect|SqliteFunctions)::\\w+\\(.*\\)( const)?|"
                        "((typeinfo|typeinfo name|vtable) for )?std::.+|_edata|_end|__bss_start|"
                        "(typeinfo|typeinfo name) for Q\\w+)$"));
     for (const QString& symbol : symbols) {
@@ -52,7 +54,9 @@ TEST(LibraryBoundaryTest, ExportsItsEntryPointsAndTheTypeInformationOfThePublicC
     for (const char* needed :
          {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer",
           "typeinfo for qvsearch::IQVUnknown", "typeinfo for qvsearch::IQVSearchEngine",
-          "typeinfo for qvsearch::IQVField", "typeinfo for qvsearch::Error"}) {
+          "typeinfo for qvsearch::IQVField", "typeinfo for qvsearch::Error",
+          "qvsearch::SqlDialect::Translate(QString const&) const",
+          "qvsearch::SqliteFunctions::Register(sqlite3*, std::optional<int> const*)"}) {
         EXPECT_TRUE(symbols.contains(QString::fromLatin1(needed))) << "not exported: " << needed;
     }
 }

@@ -41,7 +41,9 @@ QVariant RecordingDatabase::DatabaseValue(const QVariant& value) const {
     return mDatabase->DatabaseValue(value);
 }
 QString RecordingDatabase::LowerCaseFunction() const { return mDatabase->LowerCaseFunction(); }
-QString RecordingDatabase::AuditTablePrefix() const { return mDatabase->AuditTablePrefix(); }
+QString RecordingDatabase::AuditTablePrefix() const {
+    return reportedAuditPrefix.value_or(mDatabase->AuditTablePrefix());
+}
 
 void RecordingDatabase::Execute(const QString& statement, const Params& params) {
     Note(statement, params);

@@ -19,8 +19,8 @@ namespace qvsearch::test {
 // component runs through it, word for word as the component built it (before the dialect
 // translates it), in order, with its parameters; the command text stands for ExecuteCommand.
 // Everything is passed on unchanged, except that the layer may report a database kind the real
-// object refuses to be opened with (a kind other than 1 and 2). A test that needs a statement to
-// fail asks the real object (Real().FailStatement).
+// object refuses to be opened with (a kind other than 1 and 2) and an audit table prefix. A test
+// that needs a statement to fail asks the real object (Real().FailStatement).
 class RecordingDatabase : public IQVDatabase {
 public:
     explicit RecordingDatabase(std::shared_ptr<host::Database> database);
@@ -30,6 +30,9 @@ public:
     std::vector<Params> parameters;
     // The kind DatabaseKind reports instead of the connection's.
     std::optional<int32_t> reportedKind;
+    // The prefix AuditTablePrefix reports instead of the real object's (none), as a host that
+    // keeps the audit tables under other names.
+    std::optional<QString> reportedAuditPrefix;
 
     void Clear();
     // The database itself, for the test's own statements (not written down).

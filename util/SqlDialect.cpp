@@ -1,10 +1,10 @@
-#include "host/db/SqlDialect.h"
+#include "qvsearch/SqlDialect.h"
 
 #include <cstddef>
 #include <optional>
 #include <vector>
 
-namespace qvsearch::host {
+namespace qvsearch {
 
 namespace {
 
@@ -134,7 +134,7 @@ struct Context {
 
 class Translator {
 public:
-    explicit Translator(Backend backend) : mBackend(backend) {}
+    explicit Translator(SqlBackend backend) : mBackend(backend) {}
 
     QString Render(const std::vector<Node>& seq, const Context& context) {
         std::vector<std::size_t> sig;
@@ -158,12 +158,12 @@ public:
                 out += RenderGroup(seq, sig, k, context);
             } else if (IsWord(node, "MINUS")) {
                 out += QStringLiteral("EXCEPT");
-            } else if (mBackend == Backend::kPostgres && IsWord(node, "NULL") && compound &&
+            } else if (mBackend == SqlBackend::kPostgres && IsWord(node, "NULL") && compound &&
                        IsSelectItem(seq, sig, k)) {
                 out += QStringLiteral("CAST(NULL AS INTEGER)");
             } else {
                 out += node.token.text;
-                if (mBackend == Backend::kPostgres && IsWord(node, "LIKE") && hasNext) {
+                if (mBackend == SqlBackend::kPostgres && IsWord(node, "LIKE") && hasNext) {
                     const std::optional<std::size_t> end = LikeOperandEnd(seq, sig, k + 1);
                     if (end) escapeAfter[*end] = true;
                 }
@@ -194,7 +194,7 @@ private:
         inner.compoundMember = query && (operand || (context.compoundMember && onlyMember));
         inner.inList = prev != nullptr && IsWord(*prev, "IN");
 
-        const bool wrap = mBackend == Backend::kSqlite && query &&
+        const bool wrap = mBackend == SqlBackend::kSqlite && query &&
                           (operand || insertSource || (context.inList && onlyMember));
         if (wrap) {
             const int alias = ++mAliasCount;
@@ -273,7 +273,7 @@ private:
         return sig[last];
     }
 
-    Backend mBackend;
+    SqlBackend mBackend;
     int mAliasCount = 0;
 };
 
@@ -288,4 +288,4 @@ QString SqlDialect::Translate(const QString& canonical) const {
     return translator.Render(nodes, Context{});
 }
 
-}  // namespace qvsearch::host
+}  // namespace qvsearch

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "host/db/SqlDialect.h"
+#include "qvsearch/SqlDialect.h"
 #include "support/QtPrinters.h"
 
-namespace qvsearch::host {
+namespace qvsearch {
 namespace {
 
 struct DialectCase {
@@ -18,9 +18,9 @@ class SqlDialectTest : public testing::TestWithParam<DialectCase> {};
 
 TEST_P(SqlDialectTest, TranslatesForEachBackend) {
     const DialectCase& c = GetParam();
-    EXPECT_EQ(SqlDialect(Backend::kSqlite).Translate(QString::fromUtf8(c.canonical)),
+    EXPECT_EQ(SqlDialect(SqlBackend::kSqlite).Translate(QString::fromUtf8(c.canonical)),
               QString::fromUtf8(c.sqlite));
-    EXPECT_EQ(SqlDialect(Backend::kPostgres).Translate(QString::fromUtf8(c.canonical)),
+    EXPECT_EQ(SqlDialect(SqlBackend::kPostgres).Translate(QString::fromUtf8(c.canonical)),
               QString::fromUtf8(c.postgres));
 }
 
@@ -150,4 +150,4 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"SELECT a) FROM t", "SELECT a) FROM t", "SELECT a) FROM t"}));
 
 }  // namespace
-}  // namespace qvsearch::host
+}  // namespace qvsearch

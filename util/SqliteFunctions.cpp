@@ -1,20 +1,17 @@
-#include "host/db/SqliteFunctions.h"
+#include "qvsearch/SqliteFunctions.h"
 
 #include <sqlite3.h>
 
 #include <QByteArray>
-#include <QSqlDriver>
 #include <QString>
-#include <QVariant>
-#include <cstdint>
 
 #include "qvsearch/Error.h"
 
-namespace qvsearch::host {
+namespace qvsearch {
 
 namespace {
 
-const QString kSource = QStringLiteral("Database.Open");
+const QString kSource = QStringLiteral("SqliteFunctions.Register");
 
 void UnicodeLower(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -40,13 +37,7 @@ void CurrentAction(sqlite3_context* context, int /*argc*/, sqlite3_value** /*arg
 
 }  // namespace
 
-void SqliteFunctions::Register(QSqlDatabase& db, const std::optional<int32_t>* currentAction) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        throw Error(Error::kObjectError, kSource,
-                    QStringLiteral("the SQLite driver gives no connection handle"));
-    }
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+void SqliteFunctions::Register(sqlite3* connection, const std::optional<int32_t>* currentAction) {
     if (connection == nullptr) {
         throw Error(Error::kObjectError, kSource,
                     QStringLiteral("the SQLite connection is closed"));
@@ -67,4 +58,4 @@ void SqliteFunctions::Register(QSqlDatabase& db, const std::optional<int32_t>* c
     }
 }
 
-}  // namespace qvsearch::host
+}  // namespace qvsearch
