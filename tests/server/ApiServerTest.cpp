@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <QUrl>
 #include <memory>
 #include <set>
@@ -123,7 +124,7 @@ protected:
             const std::shared_ptr<host::HostSearch> search =
                 builder.CommandLineSearch(host::SearchFormBuilder::Level::kSections);
             pugi::xml_document cells;
-            criteria.AppendCells(cells.append_child("cells"));
+            criteria.AppendCells(cells.append_child("cells"), QTimeZone::utc());
             builder.SetCriteria(*search->HostFormNow()->Sections().front(),
                                 cells.document_element());
             builder.SetJoinType(*search, kJoinTypeReplace);
@@ -400,7 +401,7 @@ TEST_P(ApiServerTest, TwoUsersSeeOnlyTheirOwnSessionsAndWhatTheCommandLineShowsT
     // A section search of the same criteria for both: each sees the sections of the collections
     // it has been granted, exactly as the command line shows them.
     host::SectionCriteria criteria;
-    criteria.name = {true, QStringLiteral("contains"), QStringLiteral("e")};
+    criteria.name = host::SectionCriteria::Text{QStringLiteral("contains"), QStringLiteral("e")};
     const QByteArray search =
         CriteriaSearch(NameContains(QStringLiteral("e")), QStringLiteral("section"));
     ASSERT_EQ(
@@ -458,6 +459,36 @@ TEST_P(ApiServerTest, AFailedRequestLeavesNothingForTheNextOne) {
     const Keys refined = AllHits(mTokenA, session, 100);
     EXPECT_FALSE(refined.empty());
     for (const auto& hit : refined) EXPECT_TRUE(first.contains(hit));
+}
+
+TEST_P(ApiServerTest, AOneLineQueryFindsWhatTheSameCriteriaFind) {
+    const int session = NewSession(mTokenA, QStringLiteral("q"));
+    const QString searchPath = QStringLiteral("/api/v1/sessions/%1/search").arg(session);
+    for (const char* level : {"collection", "section"}) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(mHttp
+                      ->Post(searchPath,
+                             CriteriaSearch(NameContains(QStringLiteral("e")),
+                                            QString::fromLatin1(level)),
+                             mTokenA)
+                      .status,
+                  200);
+        const Keys byCriteria = AllHits(mTokenA, session, 1000);
+        const HttpClient::Reply ran =
+            mHttp->Post(searchPath,
+                        Json({{QStringLiteral("query"), QStringLiteral("name:e")},
+                              {QStringLiteral("level"), QString::fromLatin1(level)}}),
+                        mTokenA);
+        ASSERT_EQ(ran.status, 200) << ran.body.toStdString();
+        EXPECT_EQ(AllHits(mTokenA, session, 1000), byCriteria);
+    }
+    // A query that cannot be read points at the column.
+    const HttpClient::Reply wrong = mHttp->Post(
+        searchPath, Json({{QStringLiteral("query"), QStringLiteral("name:e AND (owner:x")}}),
+        mTokenA);
+    EXPECT_EQ(wrong.status, 400);
+    const QJsonObject error = wrong.Json().object().value(QStringLiteral("error")).toObject();
+    EXPECT_GT(error.value(QStringLiteral("column")).toInt(), 1) << wrong.body.toStdString();
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(ApiServerTest);
