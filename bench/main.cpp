@@ -8,6 +8,7 @@
 #include "bench/BenchSettings.h"
 #include "bench/KillRunner.h"
 #include "bench/LoadRunner.h"
+#include "bench/ServeLoadRunner.h"
 #include "qvsearch/Error.h"
 
 namespace {
@@ -34,10 +35,12 @@ int RunToCompletion() {
 //   --qvsearch_load     run the load of concurrent command-line sessions (LoadRunner) instead
 //                       of the benchmarks
 //   --qvsearch_kill     kill searching programs and check what they leave (KillRunner)
+//   --qvsearch_serve    the load of HTTP clients on qvsearch serve (ServeLoadRunner)
 int main(int argc, char** argv) {
     bool explain = false;
     bool load = false;
     bool kill = false;
+    bool serve = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--qvsearch_explain") == 0) {
@@ -46,6 +49,8 @@ int main(int argc, char** argv) {
             load = true;
         } else if (std::strcmp(argv[i], "--qvsearch_kill") == 0) {
             kill = true;
+        } else if (std::strcmp(argv[i], "--qvsearch_serve") == 0) {
+            serve = true;
         } else {
             argv[kept++] = argv[i];
         }
@@ -60,6 +65,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (load) return RunToCompletion<qvsearch::bench::LoadRunner>();
     if (kill) return RunToCompletion<qvsearch::bench::KillRunner>();
+    if (serve) return RunToCompletion<qvsearch::bench::ServeLoadRunner>();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     {

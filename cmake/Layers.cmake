@@ -28,7 +28,7 @@ set(QVSEARCH_HOST_LAYERS
     "host/db"
     "host/model host/demo"
     "host/model/query"
-    "host/gui"
+    "host/gui host/server"
     "host/cli bench")
 
 # The example host, a project of its own: it reaches the component only through include/qvsearch.

@@ -13,6 +13,7 @@ PACKAGES=(
     qt6-httpserver-dev chromium chromium-driver doxygen
     libxlsxwriter-dev
     dpkg-dev debootstrap
+    qt6-websockets-dev
 )
 
 missing=()

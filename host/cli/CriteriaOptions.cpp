@@ -11,28 +11,6 @@ namespace qvsearch::host {
 
 namespace {
 
-// "starts-with", "starts with" and "starts" all name the cell's "starts with".
-std::optional<QString> TextComparison(const QString& word) {
-    const QString w = word.trimmed().toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
-    if (w == kComparisonContains) return QString(kComparisonContains);
-    if (w == kComparisonIs) return QString(kComparisonIs);
-    if (w == kComparisonStartsWith || w == QLatin1String("starts")) {
-        return QString(kComparisonStartsWith);
-    }
-    if (w == kComparisonEndsWith || w == QLatin1String("ends")) return QString(kComparisonEndsWith);
-    return std::nullopt;
-}
-
-std::optional<QString> DateComparison(const QString& word) {
-    const QString w = word.trimmed().toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
-    if (w == kComparisonIs || w == QLatin1String("on")) return QString(kComparisonIs);
-    if (w == QLatin1String("before") || w == kComparisonIsBefore) {
-        return QString(kComparisonIsBefore);
-    }
-    if (w == QLatin1String("after") || w == kComparisonIsAfter) return QString(kComparisonIsAfter);
-    return std::nullopt;
-}
-
 QDate ParseDay(const QString& option, const QString& text) {
     const QDate day = QDate::fromString(text.trimmed(), Qt::ISODate);
     if (!day.isValid()) {
@@ -127,7 +105,7 @@ std::optional<SectionCriteria::Text> CriteriaOptions::ReadText(const QCommandLin
     const QString value = parser.value(option);
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
     std::optional<QString> comparison;
-    if (colon > 0) comparison = TextComparison(value.left(colon));
+    if (colon > 0) comparison = SectionCriteria::TextComparison(value.left(colon));
     SectionCriteria::Text criterion;
     if (comparison) {
         criterion.comparison = *comparison;
@@ -149,7 +127,7 @@ std::optional<SectionCriteria::Date> CriteriaOptions::ReadDate(const QCommandLin
     const QString value = parser.value(option);
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
     if (colon < 0) return SectionCriteria::Date{kComparisonIs, ParseDay(option, value)};
-    const std::optional<QString> comparison = DateComparison(value.left(colon));
+    const std::optional<QString> comparison = SectionCriteria::DateComparison(value.left(colon));
     if (!comparison) {
         throw CliUsageError(QStringLiteral("--%1 compares with on:, before: or after:, not \"%2\"")
                                 .arg(option, value.left(colon)));

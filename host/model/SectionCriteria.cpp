@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <string>
 
+#include "host/model/TimeZoneText.h"
+#include "qvsearch/CriteriaWords.h"
+
 namespace qvsearch::host {
 
 namespace {
@@ -20,6 +23,34 @@ std::string DayText(const QDate& day) {
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
 }  // namespace
+
+// "starts-with", "starts with" and "starts" all name the cell's "starts with".
+std::optional<QString> SectionCriteria::TextComparison(const QString& word) {
+    const QString w = word.trimmed().toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
+    if (w == kComparisonContains) return QString(kComparisonContains);
+    if (w == kComparisonIs) return QString(kComparisonIs);
+    if (w == kComparisonStartsWith || w == QLatin1String("starts")) {
+        return QString(kComparisonStartsWith);
+    }
+    if (w == kComparisonEndsWith || w == QLatin1String("ends")) return QString(kComparisonEndsWith);
+    return std::nullopt;
+}
+
+std::optional<QString> SectionCriteria::DateComparison(const QString& word) {
+    const QString w = word.trimmed().toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
+    if (w == kComparisonIs || w == QLatin1String("on")) return QString(kComparisonIs);
+    if (w == QLatin1String("before") || w == kComparisonIsBefore) {
+        return QString(kComparisonIsBefore);
+    }
+    if (w == QLatin1String("after") || w == kComparisonIsAfter) return QString(kComparisonIsAfter);
+    return std::nullopt;
+}
+
+std::optional<QTimeZone> SectionCriteria::ZoneOf(const QString& text) {
+    // A request names its zone; only the command line falls back to this machine's.
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    return TimeZoneText::Parse(text);
+}
 
 bool SectionCriteria::Any() const { return name || owner || created || modified || state || type; }
 

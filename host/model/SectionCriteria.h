@@ -53,6 +53,14 @@ struct SectionCriteria {
     // A day as YYYY-MM-DD between 1000-01-01 and 9998-12-31, so that the day before and after
     // it are days of four-digit years too; none for anything else.
     static std::optional<QDate> ParseDay(const QString& text);
+    // The cell's comparison word for a text criterion: "starts-with", "starts with" and
+    // "starts" all name "starts with"; nothing for a word that is none.
+    static std::optional<QString> TextComparison(const QString& word);
+    // The same for a day: "on", "before", "after" or the cell's own words.
+    static std::optional<QString> DateComparison(const QString& word);
+    // A zone by name ("Europe/Berlin") or as a fixed offset east of UTC ("+01:00", "-0500");
+    // nothing for any other text.
+    static std::optional<QTimeZone> ZoneOf(const QString& text);
 
     // UTC = local + bias minutes, at the start of day in zone.
     static int32_t BiasOn(const QDate& day, const QTimeZone& zone);
