@@ -157,6 +157,9 @@
         $("search").hidden = false;
         $("secret").value = "";
         await LoadSearches();
+        // A resumed session still holds the hits of its last search: show them.
+        await LoadPage(0);
+        $("results").hidden = state.total === 0;
     }
 
     async function LoadSearches() {
