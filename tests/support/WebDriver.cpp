@@ -261,15 +261,21 @@ bool WebDriver::WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 bool WebDriver::WaitForText(const QString& css, const QString& text, int timeoutMs) {
-    return WaitFor(
-        [&] {
-            return Execute(QStringLiteral("const e = document.querySelector(arguments[0]);"
-                                          "return e ? e.innerText : '';"),
-                           {css})
-                .toString()
-                .contains(text);
-        },
-        timeoutMs);
+    return WaitFor([&] { return Shown(css).contains(text); }, timeoutMs);
+}
+
+QString WebDriver::Shown(const QString& css) {
+    return Execute(QStringLiteral("const e = document.querySelector(arguments[0]);"
+                                  "return e && e.getClientRects().length ? e.innerText : '';"),
+                   {css})
+        .toString();
+}
+
+bool WebDriver::Visible(const QString& css) {
+    return Execute(QStringLiteral("const e = document.querySelector(arguments[0]);"
+                                  "return !!e && e.getClientRects().length > 0;"),
+                   {css})
+        .toBool();
 }
 
 QString WebDriver::Screenshot(const QString& name) {

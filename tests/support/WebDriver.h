@@ -64,6 +64,11 @@ public:
 
     // Waits until condition holds, polling; false when timeoutMs passes first.
     bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
+    // The rendered text of the first element that matches css; empty when none does or it is
+    // not shown.
+    QString Shown(const QString& css);
+    // Whether an element matches css and takes room on the page.
+    bool Visible(const QString& css);
     // Waits until the text of the first element that matches css contains text.
     bool WaitForText(const QString& css, const QString& text, int timeoutMs = 30000);
 
