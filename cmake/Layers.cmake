@@ -27,7 +27,7 @@ set(QVSEARCH_HOST_LAYERS
     "include/qvsearch"
     "host/db"
     "host/model host/demo"
-    "host/gui"
+    "host/gui host/server"
     "host/cli bench")
 
 set(QVSEARCH_LAYER_STACKS QVSEARCH_COMPONENT_LAYERS QVSEARCH_HOST_LAYERS)

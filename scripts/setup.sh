@@ -11,6 +11,7 @@ PACKAGES=(
     postgresql-15 tzdata fonts-dejavu-core zip unzip
     xvfb xdotool imagemagick
     qt6-httpserver-dev chromium chromium-driver doxygen
+    qt6-websockets-dev
 )
 
 missing=()

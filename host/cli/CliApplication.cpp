@@ -20,8 +20,10 @@
 #include "host/cli/SavedCommand.h"
 #include "host/cli/SearchCommand.h"
 #include "host/cli/SearchesCommand.h"
+#include "host/cli/ServeCommand.h"
 #include "host/cli/SessionCommand.h"
 #include "host/cli/SummaryCommand.h"
+#include "host/cli/TokenCommand.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -105,6 +107,8 @@ CliApplication::CliApplication(FILE* out, FILE* err, AppStarter starter)
     mCommands.push_back(std::make_unique<DomainCommand>());
     mCommands.push_back(std::make_unique<RenderCommand>());
     mCommands.push_back(std::make_unique<GuiCommand>());
+    mCommands.push_back(std::make_unique<ServeCommand>());
+    mCommands.push_back(std::make_unique<TokenCommand>());
 }
 
 CliApplication::~CliApplication() = default;

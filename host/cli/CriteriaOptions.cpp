@@ -11,35 +11,6 @@ namespace qvsearch::host {
 
 namespace {
 
-const char* Bool(bool value) { return value ? "true" : "false"; }
-
-QString DayText(const QDate& day) {
-    return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")
-                         : QString();
-}
-
-// "starts-with", "starts with" and "starts" all name the cell's "starts with".
-std::optional<QString> TextComparison(const QString& word) {
-    const QString w = word.trimmed().toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
-    if (w == kComparisonContains) return QString(kComparisonContains);
-    if (w == kComparisonIs) return QString(kComparisonIs);
-    if (w == kComparisonStartsWith || w == QLatin1String("starts")) {
-        return QString(kComparisonStartsWith);
-    }
-    if (w == kComparisonEndsWith || w == QLatin1String("ends")) return QString(kComparisonEndsWith);
-    return std::nullopt;
-}
-
-std::optional<QString> DateComparison(const QString& word) {
-    const QString w = word.trimmed().toLower().replace(QLatin1Char('-'), QLatin1Char(' '));
-    if (w == kComparisonIs || w == QLatin1String("on")) return QString(kComparisonIs);
-    if (w == QLatin1String("before") || w == kComparisonIsBefore) {
-        return QString(kComparisonIsBefore);
-    }
-    if (w == QLatin1String("after") || w == kComparisonIsAfter) return QString(kComparisonIsAfter);
-    return std::nullopt;
-}
-
 QDate ParseDay(const QString& option, const QString& text) {
     const QDate day = QDate::fromString(text.trimmed(), Qt::ISODate);
     if (!day.isValid()) {
@@ -107,40 +78,39 @@ void CriteriaOptions::AddTo(QCommandLineParser& parser) {
                       QStringLiteral("ZONE")});
 }
 
-CriteriaOptions::CriteriaOptions(const QCommandLineParser& parser)
-    : mZone(ParseZone(parser.value(QStringLiteral("tz")))) {
-    mName = ReadText(parser, QStringLiteral("name"), kComparisonContains);
-    mOwner = ReadText(parser, QStringLiteral("owner"), kComparisonIs);
-    mCreated = ReadDate(parser, QStringLiteral("created"));
-    mModified = ReadDate(parser, QStringLiteral("modified"));
-    mState = ReadText(parser, QStringLiteral("state"), kComparisonIs);
-    mType = ReadText(parser, QStringLiteral("type"), kComparisonIs);
+CriteriaOptions::CriteriaOptions(const QCommandLineParser& parser) {
+    SectionCriteria& c = mCriteria;
+    c.zone = ParseZone(parser.value(QStringLiteral("tz")));
+    c.name = ReadText(parser, QStringLiteral("name"), kComparisonContains);
+    c.owner = ReadText(parser, QStringLiteral("owner"), kComparisonIs);
+    c.created = ReadDate(parser, QStringLiteral("created"));
+    c.modified = ReadDate(parser, QStringLiteral("modified"));
+    c.state = ReadText(parser, QStringLiteral("state"), kComparisonIs);
+    c.type = ReadText(parser, QStringLiteral("type"), kComparisonIs);
     mUnannotated = parser.isSet(QStringLiteral("unannotated"));
-    mAsOf = parser.isSet(QStringLiteral("as-of"))
-                ? ParseDay(QStringLiteral("as-of"), parser.value(QStringLiteral("as-of")))
-                : QDateTime::currentDateTime().toTimeZone(mZone).date();
-    if (parser.isSet(QStringLiteral("as-of")) && !mState.on) {
+    c.asOf = parser.isSet(QStringLiteral("as-of"))
+                 ? ParseDay(QStringLiteral("as-of"), parser.value(QStringLiteral("as-of")))
+                 : QDateTime::currentDateTime().toTimeZone(c.zone).date();
+    if (parser.isSet(QStringLiteral("as-of")) && !c.state.on) {
         throw CliUsageError(QStringLiteral("--as-of is the day of --state: give --state too"));
     }
-    mAny = mName.on || mOwner.on || mCreated.on || mModified.on || mState.on || mType.on ||
-           mUnannotated;
-    if (mUnannotated && mAny &&
-        (mName.on || mOwner.on || mCreated.on || mModified.on || mState.on || mType.on)) {
+    mAny = c.Any() || mUnannotated;
+    if (mUnannotated && c.Any()) {
         throw CliUsageError(QStringLiteral(
             "--unannotated is a search of its own; combine it with other criteria through the "
             "session (run one, then the other with --join refine-collection)"));
     }
 }
 
-CriteriaOptions::TextCriterion CriteriaOptions::ReadText(const QCommandLineParser& parser,
-                                                         const QString& option,
-                                                         const QString& defaultComparison) {
-    TextCriterion criterion;
+SectionCriteria::Text CriteriaOptions::ReadText(const QCommandLineParser& parser,
+                                                const QString& option,
+                                                const QString& defaultComparison) {
+    SectionCriteria::Text criterion;
     if (!parser.isSet(option)) return criterion;
     const QString value = parser.value(option);
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
     std::optional<QString> comparison;
-    if (colon > 0) comparison = TextComparison(value.left(colon));
+    if (colon > 0) comparison = SectionCriteria::TextComparison(value.left(colon));
     criterion.on = true;
     if (comparison) {
         criterion.comparison = *comparison;
@@ -156,9 +126,9 @@ CriteriaOptions::TextCriterion CriteriaOptions::ReadText(const QCommandLineParse
     return criterion;
 }
 
-CriteriaOptions::DateCriterion CriteriaOptions::ReadDate(const QCommandLineParser& parser,
-                                                         const QString& option) {
-    DateCriterion criterion;
+SectionCriteria::Date CriteriaOptions::ReadDate(const QCommandLineParser& parser,
+                                                const QString& option) {
+    SectionCriteria::Date criterion;
     if (!parser.isSet(option)) return criterion;
     const QString value = parser.value(option);
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
@@ -168,7 +138,7 @@ CriteriaOptions::DateCriterion CriteriaOptions::ReadDate(const QCommandLineParse
         criterion.day = ParseDay(option, value);
         return criterion;
     }
-    const std::optional<QString> comparison = DateComparison(value.left(colon));
+    const std::optional<QString> comparison = SectionCriteria::DateComparison(value.left(colon));
     if (!comparison) {
         throw CliUsageError(QStringLiteral("--%1 compares with on:, before: or after:, not \"%2\"")
                                 .arg(option, value.left(colon)));
@@ -176,54 +146,6 @@ CriteriaOptions::DateCriterion CriteriaOptions::ReadDate(const QCommandLineParse
     criterion.comparison = *comparison;
     criterion.day = ParseDay(option, value.mid(colon + 1));
     return criterion;
-}
-
-int32_t CriteriaOptions::BiasOn(const QDate& day) const {
-    const QDateTime start(day, QTime(0, 0), mZone);
-    return -mZone.offsetFromUtc(start) / 60;
-}
-
-void CriteriaOptions::AppendCells(pugi::xml_node parent) const {
-    const auto text = [](const QString& value) { return value.toStdString(); };
-    pugi::xml_node query = parent.append_child("collectionQuery");
-    query.append_attribute("isNameSearch") = Bool(mName.on);
-    if (mName.on) {
-        query.append_attribute("nameComparison") = text(mName.comparison).c_str();
-        query.append_attribute("nameTarget") = text(mName.target).c_str();
-    }
-    query.append_attribute("isOwnersNameSearch") = Bool(mOwner.on);
-    if (mOwner.on) {
-        query.append_attribute("OwnersNameComparison") = text(mOwner.comparison).c_str();
-        query.append_attribute("OwnersNameTarget") = text(mOwner.target).c_str();
-    }
-    const auto appendDate = [&](const DateCriterion& date, const char* isSearch,
-                                const char* comparison, const char* target, const char* bias) {
-        query.append_attribute(isSearch) = Bool(date.on);
-        if (!date.on) return;
-        query.append_attribute(comparison) = text(date.comparison).c_str();
-        query.append_attribute(target) = text(DayText(date.day)).c_str();
-        query.append_attribute(bias) = BiasOn(date.day);
-    };
-    appendDate(mCreated, "isCreationDateSearch", "creationDateComparison", "creationDateTarget",
-               "creationTimeZoneBias");
-    appendDate(mModified, "isModifiedDateSearch", "modifiedDateComparison", "modifiedDateTarget",
-               "modifiedTimeZoneBias");
-
-    pugi::xml_node state = parent.append_child("stateQuery");
-    state.append_attribute("isSearch") = Bool(mState.on);
-    if (mState.on) {
-        state.append_attribute("nameComparison") = text(mState.comparison).c_str();
-        state.append_attribute("targetName") = text(mState.target).c_str();
-        state.append_attribute("targetDate") = text(DayText(mAsOf)).c_str();
-        state.append_attribute("timeZoneBias") = BiasOn(mAsOf);
-    }
-
-    pugi::xml_node type = parent.append_child("collectionTypeQuery");
-    type.append_attribute("isSearch") = Bool(mType.on);
-    if (mType.on) {
-        type.append_attribute("nameComparison") = text(mType.comparison).c_str();
-        type.append_attribute("targetName") = text(mType.target).c_str();
-    }
 }
 
 std::optional<JoinTypeEnum> CriteriaOptions::JoinType(const QCommandLineParser& parser) {

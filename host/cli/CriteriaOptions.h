@@ -8,6 +8,7 @@
 #include <optional>
 #include <pugixml.hpp>
 
+#include "host/model/SectionCriteria.h"
 #include "qvsearch/Types.h"
 
 namespace qvsearch::host {
@@ -32,40 +33,20 @@ public:
 
     // The cell elements for the fields of a section, appended to parent: "collectionQuery",
     // "stateQuery" and "collectionTypeQuery", each with every criterion it holds set on or off.
-    void AppendCells(pugi::xml_node parent) const;
+    void AppendCells(pugi::xml_node parent) const { mCriteria.AppendCells(parent); }
 
     // The join type of --join (a number 0 to 6 or its name), if given.
     static std::optional<JoinTypeEnum> JoinType(const QCommandLineParser& parser);
     static QString JoinTypeNames();
 
 private:
-    struct TextCriterion {
-        bool on = false;
-        QString comparison;  // the cell's word: "contains", "is", "starts with", "ends with"
-        QString target;
-    };
-    struct DateCriterion {
-        bool on = false;
-        QString comparison;  // "is", "is before", "is after"
-        QDate day;
-    };
+    SectionCriteria::Text ReadText(const QCommandLineParser& parser, const QString& option,
+                                   const QString& defaultComparison);
+    SectionCriteria::Date ReadDate(const QCommandLineParser& parser, const QString& option);
 
-    TextCriterion ReadText(const QCommandLineParser& parser, const QString& option,
-                           const QString& defaultComparison);
-    DateCriterion ReadDate(const QCommandLineParser& parser, const QString& option);
-    // UTC = local + bias minutes, at the start of day in the zone of --tz.
-    int32_t BiasOn(const QDate& day) const;
-
-    QTimeZone mZone;
+    SectionCriteria mCriteria;
     bool mAny = false;
     bool mUnannotated = false;
-    TextCriterion mName;
-    TextCriterion mOwner;
-    DateCriterion mCreated;
-    DateCriterion mModified;
-    TextCriterion mState;
-    QDate mAsOf;
-    TextCriterion mType;
 };
 
 }  // namespace qvsearch::host

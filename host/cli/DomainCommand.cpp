@@ -24,15 +24,8 @@ namespace {
 const QString kSource = QStringLiteral("qvsearch domain");
 const QString kDomainClass = FullClassName(QStringLiteral("CTypeDomainField"));
 
-// The domain as the field itself writes it for export: the types by name.
-QString DomainText(IQVObject& field) {
-    pugi::xml_document document;
-    pugi::xml_node parent = document.append_child("field");
-    field.XMLAppendData(parent, QStringLiteral("export"));
-    QStringList names;
-    for (const pugi::xml_node type : parent.first_child().children("collectionType")) {
-        names << QString::fromUtf8(type.attribute("name").value());
-    }
+QString DomainText(HostFieldDef& field) {
+    const QStringList names = field.DomainTypeNames();
     return names.isEmpty() ? QStringLiteral("(no types)") : names.join(QStringLiteral(", "));
 }
 
@@ -108,7 +101,7 @@ int DomainCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     QTextStream& out = context.Out();
     for (const std::shared_ptr<HostFieldDef>& field : fields) {
         out << "Field " << field->Key() << " \"" << field->Name() << "\" of \""
-            << field->HostType()->Name() << "\": " << DomainText(*field->Tag()->QVObject()) << "\n";
+            << field->HostType()->Name() << "\": " << DomainText(*field) << "\n";
     }
     out.flush();
     return 0;

@@ -43,17 +43,6 @@ QString UtcText(const QVariant& value) {
     return value.toString();
 }
 
-// The section of key as a host object of its own, deleted or not (history reads the past).
-std::shared_ptr<HostSection> PastSection(Notebook& notebook, int32_t key) {
-    Framework& framework = notebook.GetFramework();
-    const std::optional<HostSection::Row> row = HostSection::ReadRow(framework, key);
-    if (!row) {
-        throw Error(Error::kObjectError, kSource, QStringLiteral("section %1 is gone").arg(key));
-    }
-    return std::make_shared<HostSection>(notebook.SharedFramework(), *row,
-                                         framework.Objects().SectionType(row->sectionTypeKey));
-}
-
 // The criteria XML of a field's cell as of version; nothing for a plain field.
 std::optional<QString> CriteriaAt(HostSection& section, const HostFieldDef& field, int32_t version,
                                   pugi::xml_document& document) {
@@ -227,7 +216,7 @@ void HistoryCommand::ShowAt(CliContext& context, HostSearch& search, int32_t ver
     for (const int32_t key : keys) {
         ++shown;
         if (only != 0 && key != only) continue;
-        const std::shared_ptr<HostSection> section = PastSection(notebook, key);
+        const std::shared_ptr<HostSection> section = SearchHistory::PastSection(notebook, key);
         out << "\nSection " << shown << " \"" << section->Name() << "\" ("
             << section->HostType()->Name() << ", key " << key << ")\n";
         pugi::xml_document document;
@@ -245,37 +234,7 @@ void HistoryCommand::ShowAt(CliContext& context, HostSearch& search, int32_t ver
 int HistoryCommand::RerunAt(CliContext& context, HostSearch& search, int32_t version,
                             const QCommandLineParser& parser) {
     host::Notebook& notebook = context.OpenNotebook();
-    const std::vector<int32_t> past =
-        SearchHistory(notebook.HostDatabase(), search).SectionsAt(version);
-    const std::vector<std::shared_ptr<HostSection>> now = search.HostFormNow()->Sections();
-    std::vector<int32_t> current;
-    for (const std::shared_ptr<HostSection>& section : now) current.push_back(section->Key());
-    if (past != current) {
-        throw Error(Error::kObjectError, kSource,
-                    QStringLiteral("the form of \"%1\" has gained or lost sections since version "
-                                   "%2: it can be shown (--at %2) but not run as it was")
-                        .arg(search.Title())
-                        .arg(version));
-    }
-    // The live cells take the past criteria in memory only; nothing is saved.
-    for (const std::shared_ptr<HostSection>& section : now) {
-        const std::shared_ptr<HostSection> pastSection = PastSection(notebook, section->Key());
-        for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
-            if (!field->HasComponent() ||
-                field->ClassName() == FullClassName(QStringLiteral("JoinTypeField"))) {
-                continue;
-            }
-            pugi::xml_document document;
-            const std::optional<QString> criteria =
-                CriteriaAt(*pastSection, *field, version, document);
-            const pugi::xml_node element = document.first_child().first_child();
-            if (!criteria || !element) continue;
-            section->CellByFieldKey(field->Key())
-                ->ComponentCell()
-                ->SetData(QStringLiteral("xml"), DataArg(element));
-        }
-        pastSection->Terminate();
-    }
+    SearchHistory(notebook.HostDatabase(), search).LoadCriteriaAt(notebook, version);
     context.Err() << "Running \"" << search.Title() << "\" as of version " << version << "."
                   << Qt::endl;
     return SearchCommand::RunAndList(context, search, SearchCommand::ListingOf(context, parser));

@@ -26,8 +26,7 @@ int SaveCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     // Section hits are saved by a section engine, collection hits by a collection engine: the
     // engine chooses the type of the new collection.
     const bool sections = counts.sectionHits > 0;
-    const std::shared_ptr<HostSearch> search = SearchFormBuilder(notebook).CommandLineSearch(
-        sections ? SearchFormBuilder::Level::kSections : SearchFormBuilder::Level::kCollections);
+    const std::shared_ptr<HostSearch> search = SearchFormBuilder(notebook).SavingSearch();
     const int32_t key = notebook.SaveResults(*search);
     // The hits the user may still see: a grant withdrawn since the search keeps its hit out.
     const std::optional<SavedResults::Entry> saved =

@@ -18,10 +18,11 @@ class Database;
 // adds indexes of the version table for the date and state searches. Version 4 rewrites the
 // access view qvv_collection_access (same rows) so that SQLite filters it by grantee; version 5
 // asks it per collection and grantee. Version 6 makes an open session name unique per user and
-// gives PostgreSQL a key sequence per table (KeySpaces), for many programs at once.
+// gives PostgreSQL a key sequence per table (KeySpaces), for many programs at once. Version 9
+// adds the access tokens of the HTTP server (AccessTokens).
 class SchemaInstaller {
 public:
-    static constexpr int32_t kLatestVersion = 8;
+    static constexpr int32_t kLatestVersion = 9;
 
     explicit SchemaInstaller(Database& database) : mDatabase(database) {}
 

@@ -389,3 +389,16 @@ CREATE TABLE qv_collection_facts (
 CREATE INDEX qv_collection_facts_created ON qv_collection_facts (created, collection_key)
 ;;
 CREATE INDEX qv_collection_facts_modified ON qv_collection_facts (modified, collection_key)
+;;
+-- schema version 9
+-- Access tokens of the HTTP server (qvsearch token issues them, qvsearch serve checks them): a
+-- token is "<token_id>.<secret>"; the notebook keeps the id, a random salt and the SHA-256 of
+-- salt and secret, never the secret. A request with the token acts as user_key.
+CREATE TABLE eln_access_tokens (
+    token_id VARCHAR(32) NOT NULL PRIMARY KEY,
+    user_key INTEGER NOT NULL,
+    salt VARCHAR(64) NOT NULL,
+    secret_hash VARCHAR(64) NOT NULL,
+    created {ts} NOT NULL,
+    revoked {ts}
+)

@@ -8,6 +8,7 @@
 #include "host/model/StoredConfiguration.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVField.h"
+#include "qvsearch/IQVObject.h"
 
 namespace qvsearch::host {
 
@@ -102,6 +103,17 @@ void HostFieldDef::Terminate() noexcept {
     mTag.reset();
     for (const std::shared_ptr<IQVField>& field : mRetired) TerminateField(field);
     mRetired.clear();
+}
+
+QStringList HostFieldDef::DomainTypeNames() {
+    pugi::xml_document document;
+    pugi::xml_node parent = document.append_child("field");
+    Tag()->QVObject()->XMLAppendData(parent, QStringLiteral("export"));
+    QStringList names;
+    for (const pugi::xml_node type : parent.first_child().children("collectionType")) {
+        names << QString::fromUtf8(type.attribute("name").value());
+    }
+    return names;
 }
 
 }  // namespace qvsearch::host

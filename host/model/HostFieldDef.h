@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
@@ -56,6 +57,9 @@ public:
     const QString& ClassName() const { return mRow.className; }
     bool HasComponent() const { return !mRow.className.isEmpty(); }
     QString Describe() const;
+    // A collection type domain field's types by name, as the component field exports its
+    // configuration; empty for a field that exports none.
+    QStringList DomainTypeNames();
     // Appends <field key="..."/> under parent and returns it.
     pugi::xml_node AppendPath(pugi::xml_node parent) const;
     // Retires the component field (after a failed save left it out of step with the database);

@@ -72,6 +72,28 @@ std::optional<int32_t> HostSession::OpenSession(Database& database, int32_t user
     return key.toInt();
 }
 
+std::vector<HostSession::Named> HostSession::OpenNamed(Database& database, int32_t userKey) {
+    const SqlResult rows = database.Run(
+        QStringLiteral("SELECT primary_key, name, started FROM eln_sessions WHERE user_key = :uKey"
+                       " AND name IS NOT NULL AND ended IS NULL ORDER BY primary_key"),
+        {{QStringLiteral(":uKey"), userKey}}, QStringLiteral("HostSession::OpenNamed"));
+    std::vector<Named> sessions;
+    for (const SqlResult::Row& row : rows.Rows()) {
+        sessions.push_back({row[0].toInt(), row[1].toString(), row[2]});
+    }
+    return sessions;
+}
+
+std::optional<QString> HostSession::OpenNameOf(Database& database, int32_t userKey,
+                                               int32_t sessionKey) {
+    const QVariant name = database.ParameterQueryValue(
+        QStringLiteral("SELECT name FROM eln_sessions WHERE primary_key = :sesKey"
+                       " AND user_key = :uKey AND name IS NOT NULL AND ended IS NULL"),
+        {{QStringLiteral(":sesKey"), sessionKey}, {QStringLiteral(":uKey"), userKey}});
+    if (name.isNull()) return std::nullopt;
+    return name.toString();
+}
+
 bool HostSession::IsEnded(Database& database, int32_t sessionKey) {
     const QVariant open = database.ParameterQueryValue(
         QStringLiteral("SELECT COUNT(*) FROM eln_sessions WHERE primary_key = %1"

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "qvsearch/IQVFramework.h"
 
@@ -25,6 +27,18 @@ public:
     // resume a name at once get one session. name must not be empty.
     static std::shared_ptr<HostSession> Resume(Database& database, int32_t userKey,
                                                const QString& name);
+    // An open named session as its user's list shows it.
+    struct Named {
+        int32_t key = 0;
+        QString name;
+        QVariant started;  // UTC
+    };
+    // The open named sessions of userKey, by key.
+    static std::vector<Named> OpenNamed(Database& database, int32_t userKey);
+    // The name of the open named session sessionKey when it belongs to userKey; nothing for
+    // another user's session, an ended or unnamed one or no session.
+    static std::optional<QString> OpenNameOf(Database& database, int32_t userKey,
+                                             int32_t sessionKey);
     // Whether the session with sessionKey has ended (a missing session counts as ended).
     static bool IsEnded(Database& database, int32_t sessionKey);
 

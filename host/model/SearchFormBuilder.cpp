@@ -7,6 +7,7 @@
 #include "host/db/Database.h"
 #include "host/db/WriteTransaction.h"
 #include "host/model/Framework.h"
+#include "host/model/HitList.h"
 #include "host/model/HostFieldDef.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
@@ -173,6 +174,17 @@ std::shared_ptr<HostSearch> SearchFormBuilder::CommandLineSearch(Level level) {
     }
     transaction.Commit();
     return search;
+}
+
+bool SearchFormBuilder::IsOthersCommandLineSearch(const QString& title, const QString& login) {
+    if (!title.startsWith(QLatin1String("Command-line "))) return false;
+    const QString own = QStringLiteral(" of ") + login;
+    return !title.endsWith(own) && !title.contains(own + QStringLiteral(", session "));
+}
+
+std::shared_ptr<HostSearch> SearchFormBuilder::SavingSearch() {
+    const bool sections = HitList(mNotebook.GetFramework()).Count().sectionHits > 0;
+    return CommandLineSearch(sections ? Level::kSections : Level::kCollections);
 }
 
 std::shared_ptr<HostSearch> SearchFormBuilder::Define(const pugi::xml_node& form) {

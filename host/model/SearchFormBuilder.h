@@ -36,6 +36,10 @@ public:
     // command line's default session. Every other session has searches of its own.
     static QString DefaultSessionName() { return QStringLiteral("qvsearch"); }
 
+    // Whether title is that of a command-line search of a user other than login (its title
+    // names the user and the session, which are that user's own business).
+    static bool IsOthersCommandLineSearch(const QString& title, const QString& login);
+
     // notebook is borrowed and must outlive the builder.
     explicit SearchFormBuilder(Notebook& notebook) : mNotebook(notebook) {}
 
@@ -44,6 +48,9 @@ public:
     // The command-line search of a level of this user and session, made on first use (and
     // mended when it has lost its section), in one transaction.
     std::shared_ptr<HostSearch> CommandLineSearch(Level level);
+    // The command-line search whose engine saves the session's hits: a section engine for
+    // section hits, a collection engine otherwise (the engine chooses the new collection's type).
+    std::shared_ptr<HostSearch> SavingSearch();
     // Creates the search of a form document, or brings the search of that title in line with
     // it, in one transaction. Returns the search.
     std::shared_ptr<HostSearch> Define(const pugi::xml_node& form);

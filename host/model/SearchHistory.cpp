@@ -1,7 +1,21 @@
 #include "host/model/SearchHistory.h"
 
+#include <pugixml.hpp>
+
 #include "host/db/Database.h"
+#include "host/model/Framework.h"
+#include "host/model/HostFieldDef.h"
+#include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
+#include "host/model/HostSection.h"
+#include "host/model/HostSectionCell.h"
+#include "host/model/HostSectionType.h"
+#include "host/model/Notebook.h"
+#include "host/model/ObjectCache.h"
+#include "qvsearch/ClassFactory.h"
+#include "qvsearch/Error.h"
+#include "qvsearch/IQVObject.h"
+#include "qvsearch/IQVSectionCell.h"
 
 namespace qvsearch::host {
 
@@ -56,6 +70,56 @@ std::vector<int32_t> SearchHistory::SectionsAt(int32_t version) {
     std::vector<int32_t> keys;
     for (const SqlResult::Row& row : rows.Rows()) keys.push_back(row.at(0).toInt());
     return keys;
+}
+
+std::shared_ptr<HostSection> SearchHistory::PastSection(Notebook& notebook, int32_t key) {
+    Framework& framework = notebook.GetFramework();
+    const std::optional<HostSection::Row> row = HostSection::ReadRow(framework, key);
+    if (!row) {
+        throw Error(Error::kObjectError, kSource, QStringLiteral("section %1 is gone").arg(key));
+    }
+    return std::make_shared<HostSection>(notebook.SharedFramework(), *row,
+                                         framework.Objects().SectionType(row->sectionTypeKey));
+}
+
+void SearchHistory::LoadCriteriaAt(Notebook& notebook, int32_t version) {
+    const std::vector<int32_t> past = SectionsAt(version);
+    const std::vector<std::shared_ptr<HostSection>> now = mSearch.HostFormNow()->Sections();
+    std::vector<int32_t> current;
+    for (const std::shared_ptr<HostSection>& section : now) current.push_back(section->Key());
+    if (past != current) {
+        throw Error(Error::kObjectError, kSource,
+                    QStringLiteral("the form of \"%1\" has gained or lost sections since version "
+                                   "%2: it can be shown but not run as it was")
+                        .arg(mSearch.Title())
+                        .arg(version));
+    }
+    for (const std::shared_ptr<HostSection>& section : now) {
+        const std::shared_ptr<HostSection> pastSection = PastSection(notebook, section->Key());
+        for (const std::shared_ptr<HostFieldDef>& field : section->HostType()->Fields()) {
+            if (!field->HasComponent() ||
+                field->ClassName() == FullClassName(QStringLiteral("JoinTypeField"))) {
+                continue;
+            }
+            const std::shared_ptr<HostSectionCell> cell =
+                pastSection->HistoryCell(field->Key(), version);
+            pugi::xml_document document;
+            pugi::xml_node parent = document.append_child("cell");
+            try {
+                cell->ComponentCell()->QVObject()->XMLAppendData(parent, QStringLiteral("storage"));
+            } catch (...) {
+                cell->Terminate();
+                throw;
+            }
+            cell->Terminate();
+            const pugi::xml_node element = parent.first_child();
+            if (!element) continue;
+            section->CellByFieldKey(field->Key())
+                ->ComponentCell()
+                ->SetData(QStringLiteral("xml"), DataArg(element));
+        }
+        pastSection->Terminate();
+    }
 }
 
 }  // namespace qvsearch::host

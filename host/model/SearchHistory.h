@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace qvsearch::host {
 
 class Database;
 class HostSearch;
+class HostSection;
+class Notebook;
 
 // The versions of a search as the notebook keeps them: every change of the search's form is a
 // version (an action) of the search's collection, and the audit tables keep the criteria rows
@@ -35,6 +38,13 @@ public:
     bool IsVersionOfSearch(int32_t version);
     // The keys of the sections of the form as it stood at version, in form order.
     std::vector<int32_t> SectionsAt(int32_t version);
+    // Gives the live cells of the search's form the criteria they held at version, in memory
+    // only (nothing is saved), so that the next run searches as the search did then. Raises
+    // Error when the form has gained or lost sections since.
+    void LoadCriteriaAt(Notebook& notebook, int32_t version);
+
+    // The section of key as a host object of its own, deleted or not (history reads the past).
+    static std::shared_ptr<HostSection> PastSection(Notebook& notebook, int32_t key);
 
 private:
     Database& mDatabase;
