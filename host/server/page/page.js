@@ -1,7 +1,7 @@
 // The search page: signs in, runs searches through the notebook's HTTP API and shows the
 // session's hits a page at a time. No framework and nothing fetched from elsewhere: the page's
-// three files are all there is. Credentials live in this tab's sessionStorage only and travel in
-// the Authorization header, never in a URL.
+// three files are all there is. The access token lives in this tab's sessionStorage only and
+// travels in the Authorization header, never in a URL.
 "use strict";
 
 (() => {
@@ -15,11 +15,13 @@
         ["name", "Name", "text"], ["owner", "Owner", "text"], ["created", "Created", "date"],
         ["modified", "Modified", "date"], ["state", "State", "text"], ["type", "Type", "text"],
     ];
-    // The hit list's columns: the API's sort name, its heading, and the field of a hit.
+    // The hit list's columns: the API's sort name, the heading, and the member of a hit.
     const kColumns = [
-        ["name", "Name"], ["type", "Type"], ["status", "State"], ["owner", "Owner"],
-        ["created", "Created"], ["modified", "Modified"], ["key", "Key"],
+        ["name", "Name", "name"], ["type", "Type", "type"], ["status", "State", "status"],
+        ["owner", "Owner", "owner"], ["created", "Created", "created"],
+        ["modified", "Modified", "modified"], ["key", "Key", "collectionKey"],
     ];
+    const kSectionColumn = ["section", "Section", "section"];
 
     const $ = (id) => document.getElementById(id);
 
@@ -45,16 +47,8 @@
         }
     }
 
-    function Base64Utf8(text) {
-        const bytes = new TextEncoder().encode(text);
-        let binary = "";
-        for (const b of bytes) binary += String.fromCharCode(b);
-        return btoa(binary);
-    }
-
     function AuthorizationHeader() {
-        const s = state.signIn;
-        return s.user ? "Basic " + Base64Utf8(s.user + ":" + s.secret) : "Bearer " + s.secret;
+        return "Bearer " + state.signIn.token;
     }
 
     // The error a failed response carries, or one made from its status when its body holds none.
@@ -155,7 +149,7 @@
         $("who").hidden = false;
         $("sign-in").hidden = true;
         $("search").hidden = false;
-        $("secret").value = "";
+        $("token").value = "";
         await LoadSearches();
         // A resumed session still holds the hits of its last search: show them.
         await LoadPage(0);
@@ -326,17 +320,17 @@
 
     function ShowHits(hits) {
         $("count").textContent = CountText(state.total) + " in session " + state.signIn.session;
-        const withSection = hits.some((hit) => hit.section !== undefined && hit.section !== null);
-        const columns = withSection ? [...kColumns, ["section", "Section"]] : kColumns;
+        const withSection = hits.some((hit) => hit.sectionKey !== undefined);
+        const columns = withSection ? [...kColumns, kSectionColumn] : kColumns;
         ShowHeader(columns);
         const body = $("hits").tBodies[0];
         body.replaceChildren();
         for (const hit of hits) {
             const row = body.insertRow();
-            for (const [field] of columns) {
+            for (const [, heading, member] of columns) {
                 const cell = row.insertCell();
-                cell.textContent = CellText(hit[field]);
-                cell.dataset.label = columns.find((c) => c[0] === field)[1];
+                cell.textContent = CellText(hit[member]);
+                cell.dataset.label = heading;
             }
         }
         if (!hits.length) {
@@ -405,10 +399,9 @@
 
     // ---- saving and downloading -----------------------------------------------------------
 
+    // The server names the new collection; the message says which it is.
     async function Save() {
-        const name = $("save-name").value.trim();
-        if (!name) throw new Error("give the collection a name");
-        const saved = await Call("POST", "sessions/" + state.sessionKey + "/save", {name});
+        const saved = await Call("POST", "sessions/" + state.sessionKey + "/save", {});
         $("saved").textContent = "Saved " + CountText(saved.count) + " as the collection \"" +
             saved.name + "\" (key " + saved.collectionKey + ").";
     }
@@ -442,8 +435,7 @@
         $("sign-in-form").addEventListener("submit", (event) => {
             event.preventDefault();
             const signIn = {
-                user: $("user").value.trim(),
-                secret: $("secret").value,
+                token: $("token").value.trim(),
                 session: $("session-name").value.trim(),
             };
             Act(event.submitter, () => SignIn(signIn));
@@ -464,10 +456,7 @@
             await LoadPage(state.page + 1);
             if (!state.next) $("previous").focus();
         }));
-        $("save-form").addEventListener("submit", (event) => {
-            event.preventDefault();
-            Act($("save"), Save);
-        });
+        $("save").addEventListener("click", () => Act($("save"), Save));
         $("download").addEventListener("click", () => Act($("download"), Download));
 
         const stored = sessionStorage.getItem(kStoreKey);
