@@ -159,12 +159,12 @@ QString WebDriver::Find(const QString& css) {
                      css);
 }
 
-QString WebDriver::FindByScript(const QString& script, const QString& argument,
+QString WebDriver::FindByScript(const QString& script, const QJsonArray& arguments,
                                 const QString& what) {
     QJsonValue found;
     WaitFor(
         [&] {
-            found = Execute(script, {argument});
+            found = Execute(script, arguments);
             return found.isObject();
         },
         kImplicitWaitMs);
@@ -178,13 +178,13 @@ QString WebDriver::FindByLabel(const QString& text) {
                        "const label = labels.find((l) => fold(l.textContent) === arguments[0])"
                        "  || labels.find((l) => fold(l.textContent).startsWith(arguments[0]));"
                        "return label ? label.control : null;"),
-        text, QStringLiteral("labelled \"%1\"").arg(text));
+        {text}, QStringLiteral("labelled \"%1\"").arg(text));
 }
 
 QString WebDriver::FindButton(const QString& text) {
     return FindByScript(QStringLiteral("return [...document.querySelectorAll('button')].find("
                                        "  (b) => b.textContent.trim() === arguments[0]) || null;"),
-                        text, QStringLiteral("button \"%1\"").arg(text));
+                        {text}, QStringLiteral("button \"%1\"").arg(text));
 }
 
 void WebDriver::Click(const QString& element) {
@@ -192,11 +192,9 @@ void WebDriver::Click(const QString& element) {
 }
 
 void WebDriver::Choose(const QString& select, const QString& text) {
-    const QJsonValue option =
-        Execute(QStringLiteral("return [...arguments[0].options].find("
-                               "  (o) => o.text.trim().startsWith(arguments[1])) || null;"),
-                {Argument(select), text});
-    Click(ElementOf(option, QStringLiteral("option \"%1\"").arg(text)));
+    Click(FindByScript(QStringLiteral("return [...arguments[0].options].find("
+                                      "  (o) => o.text.trim().startsWith(arguments[1])) || null;"),
+                       {Argument(select), text}, QStringLiteral("option \"%1\"").arg(text)));
 }
 
 void WebDriver::Focus(const QString& element) {

@@ -41,7 +41,8 @@ public:
     QString FindButton(const QString& text);
 
     void Click(const QString& element);
-    // Chooses the option of a drop-down list whose text starts with text, as a click would.
+    // Chooses the option of a drop-down list whose text starts with text, as a click would,
+    // waiting for the option as Find does.
     void Choose(const QString& select, const QString& text);
     // Gives element the focus, as Tab would.
     void Focus(const QString& element);
@@ -80,8 +81,8 @@ private:
     QJsonValue Command(const QByteArray& method, const QString& path,
                        const QJsonValue& body = QJsonValue());
     QString SessionPath(const QString& path) const;
-    // The element script returns for argument, polling until it returns one.
-    QString FindByScript(const QString& script, const QString& argument, const QString& what);
+    // The element script returns for arguments, polling until it returns one.
+    QString FindByScript(const QString& script, const QJsonArray& arguments, const QString& what);
     QString ElementOf(const QJsonValue& value, const QString& what) const;
 
     QString mFolder;

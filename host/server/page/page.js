@@ -347,13 +347,17 @@
             : "";
     }
 
-    // A date-time comes as ISO text; shown without its seconds' "T" and zone noise.
+    // A date-time comes as UTC in ISO form; it is shown in the browser's own time zone, to the
+    // minute. Any other value is shown as it comes.
     function CellText(value) {
         if (value === undefined || value === null) return "";
         const text = String(value);
-        const iso = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2})(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:?\d{2})?$/;
-        const match = iso.exec(text);
-        return match ? match[1] + " " + match[2] : text;
+        const utc = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:?\d{2})$/;
+        const time = utc.test(text) ? new Date(text) : null;
+        if (!time || isNaN(time.getTime())) return text;
+        const two = (n) => String(n).padStart(2, "0");
+        return time.getFullYear() + "-" + two(time.getMonth() + 1) + "-" + two(time.getDate()) +
+            " " + two(time.getHours()) + ":" + two(time.getMinutes());
     }
 
     function ShowHeader(columns) {
@@ -427,6 +431,7 @@
 
     function Start() {
         BuildCriteria();
+        $("zone").textContent = Intl.DateTimeFormat().resolvedOptions().timeZone;
         ShowSourcePart();
         UpdatePager();
         for (const radio of document.querySelectorAll("input[name=source]")) {
