@@ -27,6 +27,7 @@ set(QVSEARCH_HOST_LAYERS
     "include/qvsearch"
     "host/db"
     "host/model host/demo"
+    "host/model/query"
     "host/gui host/server"
     "host/cli bench")
 

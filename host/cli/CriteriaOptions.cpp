@@ -1,7 +1,6 @@
 #include "host/cli/CriteriaOptions.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <array>
 
 #include "host/cli/CliUsageError.h"
@@ -22,20 +21,10 @@ QDate ParseDay(const QString& option, const QString& text) {
 
 QTimeZone ParseZone(const QString& text) {
     if (text.isEmpty()) return QTimeZone::systemTimeZone();
-    // "+01:00", "-05:00", "+0530": a fixed offset east of UTC.
-    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d\\d):?(\\d\\d)$"));
-    const QRegularExpressionMatch match = offset.match(text.trimmed());
-    if (match.hasMatch()) {
-        const int seconds = (match.captured(2).toInt() * 60 + match.captured(3).toInt()) * 60;
-        return QTimeZone(match.captured(1) == QLatin1String("-") ? -seconds : seconds);
-    }
-    const QTimeZone zone(text.trimmed().toUtf8());
-    if (!zone.isValid()) {
-        throw CliUsageError(QStringLiteral("--tz wants a time zone such as Europe/Berlin or an "
-                                           "offset such as +01:00, not \"%1\"")
-                                .arg(text));
-    }
-    return zone;
+    if (const std::optional<QTimeZone> zone = SectionCriteria::ZoneOf(text)) return *zone;
+    throw CliUsageError(QStringLiteral("--tz wants a time zone such as Europe/Berlin or an "
+                                       "offset such as +01:00, not \"%1\"")
+                            .arg(text));
 }
 
 }  // namespace
@@ -78,40 +67,43 @@ void CriteriaOptions::AddTo(QCommandLineParser& parser) {
                       QStringLiteral("ZONE")});
 }
 
-CriteriaOptions::CriteriaOptions(const QCommandLineParser& parser) {
-    SectionCriteria& c = mCriteria;
-    c.zone = ParseZone(parser.value(QStringLiteral("tz")));
-    c.name = ReadText(parser, QStringLiteral("name"), kComparisonContains);
-    c.owner = ReadText(parser, QStringLiteral("owner"), kComparisonIs);
-    c.created = ReadDate(parser, QStringLiteral("created"));
-    c.modified = ReadDate(parser, QStringLiteral("modified"));
-    c.state = ReadText(parser, QStringLiteral("state"), kComparisonIs);
-    c.type = ReadText(parser, QStringLiteral("type"), kComparisonIs);
+CriteriaOptions::CriteriaOptions(const QCommandLineParser& parser)
+    : mZone(ParseZone(parser.value(QStringLiteral("tz")))) {
+    mCriteria.name = ReadText(parser, QStringLiteral("name"), kComparisonContains);
+    mCriteria.owner = ReadText(parser, QStringLiteral("owner"), kComparisonIs);
+    mCriteria.created = ReadDate(parser, QStringLiteral("created"));
+    mCriteria.modified = ReadDate(parser, QStringLiteral("modified"));
+    const std::optional<SectionCriteria::Text> state =
+        ReadText(parser, QStringLiteral("state"), kComparisonIs);
+    mCriteria.type = ReadText(parser, QStringLiteral("type"), kComparisonIs);
     mUnannotated = parser.isSet(QStringLiteral("unannotated"));
-    c.asOf = parser.isSet(QStringLiteral("as-of"))
-                 ? ParseDay(QStringLiteral("as-of"), parser.value(QStringLiteral("as-of")))
-                 : QDateTime::currentDateTime().toTimeZone(c.zone).date();
-    if (parser.isSet(QStringLiteral("as-of")) && !c.state.on) {
+    if (parser.isSet(QStringLiteral("as-of")) && !state) {
         throw CliUsageError(QStringLiteral("--as-of is the day of --state: give --state too"));
     }
-    mAny = c.Any() || mUnannotated;
-    if (mUnannotated && c.Any()) {
+    if (state) {
+        const QDate asOf =
+            parser.isSet(QStringLiteral("as-of"))
+                ? ParseDay(QStringLiteral("as-of"), parser.value(QStringLiteral("as-of")))
+                : QDateTime::currentDateTime().toTimeZone(mZone).date();
+        mCriteria.state = SectionCriteria::State{*state, asOf};
+    }
+    mAny = mCriteria.Any() || mUnannotated;
+    if (mUnannotated && mCriteria.Any()) {
         throw CliUsageError(QStringLiteral(
             "--unannotated is a search of its own; combine it with other criteria through the "
             "session (run one, then the other with --join refine-collection)"));
     }
 }
 
-SectionCriteria::Text CriteriaOptions::ReadText(const QCommandLineParser& parser,
-                                                const QString& option,
-                                                const QString& defaultComparison) {
-    SectionCriteria::Text criterion;
-    if (!parser.isSet(option)) return criterion;
+std::optional<SectionCriteria::Text> CriteriaOptions::ReadText(const QCommandLineParser& parser,
+                                                               const QString& option,
+                                                               const QString& defaultComparison) {
+    if (!parser.isSet(option)) return std::nullopt;
     const QString value = parser.value(option);
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
     std::optional<QString> comparison;
     if (colon > 0) comparison = SectionCriteria::TextComparison(value.left(colon));
-    criterion.on = true;
+    SectionCriteria::Text criterion;
     if (comparison) {
         criterion.comparison = *comparison;
         criterion.target = value.mid(colon + 1);
@@ -126,26 +118,18 @@ SectionCriteria::Text CriteriaOptions::ReadText(const QCommandLineParser& parser
     return criterion;
 }
 
-SectionCriteria::Date CriteriaOptions::ReadDate(const QCommandLineParser& parser,
-                                                const QString& option) {
-    SectionCriteria::Date criterion;
-    if (!parser.isSet(option)) return criterion;
+std::optional<SectionCriteria::Date> CriteriaOptions::ReadDate(const QCommandLineParser& parser,
+                                                               const QString& option) {
+    if (!parser.isSet(option)) return std::nullopt;
     const QString value = parser.value(option);
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
-    criterion.on = true;
-    if (colon < 0) {
-        criterion.comparison = kComparisonIs;
-        criterion.day = ParseDay(option, value);
-        return criterion;
-    }
+    if (colon < 0) return SectionCriteria::Date{kComparisonIs, ParseDay(option, value)};
     const std::optional<QString> comparison = SectionCriteria::DateComparison(value.left(colon));
     if (!comparison) {
         throw CliUsageError(QStringLiteral("--%1 compares with on:, before: or after:, not \"%2\"")
                                 .arg(option, value.left(colon)));
     }
-    criterion.comparison = *comparison;
-    criterion.day = ParseDay(option, value.mid(colon + 1));
-    return criterion;
+    return SectionCriteria::Date{*comparison, ParseDay(option, value.mid(colon + 1))};
 }
 
 std::optional<JoinTypeEnum> CriteriaOptions::JoinType(const QCommandLineParser& parser) {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QCommandLineParser>
-#include <QDate>
 #include <QString>
 #include <QTimeZone>
-#include <cstdint>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -33,20 +31,26 @@ public:
 
     // The cell elements for the fields of a section, appended to parent: "collectionQuery",
     // "stateQuery" and "collectionTypeQuery", each with every criterion it holds set on or off.
-    void AppendCells(pugi::xml_node parent) const { mCriteria.AppendCells(parent); }
+    void AppendCells(pugi::xml_node parent) const { mCriteria.AppendCells(parent, mZone); }
+
+    // The time zone of the days given (--tz, default: this machine's zone).
+    const QTimeZone& Zone() const { return mZone; }
 
     // The join type of --join (a number 0 to 6 or its name), if given.
     static std::optional<JoinTypeEnum> JoinType(const QCommandLineParser& parser);
     static QString JoinTypeNames();
 
 private:
-    SectionCriteria::Text ReadText(const QCommandLineParser& parser, const QString& option,
-                                   const QString& defaultComparison);
-    SectionCriteria::Date ReadDate(const QCommandLineParser& parser, const QString& option);
+    static std::optional<SectionCriteria::Text> ReadText(const QCommandLineParser& parser,
+                                                         const QString& option,
+                                                         const QString& defaultComparison);
+    static std::optional<SectionCriteria::Date> ReadDate(const QCommandLineParser& parser,
+                                                         const QString& option);
 
-    SectionCriteria mCriteria;
+    QTimeZone mZone;
     bool mAny = false;
     bool mUnannotated = false;
+    SectionCriteria mCriteria;
 };
 
 }  // namespace qvsearch::host

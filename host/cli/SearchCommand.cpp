@@ -18,6 +18,9 @@
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
 #include "host/model/SearchFormBuilder.h"
+#include "host/model/query/OneLineQuery.h"
+#include "host/model/query/QueryError.h"
+#include "host/model/query/QuerySearch.h"
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/IQVSearchEngine.h"
 
@@ -30,6 +33,11 @@ void SearchCommand::AddOptions(QCommandLineParser& parser) const {
                        "Criteria options replace the criteria of its first section."),
         QStringLiteral("[SEARCH]"));
     CriteriaOptions::AddTo(parser);
+    parser.addOption({QStringLiteral("query"),
+                      QStringLiteral("The criteria as a one-line query, e.g. 'name:buffer AND "
+                                     "(state:Approved@2024-06-30 OR created>2024-01-01)' (see "
+                                     "the README); days are local to --tz."),
+                      QStringLiteral("TEXT")});
     parser.addOption({QStringLiteral("sections"),
                       QStringLiteral("Find sections rather than collections (the command-line "
                                      "search; stored searches have their own engine).")});
@@ -62,6 +70,14 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const CriteriaOptions criteria(parser);
     const std::optional<JoinTypeEnum> joinType = CriteriaOptions::JoinType(parser);
     const Listing listing = ListingOf(context, parser);  // checked before any work
+    if (parser.isSet(QStringLiteral("query"))) {
+        if (fromFile || !arguments.isEmpty() || criteria.Any()) {
+            throw CliUsageError(QStringLiteral(
+                "--query holds all the criteria: give no stored search, --form or other "
+                "criteria options with it"));
+        }
+        return RunQuery(context, parser, criteria.Zone(), joinType, listing);
+    }
     if (!fromFile && arguments.isEmpty() && !criteria.Any()) {
         throw CliUsageError(
             QStringLiteral("say what to search for: criteria such as --name, a "
@@ -106,6 +122,36 @@ int SearchCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         builder.SetCriteria(*sections.front(), cells.document_element());
     }
     if (joinType) builder.SetJoinType(*search, *joinType);
+    return RunAndList(context, *search, listing);
+}
+
+int SearchCommand::RunQuery(CliContext& context, const QCommandLineParser& parser,
+                            const QTimeZone& zone, std::optional<JoinTypeEnum> joinType,
+                            const Listing& listing) {
+    const QString text = parser.value(QStringLiteral("query"));
+    OneLineQuery::Options options;
+    options.zone = zone;
+    std::optional<OneLineQuery> query;
+    try {
+        query = OneLineQuery::Compile(text, options);
+    } catch (const QueryError& error) {
+        context.Err() << "Sorry, " << error.Description() << ":" << Qt::endl
+                      << QueryError::CaretLines(text, error.Column())
+                      << "Run \"qvsearch search --help\" for its options; the README has the "
+                         "query language."
+                      << Qt::endl;
+        return 2;
+    }
+    if (query->Unannotated() && parser.isSet(QStringLiteral("sections"))) {
+        throw CliUsageError(
+            QStringLiteral("the unannotated search has a level of its own: "
+                           "leave out --sections"));
+    }
+    host::Notebook& notebook = context.OpenNotebook();
+    const FormHold formHold(notebook.GetFramework());
+    const std::shared_ptr<HostSearch> search =
+        QuerySearch(notebook).Prepare(*query, parser.isSet(QStringLiteral("sections")));
+    if (joinType) SearchFormBuilder(notebook).SetJoinType(*search, *joinType);
     return RunAndList(context, *search, listing);
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 
+#include <QTimeZone>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "host/cli/CliCommand.h"
 #include "host/cli/HitPrinter.h"
+#include "qvsearch/Types.h"
 
 namespace qvsearch::host {
 
 class HostSearch;
 
-// qvsearch search [SEARCH] [criteria] [--join TYPE] [--form FILE] [--explain] [--format F]:
-// runs a search against the session's hits and lists the new hits. Without SEARCH and --form it
-// runs the user's own command-line search with the criteria given as options.
+// qvsearch search [SEARCH] [criteria | --query TEXT] [--join TYPE] [--form FILE] [--explain]
+// [--format F]: runs a search against the session's hits and lists the new hits. Without SEARCH
+// and --form it runs the user's own command-line search with the criteria given as options or
+// as a one-line query.
 class SearchCommand : public CliCommand {
 public:
     QString Name() const override { return QStringLiteral("search"); }
@@ -35,6 +38,12 @@ public:
     // Runs search (its engine's Search, which the host routes back to the engine), optionally
     // showing the SQL that ran, then prints the session's hits.
     static int RunAndList(CliContext& context, HostSearch& search, const Listing& listing);
+
+private:
+    // Runs the one-line query of --query in the user's own search of its level.
+    static int RunQuery(CliContext& context, const QCommandLineParser& parser,
+                        const QTimeZone& zone, std::optional<JoinTypeEnum> joinType,
+                        const Listing& listing);
 };
 
 }  // namespace qvsearch::host

@@ -1,6 +1,8 @@
 #include "host/model/SectionCriteria.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <string>
 
 #include "qvsearch/CriteriaWords.h"
 
@@ -10,10 +12,14 @@ namespace {
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
-QString DayText(const QDate& day) {
-    return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00")
-                         : QString();
+std::string DayText(const QDate& day) {
+    return day.isValid()
+               ? (day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"))
+                     .toStdString()
+               : std::string();
 }
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
@@ -39,51 +45,65 @@ std::optional<QString> SectionCriteria::DateComparison(const QString& word) {
     return std::nullopt;
 }
 
-int32_t SectionCriteria::BiasOn(const QDate& day) const {
+std::optional<QTimeZone> SectionCriteria::ZoneOf(const QString& text) {
+    // "+01:00", "-05:00", "+0530": a fixed offset east of UTC.
+    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d\\d):?(\\d\\d)$"));
+    const QRegularExpressionMatch match = offset.match(text.trimmed());
+    if (match.hasMatch()) {
+        const int seconds = (match.captured(2).toInt() * 60 + match.captured(3).toInt()) * 60;
+        return QTimeZone(match.captured(1) == QLatin1String("-") ? -seconds : seconds);
+    }
+    const QTimeZone zone(text.trimmed().toUtf8());
+    if (!zone.isValid()) return std::nullopt;
+    return zone;
+}
+
+bool SectionCriteria::Any() const { return name || owner || created || modified || state || type; }
+
+int32_t SectionCriteria::BiasOn(const QDate& day, const QTimeZone& zone) {
     const QDateTime start(day, QTime(0, 0), zone);
     return -zone.offsetFromUtc(start) / 60;
 }
 
-void SectionCriteria::AppendCells(pugi::xml_node parent) const {
-    const auto text = [](const QString& value) { return value.toStdString(); };
+void SectionCriteria::AppendCells(pugi::xml_node parent, const QTimeZone& zone) const {
     pugi::xml_node query = parent.append_child("collectionQuery");
-    query.append_attribute("isNameSearch") = Bool(name.on);
-    if (name.on) {
-        query.append_attribute("nameComparison") = text(name.comparison).c_str();
-        query.append_attribute("nameTarget") = text(name.target).c_str();
+    query.append_attribute("isNameSearch") = Bool(name.has_value());
+    if (name) {
+        query.append_attribute("nameComparison") = Utf8(name->comparison).c_str();
+        query.append_attribute("nameTarget") = Utf8(name->target).c_str();
     }
-    query.append_attribute("isOwnersNameSearch") = Bool(owner.on);
-    if (owner.on) {
-        query.append_attribute("OwnersNameComparison") = text(owner.comparison).c_str();
-        query.append_attribute("OwnersNameTarget") = text(owner.target).c_str();
+    query.append_attribute("isOwnersNameSearch") = Bool(owner.has_value());
+    if (owner) {
+        query.append_attribute("OwnersNameComparison") = Utf8(owner->comparison).c_str();
+        query.append_attribute("OwnersNameTarget") = Utf8(owner->target).c_str();
     }
-    const auto appendDate = [&](const Date& date, const char* isSearch, const char* comparison,
-                                const char* target, const char* bias) {
-        query.append_attribute(isSearch) = Bool(date.on);
-        if (!date.on) return;
-        query.append_attribute(comparison) = text(date.comparison).c_str();
-        query.append_attribute(target) = text(DayText(date.day)).c_str();
-        query.append_attribute(bias) = BiasOn(date.day);
+    const auto appendDate = [&](const std::optional<Date>& date, const char* isSearch,
+                                const char* comparison, const char* target, const char* bias) {
+        query.append_attribute(isSearch) = Bool(date.has_value());
+        if (!date) return;
+        query.append_attribute(comparison) = Utf8(date->comparison).c_str();
+        query.append_attribute(target) = DayText(date->day).c_str();
+        query.append_attribute(bias) = BiasOn(date->day, zone);
     };
     appendDate(created, "isCreationDateSearch", "creationDateComparison", "creationDateTarget",
                "creationTimeZoneBias");
     appendDate(modified, "isModifiedDateSearch", "modifiedDateComparison", "modifiedDateTarget",
                "modifiedTimeZoneBias");
 
-    pugi::xml_node stateCell = parent.append_child("stateQuery");
-    stateCell.append_attribute("isSearch") = Bool(state.on);
-    if (state.on) {
-        stateCell.append_attribute("nameComparison") = text(state.comparison).c_str();
-        stateCell.append_attribute("targetName") = text(state.target).c_str();
-        stateCell.append_attribute("targetDate") = text(DayText(asOf)).c_str();
-        stateCell.append_attribute("timeZoneBias") = BiasOn(asOf);
+    pugi::xml_node stateQuery = parent.append_child("stateQuery");
+    stateQuery.append_attribute("isSearch") = Bool(state.has_value());
+    if (state) {
+        stateQuery.append_attribute("nameComparison") = Utf8(state->name.comparison).c_str();
+        stateQuery.append_attribute("targetName") = Utf8(state->name.target).c_str();
+        stateQuery.append_attribute("targetDate") = DayText(state->asOf).c_str();
+        stateQuery.append_attribute("timeZoneBias") = BiasOn(state->asOf, zone);
     }
 
-    pugi::xml_node typeCell = parent.append_child("collectionTypeQuery");
-    typeCell.append_attribute("isSearch") = Bool(type.on);
-    if (type.on) {
-        typeCell.append_attribute("nameComparison") = text(type.comparison).c_str();
-        typeCell.append_attribute("targetName") = text(type.target).c_str();
+    pugi::xml_node typeQuery = parent.append_child("collectionTypeQuery");
+    typeQuery.append_attribute("isSearch") = Bool(type.has_value());
+    if (type) {
+        typeQuery.append_attribute("nameComparison") = Utf8(type->comparison).c_str();
+        typeQuery.append_attribute("targetName") = Utf8(type->target).c_str();
     }
 }
 

@@ -9,46 +9,58 @@
 
 namespace qvsearch::host {
 
-// The criteria of one search-form section as the command line and the HTTP API take them
-// (name, owner, created, modified, state as of a day, collection type), turned into the cells'
-// own XML forms, so the cells read and check them as they read any criteria. Days are local
-// days in zone; the bias stored beside each date is the one in force at the start of that day
-// there (UTC = local + bias minutes).
+// The criteria of one section of a collection or section search, as the command line's options
+// and the one-line query give them: each criterion is absent (off) or holds the cell's own
+// comparison word (include/qvsearch/CriteriaWords.h) and its target. They become the cells' XML
+// forms, which the cells read and check as they read any criteria.
+//
+// Days are local calendar days in a zone given when the cells are written: the bias stored
+// beside each day is the one in force at the start of that day there (UTC = local + bias).
 struct SectionCriteria {
     struct Text {
-        bool on = false;
-        QString comparison;  // the cell's word: "contains", "is", "starts with", "ends with"
+        QString comparison;  // "contains", "is", "starts with", "ends with"
         QString target;
+        bool operator==(const Text&) const = default;
     };
     struct Date {
-        bool on = false;
         QString comparison;  // "is", "is before", "is after"
-        QDate day;
+        QDate day;           // local
+        bool operator==(const Date&) const = default;
+    };
+    struct State {
+        Text name;
+        QDate asOf;  // the state at the end of this local day
+        bool operator==(const State&) const = default;
     };
 
-    QTimeZone zone = QTimeZone::systemTimeZone();
-    Text name;
-    Text owner;
-    Date created;
-    Date modified;
-    Text state;
-    QDate asOf;  // the day of state; used only with state
-    Text type;
+    std::optional<Text> name;
+    std::optional<Text> owner;  // the owner's last name
+    std::optional<Date> created;
+    std::optional<Date> modified;
+    std::optional<State> state;
+    std::optional<Text> type;  // the collection type's name
 
-    bool Any() const {
-        return name.on || owner.on || created.on || modified.on || state.on || type.on;
-    }
+    bool operator==(const SectionCriteria&) const = default;
 
-    // The cell elements for the fields of a section, appended to parent: "collectionQuery",
-    // "stateQuery" and "collectionTypeQuery", each with every criterion it holds set on or off.
-    void AppendCells(pugi::xml_node parent) const;
+    // Whether any criterion is on.
+    bool Any() const;
+
+    // The cell elements of a section, appended to parent: "collectionQuery", "stateQuery" and
+    // "collectionTypeQuery", each with every criterion it holds switched on or off. Days are
+    // local to zone.
+    void AppendCells(pugi::xml_node parent, const QTimeZone& zone) const;
+
     // The cell's comparison word for a text criterion: "starts-with", "starts with" and
     // "starts" all name "starts with"; nothing for a word that is none.
     static std::optional<QString> TextComparison(const QString& word);
-    // The same for a date criterion: "on", "before", "after" or the cell's words.
+    // The same for a day: "on", "before", "after" or the cell's own words.
     static std::optional<QString> DateComparison(const QString& word);
-    // The bias of zone at the start of day.
-    int32_t BiasOn(const QDate& day) const;
+    // A zone by name ("Europe/Berlin") or as a fixed offset east of UTC ("+01:00", "-0500");
+    // nothing for any other text.
+    static std::optional<QTimeZone> ZoneOf(const QString& text);
+
+    // UTC = local + bias minutes, at the start of day in zone.
+    static int32_t BiasOn(const QDate& day, const QTimeZone& zone);
 };
 
 }  // namespace qvsearch::host

@@ -6,9 +6,10 @@
 namespace qvsearch::host {
 
 QByteArray ApiError::Body() const {
-    const QJsonObject error{{QStringLiteral("number"), static_cast<qint64>(Number())},
-                            {QStringLiteral("source"), Source()},
-                            {QStringLiteral("description"), Description()}};
+    QJsonObject error{{QStringLiteral("number"), static_cast<qint64>(Number())},
+                      {QStringLiteral("source"), Source()},
+                      {QStringLiteral("description"), Description()}};
+    if (mColumn) error.insert(QStringLiteral("column"), static_cast<qint64>(*mColumn));
     return QJsonDocument(QJsonObject{{QStringLiteral("error"), error}})
         .toJson(QJsonDocument::Compact);
 }

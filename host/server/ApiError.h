@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <optional>
 
 #include "qvsearch/Error.h"
 
@@ -30,6 +31,9 @@ public:
     static ApiError NotFound(const QString& description) { return {404, kNotFound, description}; }
 
     int Status() const { return mStatus; }
+    // Where in a one-line query the error lies (1 for its first character); the body carries it
+    // as "column".
+    void SetColumn(qsizetype column) { mColumn = column; }
     // The JSON body of the response.
     QByteArray Body() const;
     // The status that fits an error the model or the component raised: a refusal of the
@@ -39,6 +43,7 @@ public:
 
 private:
     int mStatus;
+    std::optional<qsizetype> mColumn;
 };
 
 }  // namespace qvsearch::host

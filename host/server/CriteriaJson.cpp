@@ -1,7 +1,6 @@
 #include "host/server/CriteriaJson.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include "host/server/ApiError.h"
 #include "host/server/ApiJson.h"
@@ -31,10 +30,9 @@ QDate Day(const QJsonObject& criterion, const QString& name, const QString& memb
     return day;
 }
 
-SectionCriteria::Text TextCriterion(const QJsonObject& section, const QString& name,
-                                    const QStringList& extra = {}) {
-    SectionCriteria::Text criterion;
-    if (!section.contains(name)) return criterion;
+std::optional<SectionCriteria::Text> TextCriterion(const QJsonObject& section, const QString& name,
+                                                   const QStringList& extra = {}) {
+    if (!section.contains(name)) return std::nullopt;
     const QJsonObject object = Member(section, name);
     ApiJson::OnlyMembers(object,
                          QStringList{QStringLiteral("comparison"), QStringLiteral("value")} + extra,
@@ -52,15 +50,12 @@ SectionCriteria::Text TextCriterion(const QJsonObject& section, const QString& n
         throw ApiError::BadRequest(
             QStringLiteral("the criterion \"%1\" wants a \"value\" to compare with").arg(name));
     }
-    criterion.on = true;
-    criterion.comparison = *comparison;
-    criterion.target = *value;
-    return criterion;
+    return SectionCriteria::Text{*comparison, *value};
 }
 
-SectionCriteria::Date DateCriterion(const QJsonObject& section, const QString& name) {
-    SectionCriteria::Date criterion;
-    if (!section.contains(name)) return criterion;
+std::optional<SectionCriteria::Date> DateCriterion(const QJsonObject& section,
+                                                   const QString& name) {
+    if (!section.contains(name)) return std::nullopt;
     const QJsonObject object = Member(section, name);
     ApiJson::OnlyMembers(object, {QStringLiteral("comparison"), QStringLiteral("day")},
                          QStringLiteral("the criterion \"%1\"").arg(name));
@@ -73,10 +68,7 @@ SectionCriteria::Date DateCriterion(const QJsonObject& section, const QString& n
                            "\"%2\"")
                 .arg(name, word));
     }
-    criterion.on = true;
-    criterion.comparison = *comparison;
-    criterion.day = Day(object, name, QStringLiteral("day"));
-    return criterion;
+    return SectionCriteria::Date{*comparison, Day(object, name, QStringLiteral("day"))};
 }
 
 }  // namespace
@@ -90,18 +82,19 @@ CriteriaJson::Section CriteriaJson::Read(const QJsonObject& section, const QTime
         QStringLiteral("a section's criteria"));
     Section read;
     SectionCriteria& c = read.criteria;
-    c.zone = zone;
     c.name = TextCriterion(section, QStringLiteral("name"));
     c.owner = TextCriterion(section, QStringLiteral("owner"));
     c.created = DateCriterion(section, QStringLiteral("created"));
     c.modified = DateCriterion(section, QStringLiteral("modified"));
-    c.state = TextCriterion(section, QStringLiteral("state"), {QStringLiteral("asOf")});
-    c.type = TextCriterion(section, QStringLiteral("type"));
-    c.asOf = QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
-    if (c.state.on && Member(section, QStringLiteral("state")).contains(QStringLiteral("asOf"))) {
-        c.asOf = Day(Member(section, QStringLiteral("state")), QStringLiteral("state"),
-                     QStringLiteral("asOf"));
+    if (const std::optional<SectionCriteria::Text> state =
+            TextCriterion(section, QStringLiteral("state"), {QStringLiteral("asOf")})) {
+        const QJsonObject object = Member(section, QStringLiteral("state"));
+        c.state = SectionCriteria::State{
+            *state, object.contains(QStringLiteral("asOf"))
+                        ? Day(object, QStringLiteral("state"), QStringLiteral("asOf"))
+                        : QDateTime::currentDateTimeUtc().toTimeZone(zone).date()};
     }
+    c.type = TextCriterion(section, QStringLiteral("type"));
     if (section.contains(QStringLiteral("unannotated"))) {
         if (!section.value(QStringLiteral("unannotated")).isBool()) {
             throw ApiError::BadRequest(QStringLiteral("\"unannotated\" must be true or false"));
@@ -122,20 +115,14 @@ CriteriaJson::Section CriteriaJson::Read(const QJsonObject& section, const QTime
 
 QTimeZone CriteriaJson::Zone(const std::optional<QString>& text) {
     if (!text) return QTimeZone::utc();
-    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d\\d):?(\\d\\d)$"));
-    const QRegularExpressionMatch match = offset.match(text->trimmed());
-    if (match.hasMatch()) {
-        const int seconds = (match.captured(2).toInt() * 60 + match.captured(3).toInt()) * 60;
-        return QTimeZone(match.captured(1) == QLatin1String("-") ? -seconds : seconds);
-    }
-    const QTimeZone zone(text->trimmed().toUtf8());
-    if (!zone.isValid()) {
+    const std::optional<QTimeZone> zone = SectionCriteria::ZoneOf(*text);
+    if (!zone) {
         throw ApiError::BadRequest(
             QStringLiteral("\"timeZone\" wants a zone such as Europe/Berlin or an offset such as "
                            "+01:00, not \"%1\"")
                 .arg(text->left(100)));
     }
-    return zone;
+    return *zone;
 }
 
 JoinTypeEnum CriteriaJson::Join(const std::optional<QString>& name) {

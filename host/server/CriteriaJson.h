@@ -21,11 +21,11 @@ namespace qvsearch::host {
 class CriteriaJson {
 public:
     struct Section {
-        SectionCriteria criteria;
+        SectionCriteria criteria;  // days local to the request's zone
         bool unannotated = false;
     };
 
-    // today is the day of a state criterion without asOf (in zone).
+    // A state criterion without asOf is as of today in zone.
     static Section Read(const QJsonObject& section, const QTimeZone& zone);
     // The zone of "timeZone" ("Europe/Berlin", "+01:00"); UTC when absent.
     static QTimeZone Zone(const std::optional<QString>& text);

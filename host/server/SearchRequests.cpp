@@ -80,7 +80,8 @@ ApiReply SearchRequests::List() {
 
 ApiReply SearchRequests::Form(HostSearch& search) {
     QJsonArray sections;
-    for (const std::shared_ptr<HostSection>& section : search.HostFormNow()->Sections()) {
+    const std::shared_ptr<HostForm> form = search.HostFormNow();
+    for (const std::shared_ptr<HostSection>& section : form->Sections()) {
         sections.append(QJsonObject{{QStringLiteral("key"), section->Key()},
                                     {QStringLiteral("name"), section->Name()},
                                     {QStringLiteral("type"), section->HostType()->Name()}});

@@ -15,6 +15,9 @@
 #include "host/model/SavedResults.h"
 #include "host/model/SearchFormBuilder.h"
 #include "host/model/SearchHistory.h"
+#include "host/model/query/OneLineQuery.h"
+#include "host/model/query/QueryError.h"
+#include "host/model/query/QuerySearch.h"
 #include "host/server/ApiError.h"
 #include "host/server/ApiJson.h"
 #include "host/server/BodyPipe.h"
@@ -186,11 +189,7 @@ ApiReply SessionRequests::Search() {
             QStringLiteral("a search request gives one of \"search\", \"query\" or \"criteria\""));
     }
     const JoinTypeEnum join = CriteriaJson::Join(ApiJson::Text(body, QStringLiteral("join"), 40));
-    if (body.contains(QStringLiteral("query"))) {
-        throw ApiError(501, ApiError::kMalformedRequest,
-                       QStringLiteral("this server does not take one-line queries yet: give "
-                                      "\"criteria\" or a stored \"search\""));
-    }
+    const QTimeZone zone = CriteriaJson::Zone(ApiJson::Text(body, QStringLiteral("timeZone"), 64));
 
     // One run of a search reads its form once: to set its criteria, its join type and search.
     const FormHold formHold(mNotebook.GetFramework());
@@ -200,60 +199,22 @@ ApiReply SessionRequests::Search() {
         for (const char* name : {"level", "timeZone"}) {
             if (body.contains(QLatin1String(name))) {
                 throw ApiError::BadRequest(
-                    QStringLiteral("\"%1\" goes with \"criteria\" (a stored search has its own "
-                                   "engine)")
+                    QStringLiteral("\"%1\" goes with \"criteria\" or \"query\" (a stored search "
+                                   "has its own engine)")
                         .arg(QLatin1String(name)));
             }
         }
-        const QJsonValue which = body.value(QStringLiteral("search"));
-        if (!which.isDouble() && !which.isString()) {
-            throw ApiError::BadRequest(
-                QStringLiteral("\"search\" is a stored search's key or title"));
-        }
-        const QString keyOrTitle =
-            which.isDouble() ? QString::number(which.toInt()) : which.toString().left(255);
-        search = builder.Find(keyOrTitle);
-        if (const std::optional<int32_t> version =
-                ApiJson::Integer(body, QStringLiteral("asOfVersion"))) {
-            SearchHistory history(mNotebook.HostDatabase(), *search);
-            if (!history.IsVersionOfSearch(*version)) {
-                throw ApiError::NotFound(QStringLiteral("%1 is not a version of the search \"%2\"")
-                                             .arg(*version)
-                                             .arg(search->Title()));
-            }
-            history.LoadCriteriaAt(mNotebook, *version);
-        }
+        search = StoredSearch(body, builder);
     } else {
         if (body.contains(QStringLiteral("asOfVersion"))) {
             throw ApiError::BadRequest(QStringLiteral("\"asOfVersion\" goes with \"search\""));
         }
-        const QJsonValue criteria = body.value(QStringLiteral("criteria"));
-        if (!criteria.isObject())
-            throw ApiError::BadRequest(QStringLiteral("\"criteria\" is an object"));
-        ApiJson::OnlyMembers(criteria.toObject(), {QStringLiteral("sections")},
-                             QStringLiteral("\"criteria\""));
-        const QJsonValue sections = criteria.toObject().value(QStringLiteral("sections"));
-        if (!sections.isArray() || sections.toArray().size() != 1 ||
-            !sections.toArray().first().isObject()) {
-            throw ApiError::BadRequest(
-                QStringLiteral("\"criteria\" holds \"sections\": a list of one section's "
-                               "criteria"));
-        }
-        const CriteriaJson::Section section = CriteriaJson::Read(
-            sections.toArray().first().toObject(),
-            CriteriaJson::Zone(ApiJson::Text(body, QStringLiteral("timeZone"), 64)));
         const SearchFormBuilder::Level level =
-            section.unannotated
-                ? SearchFormBuilder::Level::kUnannotated
-                : CriteriaJson::Level(ApiJson::Text(body, QStringLiteral("level"), 20));
-        search = builder.CommandLineSearch(level);
-        if (!section.unannotated) {
-            const std::vector<std::shared_ptr<HostSection>> formSections =
-                search->HostFormNow()->Sections();
-            pugi::xml_document cells;
-            section.criteria.AppendCells(cells.append_child("cells"));
-            builder.SetCriteria(*formSections.front(), cells.document_element());
-        }
+            CriteriaJson::Level(ApiJson::Text(body, QStringLiteral("level"), 20));
+        search =
+            body.contains(QStringLiteral("query"))
+                ? QuerySearchOf(*ApiJson::Text(body, QStringLiteral("query"), 4000), zone, level)
+                : CriteriaSearch(body.value(QStringLiteral("criteria")), zone, level, builder);
     }
     builder.SetJoinType(*search, join);
     search->Engine()->Search(nullptr);
@@ -262,6 +223,81 @@ ApiReply SessionRequests::Search() {
         QJsonObject{{QStringLiteral("count"), static_cast<qint64>(counts.Listed())},
                     {QStringLiteral("search"), search->Key()},
                     {QStringLiteral("title"), search->Title()}});
+}
+
+std::shared_ptr<HostSearch> SessionRequests::StoredSearch(const QJsonObject& body,
+                                                          SearchFormBuilder& builder) {
+    const QJsonValue which = body.value(QStringLiteral("search"));
+    if (!which.isDouble() && !which.isString()) {
+        throw ApiError::BadRequest(QStringLiteral("\"search\" is a stored search's key or title"));
+    }
+    const QString keyOrTitle =
+        which.isDouble() ? QString::number(which.toInt()) : which.toString().left(255);
+    std::shared_ptr<HostSearch> search = builder.Find(keyOrTitle);
+    if (SearchFormBuilder::IsOthersCommandLineSearch(search->Title(), mNotebook.User().login)) {
+        throw ApiError::NotFound(QStringLiteral("there is no search \"%1\"").arg(keyOrTitle));
+    }
+    if (const std::optional<int32_t> version =
+            ApiJson::Integer(body, QStringLiteral("asOfVersion"))) {
+        SearchHistory history(mNotebook.HostDatabase(), *search);
+        if (!history.IsVersionOfSearch(*version)) {
+            throw ApiError::NotFound(QStringLiteral("%1 is not a version of the search \"%2\"")
+                                         .arg(*version)
+                                         .arg(search->Title()));
+        }
+        history.LoadCriteriaAt(mNotebook, *version);
+    }
+    return search;
+}
+
+std::shared_ptr<HostSearch> SessionRequests::QuerySearchOf(const QString& text,
+                                                           const QTimeZone& zone,
+                                                           SearchFormBuilder::Level level) {
+    OneLineQuery::Options options;
+    options.zone = zone;
+    std::optional<OneLineQuery> query;
+    try {
+        query = OneLineQuery::Compile(text, options);
+    } catch (const QueryError& error) {
+        ApiError refusal = ApiError::BadRequest(error.Description());
+        refusal.SetColumn(error.Column());
+        throw refusal;
+    }
+    if (query->Unannotated() && level == SearchFormBuilder::Level::kSections) {
+        throw ApiError::BadRequest(
+            QStringLiteral("the unannotated search has a level of its own: leave out \"level\""));
+    }
+    return QuerySearch(mNotebook).Prepare(*query, level == SearchFormBuilder::Level::kSections);
+}
+
+std::shared_ptr<HostSearch> SessionRequests::CriteriaSearch(const QJsonValue& criteria,
+                                                            const QTimeZone& zone,
+                                                            SearchFormBuilder::Level level,
+                                                            SearchFormBuilder& builder) {
+    if (!criteria.isObject()) {
+        throw ApiError::BadRequest(QStringLiteral("\"criteria\" is an object"));
+    }
+    ApiJson::OnlyMembers(criteria.toObject(), {QStringLiteral("sections")},
+                         QStringLiteral("\"criteria\""));
+    const QJsonValue sections = criteria.toObject().value(QStringLiteral("sections"));
+    if (!sections.isArray() || sections.toArray().size() != 1 ||
+        !sections.toArray().first().isObject()) {
+        throw ApiError::BadRequest(
+            QStringLiteral("\"criteria\" holds \"sections\": a list of one section's criteria "
+                           "(a one-line \"query\" makes several)"));
+    }
+    const CriteriaJson::Section section =
+        CriteriaJson::Read(sections.toArray().first().toObject(), zone);
+    if (section.unannotated) {
+        return builder.CommandLineSearch(SearchFormBuilder::Level::kUnannotated);
+    }
+    const std::shared_ptr<HostSearch> search = builder.CommandLineSearch(level);
+    const std::vector<std::shared_ptr<HostSection>> formSections =
+        search->HostFormNow()->Sections();
+    pugi::xml_document cells;
+    section.criteria.AppendCells(cells.append_child("cells"), zone);
+    builder.SetCriteria(*formSections.front(), cells.document_element());
+    return search;
 }
 
 ApiReply SessionRequests::Hits() {

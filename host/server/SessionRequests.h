@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
+#include <memory>
 
+#include "host/model/SearchFormBuilder.h"
 #include "host/server/ApiReply.h"
 #include "host/server/ApiRequest.h"
 
 namespace qvsearch::host {
 
+class HostSearch;
 class Notebook;
 
 // The requests on one of the caller's sessions (/api/v1/sessions/{key}/...): run a search into
@@ -30,6 +36,12 @@ public:
 
 private:
     ApiReply Search();
+    std::shared_ptr<HostSearch> StoredSearch(const QJsonObject& body, SearchFormBuilder& builder);
+    std::shared_ptr<HostSearch> QuerySearchOf(const QString& text, const QTimeZone& zone,
+                                              SearchFormBuilder::Level level);
+    std::shared_ptr<HostSearch> CriteriaSearch(const QJsonValue& criteria, const QTimeZone& zone,
+                                               SearchFormBuilder::Level level,
+                                               SearchFormBuilder& builder);
     ApiReply Hits();
     ApiReply HitsCsv();
     ApiReply Save();

@@ -127,6 +127,13 @@ TEST(QvsearchCliTest, CommandLineMistakesAreExplained) {
          2,
          "Sorry, --as-of wants a day"},
         {{"search", "--name", "x", "--tz", "Mars/Olympus"}, 2, "Sorry, --tz wants a time zone"},
+        {{"search", "--query", "name:a OR"},
+         2,
+         "Sorry, the query fails at column 10: a term is missing at the end:\n  name:a OR\n"
+         "           ^\n"},
+        {{"search", "--query", "NOT owner:Chen"}, 2, "NOT cannot apply to \"owner:Chen\""},
+        {{"search", "--query", "x", "--name", "y"}, 2, "Sorry, --query holds all the criteria"},
+        {{"search", "Demo", "--query", "x"}, 2, "Sorry, --query holds all the criteria"},
         {{"search", "--name", "x", "--format", "xml"},
          2,
          "Sorry, --format wants table, csv or json"},
@@ -260,6 +267,55 @@ TEST_P(QvsearchNotebookTest, SearchesCombineWithTheSessionsHitsAcrossCommands) {
     EXPECT_EQ(listed, both);
     const CliRun counted = Ok({"search", "--name", "buffer", "--count"});
     EXPECT_EQ(counted.out.trimmed().toLongLong(), static_cast<qlonglong>(buffers.size()));
+}
+
+// A one-line query finds what the same criteria given as options find, its sections are the OR
+// of its ANDs, NOT is the rest of the lab collections, and it combines with the session's hits
+// through --join at either level.
+TEST_P(QvsearchNotebookTest, OneLineQueryFindsWhatItsCriteriaFind) {
+    Init();
+    const auto keys = [&](QStringList arguments) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        return CsvKeys(Ok(arguments << "--format"
+                                    << "csv")
+                           .out);
+    };
+    const auto united = [](Keys a, const Keys& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
+    const Keys buffers = keys({"search", "--name", "contains:BUFFER"});
+    const Keys assays = keys({"search", "--type", "Assay"});
+    const Keys early = keys({"search", "--created", "before:2021-01-01", "--tz", "+02:00"});
+    const Keys approved = keys({"search", "--state", "starts-with:Appr", "--as-of", "2022-06-30"});
+    const Keys lab = SqlKeys(Db(), kLab);
+    ASSERT_FALSE(buffers.empty());
+    ASSERT_FALSE(early.empty());
+    ASSERT_FALSE(approved.empty());
+    Keys late;
+    std::set_difference(lab.begin(), lab.end(), early.begin(), early.end(),
+                        std::inserter(late, late.begin()));
+
+    EXPECT_EQ(keys({"search", "--query", "BUFFER"}), buffers);
+    EXPECT_EQ(keys({"search", "--query", "name:buffer OR type=Assay"}), united(buffers, assays));
+    EXPECT_EQ(keys({"search", "--query", "state^=Appr@2022-06-30 OR created<2021-01-01", "--tz",
+                    "+02:00"}),
+              united(approved, early));
+    EXPECT_EQ(keys({"search", "--query", "NOT created<2021-01-01", "--tz", "+02:00"}), late);
+    // Against the session's hits: the approved ones among the late.
+    Keys lateApproved;
+    std::set_intersection(late.begin(), late.end(), approved.begin(), approved.end(),
+                          std::inserter(lateApproved, lateApproved.begin()));
+    EXPECT_EQ(keys({"search", "--query", "state:\"Approved\"@2022-06-30 OR state:Appr*", "--join",
+                    "refine-collection"}),
+              lateApproved);
+    // Sections: the same count as the options give.
+    const CliRun bySections = Ok({"search", "--query", "(buffer)", "--sections", "--count"});
+    const CliRun byOptions = Ok({"search", "--name", "buffer", "--sections", "--count"});
+    EXPECT_EQ(bySections.out, byOptions.out);
+    EXPECT_GT(bySections.out.trimmed().toInt(), 0);
+    // The unannotated search has a level of its own.
+    EXPECT_EQ(keys({"search", "--query", "is:unannotated"}), keys({"search", "--unannotated"}));
 }
 
 // A collection granted to nobody: a collection search finds it (collection names are visible

@@ -58,12 +58,19 @@ HitListModel::Outcome HitListModel::Search(const Notebook& notebook,
         outcome.hits = previous;
         return outcome;
     }
+    const HitList found = Found(notebook, userKey, form.collections, step.sectionSearch);
+    outcome.hits = Join(notebook, userKey, previous, found, step.sectionSearch, step.joinType);
+    return outcome;
+}
+
+HitList HitListModel::Found(const Notebook& notebook, int32_t userKey,
+                            const std::set<int32_t>& collections, bool sectionSearch) {
     HitList found;
-    for (const int32_t collectionKey : form.collections) {
+    for (const int32_t collectionKey : collections) {
         if (notebook.collections.count(collectionKey) == 0 || notebook.IsTypeRow(collectionKey)) {
             continue;
         }
-        if (!step.sectionSearch) {
+        if (!sectionSearch) {
             found.push_back(Hit{collectionKey, std::nullopt});
         } else if (notebook.CanSee(userKey, collectionKey)) {
             for (const int32_t sectionKey : notebook.LiveSectionKeys(collectionKey)) {
@@ -71,8 +78,7 @@ HitListModel::Outcome HitListModel::Search(const Notebook& notebook,
             }
         }
     }
-    outcome.hits = Join(notebook, userKey, previous, found, step.sectionSearch, step.joinType);
-    return outcome;
+    return found;
 }
 
 HitList HitListModel::Join(const Notebook& notebook, int32_t userKey, const HitList& previousHits,

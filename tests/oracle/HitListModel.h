@@ -48,6 +48,12 @@ public:
                           int32_t userKey, const HitList& previous, const SearchStep& step,
                           const FormLayout& layout);
 
+    // The new hits of the collections a form found, at the step's level: a collection search
+    // finds the collections themselves (type rows aside), a section search the live sections of
+    // those the user can see.
+    static HitList Found(const Notebook& notebook, int32_t userKey,
+                         const std::set<int32_t>& collections, bool sectionSearch);
+
     // The join alone, given the new hits at the level of the step; userKey is the user whose
     // grants an expansion to sections keeps to.
     static HitList Join(const Notebook& notebook, int32_t userKey, const HitList& previous,

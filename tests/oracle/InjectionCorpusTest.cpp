@@ -19,6 +19,8 @@
 #include "host/model/HostSession.h"
 #include "host/model/Notebook.h"
 #include "host/model/SearchFormBuilder.h"
+#include "host/model/query/OneLineQuery.h"
+#include "host/model/query/QueryError.h"
 #include "oracle/CriteriaEvaluator.h"
 #include "oracle/NotebookGenerator.h"
 #include "oracle/NotebookReader.h"
@@ -537,6 +539,67 @@ TEST_P(InjectionCorpusTest, CellClausesKeepTheirShapeAndFindWhatTheModelFinds) {
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(InjectionCorpusTest);
+
+// A payload quoted in a one-line query (a backslash before each quote and backslash) reaches
+// the cell's XML exactly as it was, as the target of the field and comparison the query names;
+// unquoted, a payload without blanks, parentheses, quotes and "@" is one word and arrives the
+// same. From the cells on, the tests above show that such a target is data to the SQL.
+TEST(InjectionCorpusQueryTest, PayloadsInAOneLineQueryReachTheCellsAsTheyWere) {
+    struct Operator {
+        const char* op;
+        const char* comparison;  // name's ":" is "contains"
+    };
+    const Operator operators[] = {
+        {":", "is"}, {"=", "is"}, {"~", "contains"}, {"^=", "starts with"}, {"$=", "ends with"}};
+    struct Field {
+        const char* name;
+        const char* element;
+        const char* target;
+        const char* comparison;
+    };
+    const Field fields[] = {
+        {"name", "collectionQuery", "nameTarget", "nameComparison"},
+        {"owner", "collectionQuery", "OwnersNameTarget", "OwnersNameComparison"},
+        {"state", "stateQuery", "targetName", "nameComparison"},
+        {"type", "collectionTypeQuery", "targetName", "nameComparison"}};
+    // The cell element of field in the one section that query compiles to.
+    const auto cell = [](const QString& query, const Field& field, pugi::xml_document& document) {
+        host::OneLineQuery::Compile(query).AppendSections(document.append_child("searchForm"));
+        const pugi::xml_node section = document.first_child().child("section");
+        EXPECT_FALSE(section.next_sibling("section"));
+        return section.child(field.element);
+    };
+    static const QRegularExpression breaks(QStringLiteral("[\\s()\"@]"));
+    int unquoted = 0;
+    for (const QString& payload : Payloads()) {
+        QString quoted = payload;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        for (const Field& field : fields) {
+            const QString name = QString::fromLatin1(field.name);
+            for (const Operator& op : operators) {
+                const QString query =
+                    name + QLatin1String(op.op) + QLatin1Char('"') + quoted + QLatin1Char('"');
+                SCOPED_TRACE(query.left(80).toStdString());
+                pugi::xml_document document;
+                const pugi::xml_node element = cell(query, field, document);
+                EXPECT_EQ(QString::fromUtf8(element.attribute(field.target).value()), payload);
+                const bool contains = name == QLatin1String("name") && op.op[0] == ':';
+                EXPECT_STREQ(element.attribute(field.comparison).value(),
+                             contains ? "contains" : op.comparison);
+            }
+            if (payload.contains(breaks)) continue;
+            const QString query = name + QLatin1Char(':') + payload;
+            SCOPED_TRACE(query.left(80).toStdString());
+            pugi::xml_document document;
+            EXPECT_EQ(
+                QString::fromUtf8(cell(query, field, document).attribute(field.target).value()),
+                payload);
+            ++unquoted;
+        }
+    }
+    EXPECT_GT(unquoted, 40);
+}
 
 }  // namespace
 }  // namespace qvsearch::oracle

@@ -1,35 +1,43 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
-#include <QNetworkAccessManager>
-#include <QPair>
+#include <QJsonDocument>
 #include <QString>
-#include <QUrl>
+#include <map>
 
 namespace qvsearch::test {
 
-// One answer of an HTTP server: status 0 when no answer came (refused, timed out).
-struct HttpReply {
-    int status = 0;
-    QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QString failure;  // the network's own error text, when status is 0
-
-    QByteArray Header(const QByteArray& name) const;
-};
-
-// A blocking HTTP client for tests: each call runs the event loop until the answer is complete
-// or timeoutMs has passed. Needs the test program's application object.
+// A small blocking HTTP/1.1 client for the tests of the server: one connection per request
+// ("Connection: close"), the reply read whole, a chunked body decoded. It needs no event loop,
+// so a test thread can use it while the server runs on a thread of its own.
 class HttpClient {
 public:
-    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    struct Reply {
+        int status = 0;  // 0 when there was no reply (no connection, cut short)
+        std::map<QByteArray, QByteArray> headers;  // names in lower case
+        QByteArray body;
+        bool chunked = false;
+        bool complete = false;  // a chunked body ended with its last chunk
+        QJsonDocument Json() const { return QJsonDocument::fromJson(body); }
+        QByteArray Header(const QByteArray& name) const;
+    };
 
-    HttpReply Send(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
-                   const Headers& headers = {}, int timeoutMs = 60000);
+    explicit HttpClient(quint16 port) : mPort(port) {}
+
+    // token "" sends no Authorization header.
+    Reply Send(const QByteArray& method, const QString& target, const QByteArray& body = {},
+               const QString& token = {}) const;
+    Reply Get(const QString& target, const QString& token) const {
+        return Send("GET", target, {}, token);
+    }
+    Reply Post(const QString& target, const QByteArray& body, const QString& token) const {
+        return Send("POST", target, body, token);
+    }
+    // The raw bytes of a request as given (for malformed requests).
+    Reply SendRaw(const QByteArray& request) const;
 
 private:
-    QNetworkAccessManager mNetwork;
+    const quint16 mPort;
 };
 
 }  // namespace qvsearch::test

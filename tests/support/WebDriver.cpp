@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include "qvsearch/Error.h"
+#include "support/HttpClient.h"
 #include "support/Screenshot.h"
 
 namespace qvsearch::test {
@@ -42,7 +43,7 @@ WebDriver::WebDriver(const QString& folder, int width, int height) : mFolder(fol
     QString said;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 30000 && mBase.isEmpty()) {
+    while (timer.elapsed() < 30000 && mPort == 0) {
         if (!mDriver.canReadLine() && !mDriver.waitForReadyRead(1000)) {
             if (mDriver.state() == QProcess::NotRunning) break;
             continue;
@@ -52,11 +53,11 @@ WebDriver::WebDriver(const QString& folder, int width, int height) : mFolder(fol
             said += line;
             const QRegularExpressionMatch match = kStarted.match(line);
             if (match.hasMatch()) {
-                mBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(match.captured(1)));
+                mPort = static_cast<quint16>(match.captured(1).toUInt());
             }
         }
     }
-    if (mBase.isEmpty()) throw DriverError(QStringLiteral("chromedriver did not start: ") + said);
+    if (mPort == 0) throw DriverError(QStringLiteral("chromedriver did not start: ") + said);
 
     QJsonArray arguments{QStringLiteral("--headless=new"),
                          QStringLiteral("--disable-gpu"),
@@ -93,8 +94,7 @@ WebDriver::WebDriver(const QString& folder, int width, int height) : mFolder(fol
 
 WebDriver::~WebDriver() {
     if (!mSession.isEmpty()) {
-        mHttp.Send("DELETE", mBase.resolved(QUrl(QStringLiteral("session/") + mSession)), {}, {},
-                   30000);
+        HttpClient(mPort).Send("DELETE", QStringLiteral("/session/") + mSession);
     }
     if (mDriver.state() != QProcess::NotRunning) {
         mDriver.terminate();
@@ -111,21 +111,17 @@ QString WebDriver::SessionPath(const QString& path) const {
 
 QJsonValue WebDriver::Command(const QByteArray& method, const QString& path,
                               const QJsonValue& body) {
-    QByteArray payload;
-    HttpClient::Headers headers;
-    if (method == "POST") {
-        payload = QJsonDocument(body.isObject() ? body.toObject() : QJsonObject())
-                      .toJson(QJsonDocument::Compact);
-        headers.emplaceBack("Content-Type", "application/json; charset=utf-8");
-    }
-    const HttpReply reply =
-        mHttp.Send(method, mBase.resolved(QUrl(path)), payload, headers, 120000);
+    const QByteArray payload =
+        method == "POST" ? QJsonDocument(body.isObject() ? body.toObject() : QJsonObject())
+                               .toJson(QJsonDocument::Compact)
+                         : QByteArray();
+    const HttpClient::Reply reply =
+        HttpClient(mPort).Send(method, QLatin1Char('/') + path, payload);
     if (reply.status == 0) {
         throw DriverError(
-            QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), path, reply.failure));
+            QStringLiteral("%1 %2: no answer").arg(QString::fromLatin1(method), path));
     }
-    const QJsonValue value =
-        QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("value"));
+    const QJsonValue value = reply.Json().object().value(QStringLiteral("value"));
     if (reply.status != 200) {
         const QJsonObject error = value.toObject();
         throw DriverError(QStringLiteral("%1 %2: %3: %4")

@@ -8,8 +8,6 @@
 #include <QUrl>
 #include <functional>
 
-#include "support/HttpClient.h"
-
 namespace qvsearch::test {
 
 // Headless Chromium driven through chromedriver's W3C WebDriver protocol, with blocking calls for
@@ -87,8 +85,7 @@ private:
 
     QString mFolder;
     QProcess mDriver;
-    HttpClient mHttp;
-    QUrl mBase;
+    quint16 mPort = 0;  // the driver's, on 127.0.0.1
     QString mSession;
 };
 

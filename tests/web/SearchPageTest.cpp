@@ -79,7 +79,8 @@ protected:
             const QRegularExpressionMatch match =
                 kPort.match(QString::fromUtf8(mServer.readLine()).trimmed());
             if (match.hasMatch()) {
-                mBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(match.captured(1)));
+                mPort = static_cast<quint16>(match.captured(1).toUInt());
+                mBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(mPort));
             }
         }
         ASSERT_FALSE(mBase.isEmpty()) << "qvsearch serve did not say its port";
@@ -99,25 +100,15 @@ protected:
             .arg(QLatin1String(state), QString::fromStdString(DatabaseParamName(GetParam())));
     }
 
-    // The API, as the page's user.
+    // The API, as the page's user; the reply's JSON.
     QJsonValue Api(const QByteArray& method, const QString& path,
                    const QJsonObject& body = QJsonObject()) {
-        const HttpReply reply = ApiReply(method, path, body);
-        EXPECT_EQ(reply.status, 200) << path.toStdString() << ": " << reply.body.toStdString();
-        return QJsonDocument::fromJson(reply.body).isArray()
-                   ? QJsonValue(QJsonDocument::fromJson(reply.body).array())
-                   : QJsonValue(QJsonDocument::fromJson(reply.body).object());
-    }
-    HttpReply ApiReply(const QByteArray& method, const QString& path,
-                       const QJsonObject& body = QJsonObject()) {
-        HttpClient::Headers headers{{"Authorization", "Bearer " + mToken.toUtf8()}};
-        QByteArray payload;
-        if (method == "POST") {
-            headers.emplaceBack("Content-Type", "application/json");
-            payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        }
-        return mHttp.Send(method, mBase.resolved(QUrl(QStringLiteral("api/v1/") + path)), payload,
-                          headers);
+        const HttpClient::Reply reply = HttpClient(mPort).Send(
+            method, QStringLiteral("/api/v1/") + path,
+            method == "POST" ? QJsonDocument(body).toJson() : QByteArray(), mToken);
+        EXPECT_EQ(reply.status / 100, 2) << path.toStdString() << ": " << reply.body.toStdString();
+        return reply.Json().isArray() ? QJsonValue(reply.Json().array())
+                                      : QJsonValue(reply.Json().object());
     }
     QString SessionPath(const QString& path) {
         if (mSessionKey.isEmpty()) {
@@ -202,10 +193,10 @@ protected:
     QTemporaryDir mDir;
     std::unique_ptr<TestDatabase> mStore;
     QProcess mServer;
+    quint16 mPort = 0;
     QUrl mBase;
     QString mToken;
     QString mSessionKey;
-    HttpClient mHttp;
     std::unique_ptr<WebDriver> mBrowser;
 };
 
@@ -331,13 +322,26 @@ TEST_P(SearchPageTest, AScientistSearchesRefinesPagesSortsSavesAndDownloads) {
     EXPECT_FALSE(
         browser.Execute(QStringLiteral("return location.href;")).toString().contains(mToken));
 
-    // An error the server reports shows its description, number and source.
+    // A one-line query adds the collections it finds.
     browser.Click(browser.FindByLabel(QStringLiteral("A one-line query")));
-    browser.Type(browser.FindByLabel(QStringLiteral("Query")), QStringLiteral("bad("));
+    const QString query = browser.FindByLabel(QStringLiteral("Query"));
+    browser.Type(query, QStringLiteral("owner:\"O'Brien\" OR name:buffer"));
+    browser.Choose(browser.FindByLabel(QStringLiteral("With the hits you have")),
+                   QStringLiteral("add to them"));
+    ASSERT_NO_FATAL_FAILURE(SearchAndWait());
+    const int64_t added = ApiTotal();
+    EXPECT_EQ(ShownCount(), added);
+    EXPECT_GT(added, refined);
+    browser.Screenshot(Photo("QueryAdded"));
+
+    // An error the server reports shows its description, number and source, and the hits stay.
+    browser.Clear(query);
+    browser.Type(query, QStringLiteral("name:(buffer"));
     browser.Click(browser.FindButton(QStringLiteral("Search")));
     ASSERT_TRUE(browser.WaitForText(QStringLiteral("#error"), QStringLiteral("Sorry")));
     EXPECT_TRUE(ShowsServerError()) << Shown(QStringLiteral("#error")).toStdString();
-    EXPECT_EQ(ApiTotal(), refined) << "a failed search changed the hits";
+    EXPECT_EQ(ApiTotal(), added) << "a failed search changed the hits";
+    EXPECT_EQ(ShownCount(), added);
     browser.Screenshot(Photo("QueryError"));
 
     // On a phone-sized screen every control is still there and nothing is cut off sideways.
