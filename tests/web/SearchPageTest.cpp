@@ -178,11 +178,20 @@ protected:
         return match.hasMatch() ? match.captured(1).remove(QLatin1Char(',')).toLongLong() : -1;
     }
     // Clicks button and waits until the count line says something new.
-    void SearchAndWait() {
+    // Chooses what to do with the hits (join), presses Search and waits for the new count;
+    // returns the session's hits as the API counts them, after checking that the page shows the
+    // same number (-1 when no count came).
+    int64_t Search(const QString& join) {
+        mBrowser->Choose(mBrowser->FindByLabel(QStringLiteral("With the hits you have")), join);
         mBrowser->Execute(QStringLiteral("document.getElementById('count').textContent = '';"));
         mBrowser->Click(mBrowser->FindButton(QStringLiteral("Search")));
-        ASSERT_TRUE(mBrowser->WaitFor([&] { return ShownCount() >= 0; }))
-            << Shown(QStringLiteral("#error")).toStdString();
+        if (!mBrowser->WaitFor([&] { return ShownCount() >= 0; })) {
+            ADD_FAILURE() << "no count: " << Shown(QStringLiteral("#error")).toStdString();
+            return -1;
+        }
+        const int64_t total = ApiTotal();
+        EXPECT_EQ(ShownCount(), total);
+        return total;
     }
     void WaitForRowsOf(const QStringList& keys, const char* what) {
         EXPECT_TRUE(mBrowser->WaitFor([&] { return ShownKeys() == keys; }))
@@ -228,10 +237,8 @@ TEST_P(SearchPageTest, AScientistSearchesRefinesPagesSortsSavesAndDownloads) {
     // A stored search replaces the session's hits.
     browser.Choose(browser.FindByLabel(QStringLiteral("Stored search")),
                    QStringLiteral("Versions missing an annotation"));
-    ASSERT_NO_FATAL_FAILURE(SearchAndWait());
-    const int64_t stored = ApiTotal();
-    EXPECT_GT(stored, kPageSize) << "too few hits to page through";
-    EXPECT_EQ(ShownCount(), stored);
+    const int64_t stored = Search(QStringLiteral("replace them"));
+    ASSERT_GT(stored, kPageSize) << "too few hits to page through";
     WaitForRowsOf(ApiKeys(QStringLiteral("name"), QStringLiteral("asc")).mid(0, kPageSize),
                   "first page by name");
     browser.Screenshot(Photo("StoredSearch"));
@@ -265,13 +272,9 @@ TEST_P(SearchPageTest, AScientistSearchesRefinesPagesSortsSavesAndDownloads) {
     // A refine by criteria keeps those of the hits that also match.
     browser.Click(browser.FindByLabel(QStringLiteral("Criteria")));
     browser.Type(browser.FindByLabel(QStringLiteral("Type")), QStringLiteral("Experiment"));
-    browser.Choose(browser.FindByLabel(QStringLiteral("With the hits you have")),
-                   QStringLiteral("keep only collections also found"));
-    ASSERT_NO_FATAL_FAILURE(SearchAndWait());
-    const int64_t refined = ApiTotal();
-    EXPECT_EQ(ShownCount(), refined);
+    const int64_t refined = Search(QStringLiteral("keep only collections also found"));
     EXPECT_LT(refined, stored);
-    EXPECT_GT(refined, 0);
+    ASSERT_GT(refined, 0);
     WaitForRowsOf(ApiKeys(QStringLiteral("modified"), QStringLiteral("asc")).mid(0, kPageSize),
                   "refined, by modification");
     browser.Screenshot(Photo("Refined"));
@@ -326,11 +329,7 @@ TEST_P(SearchPageTest, AScientistSearchesRefinesPagesSortsSavesAndDownloads) {
     browser.Click(browser.FindByLabel(QStringLiteral("A one-line query")));
     const QString query = browser.FindByLabel(QStringLiteral("Query"));
     browser.Type(query, QStringLiteral("owner:\"O'Brien\" OR name:buffer"));
-    browser.Choose(browser.FindByLabel(QStringLiteral("With the hits you have")),
-                   QStringLiteral("add to them"));
-    ASSERT_NO_FATAL_FAILURE(SearchAndWait());
-    const int64_t added = ApiTotal();
-    EXPECT_EQ(ShownCount(), added);
+    const int64_t added = Search(QStringLiteral("add to them"));
     EXPECT_GT(added, refined);
     browser.Screenshot(Photo("QueryAdded"));
 
