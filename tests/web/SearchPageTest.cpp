@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "host/db/Database.h"
 #include "support/DatabaseParam.h"
@@ -86,12 +88,18 @@ protected:
         ASSERT_FALSE(mBase.isEmpty()) << "qvsearch serve did not say its port";
     }
 
-    QString RunProgram(const QStringList& arguments) {
+    // Runs the command line on the test's notebook; its standard output (and, when errors is
+    // given, its standard error there).
+    QString RunProgram(const QStringList& arguments, QString* errors = nullptr) {
         QProcess program;
         program.start(Program(),
-                      arguments + QStringList{QStringLiteral("--db"), mStore->CommandLineUrl()});
+                      arguments + QStringList{QStringLiteral("--db"), mStore->CommandLineUrl(),
+                                              QStringLiteral("--log"),
+                                              mDir.filePath(QStringLiteral("cli.log"))});
         EXPECT_TRUE(program.waitForFinished(600000));
-        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        const QString error = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitCode(), 0) << error.toStdString();
+        if (errors) *errors = error;
         return QString::fromUtf8(program.readAllStandardOutput());
     }
 
@@ -171,6 +179,47 @@ protected:
     }
     bool Visible(const QString& css) { return mBrowser->Visible(css); }
     QString Shown(const QString& css) { return mBrowser->Shown(css); }
+    // Opens the page and waits until what it does on its own (showing a resumed session's hits)
+    // is done.
+    void OpenPage() {
+        mBrowser->Open(mBase);
+        ASSERT_TRUE(mBrowser->WaitFor([&] {
+            return mBrowser
+                ->Execute(QStringLiteral("return !document.body.hasAttribute('aria-busy');"))
+                .toBool();
+        }));
+    }
+
+    // Signs in with the test's token, in the test's session, pressing Return in the form.
+    void SignIn() {
+        mBrowser->Type(mBrowser->FindByLabel(QStringLiteral("Access token")), mToken);
+        const QString session = mBrowser->FindByLabel(QStringLiteral("Session"));
+        mBrowser->Clear(session);
+        mBrowser->Type(session, QString::fromLatin1(kSession) + QStringLiteral("\ue007"));
+        ASSERT_TRUE(mBrowser->WaitForText(QStringLiteral("#who"), QStringLiteral("Signed in as")))
+            << Shown(QStringLiteral("#error")).toStdString();
+        EXPECT_EQ(Shown(QStringLiteral("#error")), QString());
+    }
+
+    // Sets the control labelled label as a user would: a drop-down list's option, a check box
+    // ticked, text typed; a day is set as the ISO text the control holds, since what one types
+    // into a date field depends on the browser's language.
+    void Fill(const QString& label, const QString& value) {
+        const QString control = mBrowser->FindByLabel(label);
+        const QString tag = mBrowser->Property(control, QStringLiteral("tagName")).toString();
+        const QString type = mBrowser->Property(control, QStringLiteral("type")).toString();
+        if (tag == QLatin1String("SELECT")) {
+            mBrowser->Choose(control, value);
+        } else if (type == QLatin1String("checkbox")) {
+            mBrowser->Click(control);
+        } else if (type == QLatin1String("date")) {
+            mBrowser->Execute(QStringLiteral("arguments[0].value = arguments[1];"),
+                              {WebDriver::Argument(control), value});
+        } else {
+            mBrowser->Type(control, value);
+        }
+    }
+
     // The hit count the page announces, as a number.
     int64_t ShownCount() {
         static const QRegularExpression kNumber(QStringLiteral("^([\\d,]+) hits?"));
@@ -211,7 +260,7 @@ protected:
 
 TEST_P(SearchPageTest, AScientistSearchesRefinesPagesSortsSavesAndDownloads) {
     WebDriver& browser = *mBrowser;
-    browser.Open(mBase);
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
     ASSERT_TRUE(browser.WaitForText(QStringLiteral("h2"), QStringLiteral("Sign in")));
     browser.Screenshot(Photo("SignIn"));
 
@@ -225,14 +274,7 @@ TEST_P(SearchPageTest, AScientistSearchesRefinesPagesSortsSavesAndDownloads) {
     browser.Screenshot(Photo("SignInRefused"));
 
     browser.Clear(secret);
-    browser.Type(secret, mToken);
-    const QString session = browser.FindByLabel(QStringLiteral("Session"));
-    browser.Clear(session);
-    browser.Type(session, QString::fromLatin1(kSession));
-    browser.Click(browser.FindButton(QStringLiteral("Sign in")));
-    ASSERT_TRUE(browser.WaitForText(QStringLiteral("#who"), QStringLiteral("Signed in as")))
-        << Shown(QStringLiteral("#error")).toStdString();
-    EXPECT_EQ(Shown(QStringLiteral("#error")), QString());
+    ASSERT_NO_FATAL_FAILURE(SignIn());
 
     // A stored search replaces the session's hits.
     browser.Choose(browser.FindByLabel(QStringLiteral("Stored search")),
@@ -317,7 +359,7 @@ TEST_P(SearchPageTest, AScientistSearchesRefinesPagesSortsSavesAndDownloads) {
     EXPECT_EQ(csvKeys.size(), refined);
 
     // A reload keeps the sign-in (in the tab, never in the address) and shows the session's hits.
-    browser.Open(mBase);
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
     ASSERT_TRUE(browser.WaitFor([&] { return ShownCount() == refined; }))
         << Shown(QStringLiteral("#count")).toStdString()
         << Shown(QStringLiteral("#error")).toStdString();
@@ -352,6 +394,76 @@ TEST_P(SearchPageTest, AScientistSearchesRefinesPagesSortsSavesAndDownloads) {
             .toBool();
     })) << "the page scrolls sideways at 400 px";
     browser.Screenshot(Photo("Narrow"));
+}
+
+// Criteria filled in on the page find as many hits as the same criteria given to qvsearch search:
+// each row is one form filled in from scratch, and the command line's options for it.
+TEST_P(SearchPageTest, CriteriaOnThePageFindWhatTheCommandLineFinds) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> page;  // label, value
+        QStringList options;
+    };
+    const std::vector<Case> cases{
+        {"name contains",
+         {{"Name", "buffer"}},
+         {QStringLiteral("--name"), QStringLiteral("contains:buffer")}},
+        {"owner is, created after",
+         {{"Owner comparison", "is"},
+          {"Owner", "O'Brien"},
+          {"Created comparison", "after"},
+          {"Created on day", "2022-01-01"}},
+         {QStringLiteral("--owner"), QStringLiteral("is:O'Brien"), QStringLiteral("--created"),
+          QStringLiteral("after:2022-01-01")}},
+        {"state as of a day",
+         {{"State comparison", "is"}, {"State", "Approved"}, {"as of", "2023-06-30"}},
+         {QStringLiteral("--state"), QStringLiteral("is:Approved"), QStringLiteral("--as-of"),
+          QStringLiteral("2023-06-30")}},
+        {"type starts with, modified before",
+         {{"Type comparison", "starts with"},
+          {"Type", "Exp"},
+          {"Modified comparison", "before"},
+          {"Modified on day", "2023-01-01"}},
+         {QStringLiteral("--type"), QStringLiteral("starts-with:Exp"), QStringLiteral("--modified"),
+          QStringLiteral("before:2023-01-01")}},
+        {"unannotated",
+         {{"Only collections without annotations", ""}},
+         {QStringLiteral("--unannotated")}},
+        {"sections of a type",
+         {{"Search for", "sections"}, {"Type comparison", "is"}, {"Type", "Protocol"}},
+         {QStringLiteral("--sections"), QStringLiteral("--type"), QStringLiteral("Protocol")}},
+    };
+    WebDriver& browser = *mBrowser;
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    // The page gives the search the browser's time zone; the command line gets the same.
+    const QString zone =
+        browser.Execute(QStringLiteral("return Intl.DateTimeFormat().resolvedOptions().timeZone;"))
+            .toString();
+    static const QRegularExpression kFound(
+        QStringLiteral("([\\d,]+) (collections?|sections?) found"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString said;
+        RunProgram(QStringList{QStringLiteral("search"), QStringLiteral("--session"),
+                               QStringLiteral("cli"), QStringLiteral("--tz"), zone} +
+                       c.options,
+                   &said);
+        const QRegularExpressionMatch found = kFound.match(said);
+        ASSERT_TRUE(found.hasMatch()) << said.toStdString();
+        const int64_t expected = found.captured(1).remove(QLatin1Char(',')).toLongLong();
+        EXPECT_GT(expected, 0) << "a case that finds nothing proves little";
+
+        ASSERT_NO_FATAL_FAILURE(OpenPage());  // a fresh form; the sign-in stays
+        browser.Click(browser.FindByLabel(QStringLiteral("Criteria")));
+        for (const auto& [label, value] : c.page) {
+            Fill(QString::fromUtf8(label), QString::fromUtf8(value));
+        }
+        EXPECT_EQ(Search(QStringLiteral("replace them")), expected);
+    }
+    EXPECT_TRUE(browser.Visible(QStringLiteral("#hits th button[data-sort=section]")))
+        << "section hits are listed without their section";
+    browser.Screenshot(Photo("SectionHits"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SearchPageTest, testing::ValuesIn(AllDatabaseParams()),

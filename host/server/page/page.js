@@ -36,6 +36,8 @@
         page: 0,
         next: null,
         total: 0,
+        listings: 0,  // listings asked for; only the latest one is shown
+        busy: 0,      // actions under way
     };
 
     class ApiError extends Error {
@@ -115,13 +117,15 @@
     async function Act(control, action) {
         ClearError();
         if (control) control.disabled = true;
+        state.busy += 1;
         document.body.setAttribute("aria-busy", "true");
         try {
             await action();
         } catch (error) {
             ShowError(error);
         } finally {
-            document.body.removeAttribute("aria-busy");
+            state.busy -= 1;
+            if (!state.busy) document.body.removeAttribute("aria-busy");
             if (control) control.disabled = false;
             UpdatePager();
         }
@@ -285,6 +289,7 @@
 
     async function RunSearch() {
         const body = SearchBody();
+        state.listings += 1;  // what is listed now is of the hits before this search
         const result = await Call("POST", "sessions/" + state.sessionKey + "/search", body);
         state.total = result.count;
         $("saved").textContent = "";
@@ -299,12 +304,17 @@
         return query.toString();
     }
 
+    // Shows page of the session's hits. A listing that a newer one (a search, a sort) has
+    // overtaken while it travelled is dropped, so the list never shows older hits than the count.
     async function LoadPage(page) {
-        if (page === 0) state.cursors = [null];
+        const listing = ++state.listings;
+        const cursor = page === 0 ? null : state.cursors[page];
         const extra = {limit: String(kPageSize)};
-        if (state.cursors[page]) extra.after = state.cursors[page];
+        if (cursor) extra.after = cursor;
         const result = await Call("GET", "sessions/" + state.sessionKey + "/hits?" +
                                   HitsQuery(extra));
+        if (listing !== state.listings) return;
+        if (page === 0) state.cursors = [null];
         state.page = page;
         state.total = result.total;
         state.next = result.next || null;
