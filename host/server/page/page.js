@@ -331,7 +331,9 @@
     function ShowHits(hits) {
         $("count").textContent = CountText(state.total) + " in session " + state.signIn.session;
         const withSection = hits.some((hit) => hit.sectionKey !== undefined);
-        const columns = withSection ? [...kColumns, kSectionColumn] : kColumns;
+        // A section is named beside its collection, where the eye reads the hit.
+        const columns = withSection ? [kColumns[0], kSectionColumn, ...kColumns.slice(1)]
+            : kColumns;
         ShowHeader(columns);
         const body = $("hits").tBodies[0];
         body.replaceChildren();
