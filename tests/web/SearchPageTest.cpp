@@ -30,9 +30,8 @@ constexpr const char* kSession = "browser";
 constexpr int kPageSize = 25;  // the page's own
 
 // The search page as a scientist uses it, in headless Chromium against "qvsearch serve" on a
-// demo notebook: sign in, a stored search, a refine, paging, sorting with the mouse and the
-// keyboard, saving, a CSV download, an error, and the page at 400 px. What the page shows is
-// checked against what the API says; every new state is photographed.
+// demo notebook of its own (every backend and kind). What the page shows is checked against what
+// the API and the command line say about the same notebook; every new state is photographed.
 class SearchPageTest : public testing::TestWithParam<DatabaseParam> {
 protected:
     void SetUp() override {
