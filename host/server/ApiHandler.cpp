@@ -94,6 +94,10 @@ NotebookUser ApiHandler::Authenticate(const ApiRequest& request) {
                        QStringLiteral("the server takes bearer tokens only"));
     }
     const QString token = QString::fromLatin1(header.mid(7).trimmed());
+    if (token.contains(QChar(0))) {
+        throw ApiError(401, ApiError::kUnauthenticated,
+                       QStringLiteral("the token is not valid (unknown, revoked or wrong)"));
+    }
     mDatabase = Database::Open(mSettings);
     const std::optional<NotebookUser> user = AccessTokens(*mDatabase).Authenticate(token);
     if (!user) {

@@ -3,11 +3,34 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 #include <cmath>
 
 #include "host/server/ApiError.h"
 
 namespace qvsearch::host {
+
+namespace {
+
+// Whether a JSON value holds a NUL character in a string or a member name anywhere. No text of
+// the notebook can hold one, and a database client library may cut a text at it.
+bool HoldsNul(const QJsonValue& value) {
+    if (value.isString()) return value.toString().contains(QChar(0));
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::any_of(array.begin(), array.end(),
+                           [](const QJsonValue& item) { return HoldsNul(item); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto member = object.begin(); member != object.end(); ++member) {
+            if (member.key().contains(QChar(0)) || HoldsNul(member.value())) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 QJsonObject ApiJson::Object(const QByteArray& body) {
     QJsonParseError error;
@@ -17,8 +40,12 @@ QJsonObject ApiJson::Object(const QByteArray& body) {
                                        .arg(error.errorString())
                                        .arg(error.offset));
     }
-    if (!document.isObject())
+    if (!document.isObject()) {
         throw ApiError::BadRequest(QStringLiteral("the body is not a JSON object"));
+    }
+    if (HoldsNul(document.object())) {
+        throw ApiError::BadRequest(QStringLiteral("a text of the body holds a NUL character"));
+    }
     return document.object();
 }
 

@@ -32,6 +32,7 @@
 #include "support/CellSite.h"
 #include "support/DatabaseTest.h"
 #include "support/ErrorExpectation.h"
+#include "support/InjectionPayloads.h"
 #include "support/TableSnapshot.h"
 #include "support/TestFramework.h"
 
@@ -39,68 +40,6 @@ namespace qvsearch::oracle {
 namespace {
 
 const QString kPlain = QStringLiteral("plain");
-
-// The corpus. NUL cannot travel in XML or on a command line; it is tried where a program can
-// hand it over (a cell's own properties) and must then give the model's answer or an error.
-std::vector<QString> Payloads() {
-    std::vector<QString> payloads;
-    for (const char* text : {
-             "'",
-             "''",
-             "\"",
-             "O'Brien",
-             "--",
-             "x' --",
-             "/*",
-             "*/",
-             "a /* b */ c",
-             ";",
-             "'; DELETE FROM eln_collections; --",
-             "'; DROP TABLE eln_hit_lists; --",
-             "' UNION SELECT section_set_key FROM eln_collections --",
-             ") UNION SELECT 1 --",
-             "a' OR '1'='1",
-             "\\",
-             "\\'",
-             "'\\",
-             "\\%",
-             "%",
-             "_",
-             "%_%",
-             "100%",
-             "a_b",
-             "' ESCAPE '\\",
-             ":sesKey",
-             ":sKey'",
-             "?",
-             "$1",
-             "E'\\x27'",
-             "[a-z]*",
-             "\t\r\n",
-             "\x01\x1f\x7f",
-             "M\xc3\xbcller-L\xc3\xbc"
-             "denscheidt",
-             "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d",
-             "\xe2\x80\xae"
-             "cba",
-             "\xf0\x9f\xa7\xaa \xe5\xae\x9f\xe9\xa8\x93",
-         }) {
-        payloads.push_back(QString::fromUtf8(text));
-    }
-    // As long as a stored criterion can be (255 characters on PostgreSQL).
-    payloads.push_back(QString(240, QLatin1Char('\'')) + QStringLiteral(" UNION SELECT 1"));
-    payloads.push_back(QString(252, QChar(0x05d0)) + QStringLiteral("%--"));
-    return payloads;
-}
-
-// Longer than any column: tried where nothing is stored (a cell's clause); within SQLite's
-// longest LIKE pattern (50,000 bytes).
-std::vector<QString> LongPayloads() {
-    return {QString(4000, QLatin1Char('\'')) + QStringLiteral(" UNION SELECT 1 --"),
-            QString(20'000, QChar(0x05d0)) + QStringLiteral("';--")};
-}
-
-QString WithNul() { return QStringLiteral("a") + QChar(0) + QStringLiteral("' OR 1=1 --"); }
 
 // A statement with its string literals replaced by '?'. Quotes inside a literal are doubled,
 // so a literal ends at a quote that is not followed by another.
@@ -167,7 +106,7 @@ protected:
         std::vector<int32_t> states;
         for (const auto& [key, state] : generated.states) states.push_back(key);
         ASSERT_FALSE(collections.empty() || owners.empty() || types.empty() || states.empty());
-        const std::vector<QString> payloads = Payloads();
+        const std::vector<QString> payloads = test::InjectionPayloads();
         for (size_t i = 0; i < payloads.size(); ++i) {
             // (Names are at most 128 characters long on PostgreSQL.)
             const QString name =
@@ -243,7 +182,7 @@ TEST_P(InjectionCorpusTest, PayloadsAsTargetsFindWhatTheModelFinds) {
     for (const bool sectionSearch : {false, true}) {
         run(StepFor(kName, kPlain, TextComparison::kIs, sectionSearch));
     }
-    const std::vector<QString> payloads = Payloads();
+    const std::vector<QString> payloads = test::InjectionPayloads();
     int found = 0;
     for (size_t i = 0; i < payloads.size(); ++i) {
         for (int t = kName; t <= kType; ++t) {
@@ -300,7 +239,7 @@ TEST_P(InjectionCorpusTest, PayloadsAsComparisonWordsAreRefused) {
         {NotebookWriter::kTypeField, "collectionTypeQuery", "nameComparison",
          "isSearch='true' targetName='a'"},
     };
-    for (const QString& payload : Payloads()) {
+    for (const QString& payload : test::InjectionPayloads()) {
         for (const Cell& cell : cells) {
             SCOPED_TRACE((QString::fromLatin1(cell.element) + QLatin1Char(' ') + payload.left(60))
                              .toStdString());
@@ -341,7 +280,7 @@ TEST_P(InjectionCorpusTest, TitlesSessionNamesAndLoginsAreData) {
                                 "section_set_key = %1")
                      .arg(NotebookWriter::kSearchFormTypeKey));
     int32_t sessions = 0;
-    for (const QString& payload : Payloads()) {
+    for (const QString& payload : test::InjectionPayloads()) {
         SCOPED_TRACE(payload.left(60).toStdString());
         {
             // A login.
@@ -510,9 +449,9 @@ TEST_P(InjectionCorpusTest, CellClausesKeepTheirShapeAndFindWhatTheModelFinds) {
         return std::set<int32_t>();
     };
 
-    std::vector<QString> payloads = Payloads();
-    for (const QString& payload : LongPayloads()) payloads.push_back(payload);
-    payloads.push_back(WithNul());
+    std::vector<QString> payloads = test::InjectionPayloads();
+    for (const QString& payload : test::LongInjectionPayloads()) payloads.push_back(payload);
+    payloads.push_back(test::InjectionWithNul());
     int tried = 0;
     for (int t = kName; t <= kType; ++t) {
         const auto target = static_cast<Target>(t);
@@ -571,7 +510,7 @@ TEST(InjectionCorpusQueryTest, PayloadsInAOneLineQueryReachTheCellsAsTheyWere) {
     };
     static const QRegularExpression breaks(QStringLiteral("[\\s()\"@]"));
     int unquoted = 0;
-    for (const QString& payload : Payloads()) {
+    for (const QString& payload : test::InjectionPayloads()) {
         QString quoted = payload;
         quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
             .replace(QLatin1Char('"'), QStringLiteral("\\\""));

@@ -1,6 +1,8 @@
 #include "oracle/NotebookReader.h"
 
+#include <QString>
 #include <memory>
+#include <pugixml.hpp>
 
 #include "qvsearch/IQVDatabase.h"
 #include "qvsearch/Types.h"
@@ -116,6 +118,25 @@ Notebook NotebookReader::Read(int32_t ownerTypeKey) {
                        field(row, "target_state_key").toInt()};
                });
     return notebook;
+}
+
+std::vector<int32_t> NotebookReader::SearchFormDomain() {
+    const QString xml =
+        mDatabase
+            .ParameterQueryValue(QStringLiteral("SELECT MIN(f.config_xml) FROM eln_fields f, "
+                                                "eln_section_types t WHERE "
+                                                "f.section_type_key = t.primary_key AND "
+                                                "t.name = 'Search Form' AND f.class_name LIKE "
+                                                "'%CTypeDomainField'"),
+                                 {})
+            .toString();
+    pugi::xml_document document;
+    document.load_string(xml.toStdString().c_str());
+    std::vector<int32_t> keys;
+    for (const pugi::xml_node type : document.document_element().children("collectionType")) {
+        keys.push_back(type.attribute("key").as_int());
+    }
+    return keys;
 }
 
 }  // namespace qvsearch::oracle

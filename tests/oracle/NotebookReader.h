@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "oracle/Notebook.h"
 
@@ -17,6 +18,9 @@ public:
     explicit NotebookReader(IQVDatabase& database) : mDatabase(database) {}
 
     Notebook Read(int32_t ownerTypeKey);
+    // The collection types the search forms (section type "Search Form") are kept to: the keys
+    // of their domain column's configuration, in stored order.
+    std::vector<int32_t> SearchFormDomain();
 
 private:
     IQVDatabase& mDatabase;

@@ -146,25 +146,6 @@ protected:
         mNotebook = host::Notebook::Open(Settings(), host::Notebook::Options());
     }
 
-    // The collection types the demo's search forms are kept to (their domain column).
-    std::vector<int32_t> DomainTypeKeys() {
-        const QString xml =
-            Db().ParameterQueryValue(QStringLiteral("SELECT MIN(f.config_xml) FROM eln_fields f, "
-                                                    "eln_section_types t WHERE "
-                                                    "f.section_type_key = t.primary_key AND "
-                                                    "t.name = 'Search Form' AND f.class_name LIKE "
-                                                    "'%CTypeDomainField'"),
-                                     {})
-                .toString();
-        pugi::xml_document document;
-        EXPECT_TRUE(document.load_string(xml.toStdString().c_str()));
-        std::vector<int32_t> keys;
-        for (const pugi::xml_node type : document.document_element().children("collectionType")) {
-            keys.push_back(type.attribute("key").as_int());
-        }
-        return keys;
-    }
-
     // Runs the query in the user's own search as the command line does; the session's hits.
     HitList Run(const host::OneLineQuery& query, const QueryStep& step) {
         const host::FormHold hold(mNotebook->GetFramework());
@@ -202,7 +183,8 @@ TEST_P(QueryOracleTest, HitsAreTheMeaningOfTheQuery) {
     const Notebook model = NotebookReader(mNotebook->HostDatabase())
                                .Read(mNotebook->GetFramework().OwnerCollectionTypeKey());
     const CriteriaEvaluator evaluator(model, QDateTime::currentDateTimeUtc(), 0);
-    const QueryMeaning meaning(evaluator, evaluator.ByDomain(DomainTypeKeys()), zone);
+    const QueryMeaning meaning(evaluator,
+                               evaluator.ByDomain(NotebookReader(Db()).SearchFormDomain()), zone);
     const int32_t user = mNotebook->GetFramework().UserKey();
 
     HitList previous;

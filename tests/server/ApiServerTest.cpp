@@ -25,6 +25,7 @@
 #include "qvsearch/ClassFactory.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "support/ApiServerThread.h"
+#include "support/ApiTest.h"
 #include "support/DatabaseTest.h"
 #include "support/HttpClient.h"
 #include "support/TableSnapshot.h"
@@ -32,119 +33,7 @@
 namespace qvsearch::test {
 namespace {
 
-using Keys = std::multiset<std::pair<int, int>>;  // (collection, section or 0)
-
-QByteArray Json(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject NameContains(const QString& text) {
-    return QJsonObject{{QStringLiteral("name"),
-                        QJsonObject{{QStringLiteral("comparison"), QStringLiteral("contains")},
-                                    {QStringLiteral("value"), text}}}};
-}
-
-QByteArray CriteriaSearch(const QJsonObject& section, const QString& level,
-                          const QString& join = QStringLiteral("replace")) {
-    return Json(QJsonObject{{QStringLiteral("criteria"),
-                             QJsonObject{{QStringLiteral("sections"), QJsonArray{section}}}},
-                            {QStringLiteral("level"), level},
-                            {QStringLiteral("join"), join}});
-}
-
-class ApiServerTest : public DatabaseTest {
-protected:
-    void SetUp() override {
-        DatabaseTest::SetUp();
-        host::DemoNotebookGenerator::Fill(Db(), 300, host::DemoNotebookOptions::kDefaultSeed);
-        mLoginA = QStringLiteral("alovelace");
-        // The user with the fewest grants: what it may see differs most from the first user's.
-        mLoginB = Db().QueryValue(
-                          QStringLiteral("SELECT u.login FROM eln_users u WHERE u.primary_key <> 1"
-                                         " ORDER BY (SELECT COUNT(*) FROM eln_grants g"
-                                         " WHERE g.grantee_key = u.primary_key), u.primary_key"))
-                      .toString();
-        host::AccessTokens tokens(Db());
-        mTokenA = tokens.Issue(mLoginA);
-        mTokenB = tokens.Issue(mLoginB);
-        mServer = std::make_unique<ApiServerThread>(Settings());
-        mHttp = std::make_unique<HttpClient>(mServer->Port());
-    }
-
-    void TearDown() override {
-        mServer.reset();
-        DatabaseTest::TearDown();
-    }
-
-    // A new named session of the token's user; its key.
-    int NewSession(const QString& token, const QString& name) {
-        const HttpClient::Reply reply = mHttp->Post(QStringLiteral("/api/v1/sessions"),
-                                                    Json({{QStringLiteral("name"), name}}), token);
-        EXPECT_EQ(reply.status, 201) << reply.body.toStdString();
-        return reply.Json().object().value(QStringLiteral("key")).toInt();
-    }
-
-    // Every hit of a session, read page by page through the cursor.
-    Keys AllHits(const QString& token, int session, int limit, int64_t* total = nullptr) {
-        Keys keys;
-        QString after;
-        for (int pages = 0; pages < 10'000; ++pages) {
-            QString target =
-                QStringLiteral("/api/v1/sessions/%1/hits?limit=%2").arg(session).arg(limit);
-            if (!after.isEmpty()) {
-                target +=
-                    QStringLiteral("&after=") + QString::fromLatin1(QUrl::toPercentEncoding(after));
-            }
-            const HttpClient::Reply reply = mHttp->Get(target, token);
-            EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
-            const QJsonObject page = reply.Json().object();
-            if (total) *total = page.value(QStringLiteral("total")).toInteger();
-            const QJsonArray hits = page.value(QStringLiteral("hits")).toArray();
-            EXPECT_LE(hits.size(), limit);
-            for (const QJsonValue& hit : hits) {
-                const QJsonObject h = hit.toObject();
-                keys.insert({h.value(QStringLiteral("collectionKey")).toInt(),
-                             h.value(QStringLiteral("sectionKey")).toInt(0)});
-            }
-            if (page.value(QStringLiteral("next")).isNull()) break;
-            after = page.value(QStringLiteral("next")).toString();
-        }
-        return keys;
-    }
-
-    // The hits the command line shows login for one section search of the same criteria.
-    Keys CommandLineHits(const QString& login, const host::SectionCriteria& criteria) {
-        host::Notebook::Options options;
-        options.login = login;
-        options.sessionName = QStringLiteral("cli");
-        const std::unique_ptr<host::Notebook> notebook = host::Notebook::Open(Settings(), options);
-        {
-            const host::FormHold hold(notebook->GetFramework());
-            host::SearchFormBuilder builder(*notebook);
-            const std::shared_ptr<host::HostSearch> search =
-                builder.CommandLineSearch(host::SearchFormBuilder::Level::kSections);
-            pugi::xml_document cells;
-            criteria.AppendCells(cells.append_child("cells"), QTimeZone::utc());
-            builder.SetCriteria(*search->HostFormNow()->Sections().front(),
-                                cells.document_element());
-            builder.SetJoinType(*search, kJoinTypeReplace);
-            search->Engine()->Search(nullptr);
-        }
-        Keys keys;
-        host::HitList(notebook->GetFramework())
-            .Read(std::nullopt, [&keys](const host::HitList::Row& row) {
-                keys.insert({row.collectionKey, row.sectionKey.value_or(0)});
-            });
-        return keys;
-    }
-
-    QString mLoginA;
-    QString mLoginB;
-    QString mTokenA;
-    QString mTokenB;
-    std::unique_ptr<ApiServerThread> mServer;
-    std::unique_ptr<HttpClient> mHttp;
-};
+class ApiServerTest : public ApiTest {};
 
 TEST_P(ApiServerTest, EveryEndpointAnswers) {
     const HttpClient& http = *mHttp;
@@ -201,7 +90,7 @@ TEST_P(ApiServerTest, EveryEndpointAnswers) {
 
     // Pages of every size give the same hits, and as many as the count.
     int64_t total = 0;
-    const Keys byTwo = AllHits(mTokenA, session, 2, &total);
+    const HitKeys byTwo = AllHits(mTokenA, session, 2, &total);
     EXPECT_EQ(total, count);
     EXPECT_EQ(static_cast<int64_t>(byTwo.size()), count);
     EXPECT_EQ(AllHits(mTokenA, session, 1000), byTwo);
@@ -333,6 +222,8 @@ TEST_P(ApiServerTest, RefusalsWriteNothingAndTheServerKeepsServing) {
          1, 400},
         {"no such stored search", "POST", "/api/v1/sessions/%1/search", "{\"search\": 99999}", 1,
          422},
+        {"a text with a NUL character", "POST", "/api/v1/sessions/%1/search",
+         "{\"criteria\":{\"sections\":[{\"name\":{\"value\":\"a\\u0000' OR 1=1\"}}]}}", 1, 400},
         {"a page too large", "GET", "/api/v1/sessions/%1/hits?limit=100000", {}, 1, 400},
         {"a page of no size", "GET", "/api/v1/sessions/%1/hits?limit=0", {}, 1, 400},
         {"a cursor of another listing", "GET", "/api/v1/sessions/%1/hits?after=p5", {}, 1, 400},
@@ -410,10 +301,10 @@ TEST_P(ApiServerTest, TwoUsersSeeOnlyTheirOwnSessionsAndWhatTheCommandLineShowsT
     ASSERT_EQ(
         mHttp->Post(QStringLiteral("/api/v1/sessions/%1/search").arg(b), search, mTokenB).status,
         200);
-    const Keys hitsA = AllHits(mTokenA, a, 500);
-    const Keys hitsB = AllHits(mTokenB, b, 500);
-    EXPECT_EQ(hitsA, CommandLineHits(mLoginA, criteria));
-    EXPECT_EQ(hitsB, CommandLineHits(mLoginB, criteria));
+    const HitKeys hitsA = AllHits(mTokenA, a, 500);
+    const HitKeys hitsB = AllHits(mTokenB, b, 500);
+    EXPECT_EQ(hitsA, CommandLineHits(mLoginA, criteria, host::SearchFormBuilder::Level::kSections));
+    EXPECT_EQ(hitsB, CommandLineHits(mLoginB, criteria, host::SearchFormBuilder::Level::kSections));
     EXPECT_NE(hitsA, hitsB);
 
     // Neither lists, nor reads, the other's command-line searches (their titles name sessions).
@@ -439,7 +330,7 @@ TEST_P(ApiServerTest, AFailedRequestLeavesNothingForTheNextOne) {
                          mTokenA)
                   .status,
               200);
-    const Keys first = AllHits(mTokenA, session, 100);
+    const HitKeys first = AllHits(mTokenA, session, 100);
     // A request that fails (a stored search that is not there), then a refinement: it refines
     // the hits the session had before the failure.
     const HttpClient::Reply failed = mHttp->Post(
@@ -456,7 +347,7 @@ TEST_P(ApiServerTest, AFailedRequestLeavesNothingForTheNextOne) {
                    mTokenA)
             .status,
         200);
-    const Keys refined = AllHits(mTokenA, session, 100);
+    const HitKeys refined = AllHits(mTokenA, session, 100);
     EXPECT_FALSE(refined.empty());
     for (const auto& hit : refined) EXPECT_TRUE(first.contains(hit));
 }
@@ -473,7 +364,7 @@ TEST_P(ApiServerTest, AOneLineQueryFindsWhatTheSameCriteriaFind) {
                              mTokenA)
                       .status,
                   200);
-        const Keys byCriteria = AllHits(mTokenA, session, 1000);
+        const HitKeys byCriteria = AllHits(mTokenA, session, 1000);
         const HttpClient::Reply ran =
             mHttp->Post(searchPath,
                         Json({{QStringLiteral("query"), QStringLiteral("name:e")},
