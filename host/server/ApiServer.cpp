@@ -95,7 +95,7 @@ bool ApiServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         return true;
     }
     const uint64_t id = mNextId++;
-    mWaiting.emplace(id, std::move(responder));
+    mWaiting.emplace(id, Waiting{std::move(responder), QPointer<QTcpSocket>(socket)});
     mPool.start([this, id, copy = std::move(copy)] { Work(id, copy); });
     return true;
 }
@@ -132,18 +132,19 @@ void ApiServer::Work(uint64_t id, const ApiRequest& request) {
 void ApiServer::Finish(uint64_t id, const ApiReply& reply) {
     const auto waiting = mWaiting.find(id);
     if (waiting == mWaiting.end()) return;
-    Send(waiting->second, reply);
+    if (waiting->second.Connected()) Send(waiting->second.responder, reply);
     mWaiting.erase(waiting);
 }
 
 void ApiServer::StartStream(uint64_t id, const std::shared_ptr<BodyPipe>& pipe,
                             const ApiReply& head) {
     const auto waiting = mWaiting.find(id);
-    if (waiting == mWaiting.end()) {
+    if (waiting == mWaiting.end() || !waiting->second.Connected()) {
         pipe->Abandon();
+        if (waiting != mWaiting.end()) mWaiting.erase(waiting);
         return;
     }
-    new ChunkedReply(std::move(waiting->second), pipe, head, this);
+    new ChunkedReply(std::move(waiting->second.responder), pipe, head, this);
     mWaiting.erase(waiting);
 }
 

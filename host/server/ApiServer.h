@@ -3,6 +3,8 @@
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QThreadPool>
 #include <cstdint>
 #include <map>
@@ -57,8 +59,19 @@ private:
     // Constant after construction.
     const Options mOptions;
 
+    // A request whose reply a worker is making. The client may hang up meanwhile, and the server
+    // then deletes the socket the responder points to: the reply is written only while socket
+    // still lives and is connected.
+    struct Waiting {
+        QHttpServerResponder responder;
+        QPointer<QTcpSocket> socket;
+        bool Connected() const {
+            return socket && socket->state() == QAbstractSocket::ConnectedState;
+        }
+    };
+
     // The listening thread's only.
-    std::map<uint64_t, QHttpServerResponder> mWaiting;
+    std::map<uint64_t, Waiting> mWaiting;
     uint64_t mNextId = 1;
 
     std::mutex mPipesMutex;

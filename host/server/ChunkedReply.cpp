@@ -22,6 +22,7 @@ ChunkedReply::ChunkedReply(QHttpServerResponder&& responder, std::shared_ptr<Bod
     for (const auto& [name, value] : head.headers) mResponder.writeHeader(name, value);
     mResponder.writeHeader("Transfer-Encoding", "chunked");
     QTcpSocket* const socket = mResponder.socket();
+    mSocket = socket;
     connect(socket, &QTcpSocket::bytesWritten, this, &ChunkedReply::Pump);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, this, &QObject::deleteLater);
@@ -35,7 +36,8 @@ ChunkedReply::ChunkedReply(QHttpServerResponder&& responder, std::shared_ptr<Bod
 ChunkedReply::~ChunkedReply() { mPipe->Abandon(); }
 
 void ChunkedReply::Pump() {
-    QTcpSocket* const socket = mResponder.socket();
+    // A Pump queued by the pipe may come after the socket is gone.
+    QTcpSocket* const socket = mSocket.data();
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
         deleteLater();
         return;

@@ -2,6 +2,8 @@
 
 #include <QHttpServerResponder>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <memory>
 
 #include "host/server/ApiReply.h"
@@ -27,6 +29,7 @@ private:
     void Pump();
 
     QHttpServerResponder mResponder;
+    QPointer<QTcpSocket> mSocket;  // the responder's, while it lives
     const std::shared_ptr<BodyPipe> mPipe;
 };
 

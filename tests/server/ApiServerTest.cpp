@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QTimeZone>
 #include <QUrl>
 #include <memory>
@@ -350,6 +351,34 @@ TEST_P(ApiServerTest, AFailedRequestLeavesNothingForTheNextOne) {
     const HitKeys refined = AllHits(mTokenA, session, 100);
     EXPECT_FALSE(refined.empty());
     for (const auto& hit : refined) EXPECT_TRUE(first.contains(hit));
+}
+
+// Clients that hang up before their search is answered: the reply has nowhere to go, and the
+// server goes on serving (it used to write into the socket it had deleted on the hang-up).
+TEST_P(ApiServerTest, ClientsThatHangUpBeforeTheReplyLeaveTheServerServing) {
+    const int session = NewSession(mTokenA, QStringLiteral("gone"));
+    const QByteArray body =
+        CriteriaSearch(NameContains(QStringLiteral("e")), QStringLiteral("section"));
+    const QByteArray request =
+        "POST /api/v1/sessions/" + QByteArray::number(session) +
+        "/search HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + mTokenA.toUtf8() +
+        "\r\nContent-Type: application/json\r\nContent-Length: " +
+        QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    for (int i = 0; i < 12; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), mServer->Port());
+        ASSERT_TRUE(socket.waitForConnected(10000));
+        socket.write(request);
+        ASSERT_TRUE(socket.waitForBytesWritten(10000));
+        socket.abort();
+    }
+    // Every search above runs to its end on a worker; this one waits behind them.
+    const HttpClient::Reply after = mHttp->Post(
+        QStringLiteral("/api/v1/sessions/%1/search").arg(session),
+        CriteriaSearch(NameContains(QStringLiteral("buffer")), QStringLiteral("collection")),
+        mTokenA);
+    EXPECT_EQ(after.status, 200) << after.body.toStdString();
+    EXPECT_EQ(mHttp->Get(QStringLiteral("/api/v1/openapi.json"), QString()).status, 200);
 }
 
 TEST_P(ApiServerTest, AOneLineQueryFindsWhatTheSameCriteriaFind) {
