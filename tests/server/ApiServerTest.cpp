@@ -362,8 +362,8 @@ TEST_P(ApiServerTest, ClientsThatHangUpBeforeTheReplyLeaveTheServerServing) {
     const QByteArray request =
         "POST /api/v1/sessions/" + QByteArray::number(session) +
         "/search HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + mTokenA.toUtf8() +
-        "\r\nContent-Type: application/json\r\nContent-Length: " +
-        QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\n\r\n" + body;
     for (int i = 0; i < 12; ++i) {
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), mServer->Port());
