@@ -184,7 +184,22 @@ QString WebDriver::FindButton(const QString& text) {
 }
 
 void WebDriver::Click(const QString& element) {
-    Command("POST", SessionPath(QStringLiteral("element/%1/click").arg(element)), QJsonObject());
+    // An element the page is still showing or laying out (on a busy machine, a moment after the
+    // script made it visible or enabled) refuses a click for a while: try again until it takes it.
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        try {
+            Command("POST", SessionPath(QStringLiteral("element/%1/click").arg(element)),
+                    QJsonObject());
+            return;
+        } catch (const Error& error) {
+            const bool notYet = error.Description().contains(QLatin1String("not interactable")) ||
+                                error.Description().contains(QLatin1String("click intercepted"));
+            if (!notYet || timer.elapsed() > kImplicitWaitMs) throw;
+        }
+        QTest::qWait(kPollMs);
+    }
 }
 
 void WebDriver::Choose(const QString& select, const QString& text) {
