@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QMimeDatabase>
 #include <QTcpSocket>
+#include <memory>
 
 #include "host/server/ApiError.h"
 #include "host/server/ApiHandler.h"
@@ -106,9 +107,13 @@ void ApiServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* so
 }
 
 void ApiServer::Work(uint64_t id, const ApiRequest& request) {
-    ApiHandler handler(mOptions.settings, mOptions.libraryPath);
-    ApiReply reply = handler.Handle(request);
+    auto handler = std::make_unique<ApiHandler>(mOptions.settings, mOptions.libraryPath);
+    ApiReply reply = handler->Handle(request);
     if (!reply.writeBody) {
+        // The request's notebook is closed before its reply leaves: what closing it ends (the
+        // program's section locks, its connection) is over by the time the client reads the
+        // reply and sends its next request.
+        handler.reset();
         QMetaObject::invokeMethod(
             this, [this, id, reply = std::move(reply)] { Finish(id, reply); },
             Qt::QueuedConnection);
@@ -126,7 +131,7 @@ void ApiServer::Work(uint64_t id, const ApiRequest& request) {
         this, [this, id, pipe, head = std::move(reply)] { StartStream(id, pipe, head); },
         Qt::QueuedConnection);
     // The writer holds the request's notebook; it is let go here, on the thread that opened it.
-    handler.Stream(writeBody, *pipe);
+    ApiHandler::Stream(writeBody, *pipe);
 }
 
 void ApiServer::Finish(uint64_t id, const ApiReply& reply) {

@@ -353,6 +353,25 @@ TEST_P(ApiServerTest, AFailedRequestLeavesNothingForTheNextOne) {
     for (const auto& hit : refined) EXPECT_TRUE(first.contains(hit));
 }
 
+// A search's section locks are given back before its reply leaves, so that the client's next
+// request (or another program it tells) never finds them still held.
+TEST_P(ApiServerTest, ASearchHasGivenBackItsLocksWhenItsReplyArrives) {
+    const int session = NewSession(mTokenA, QStringLiteral("locks"));
+    const QString searchPath = QStringLiteral("/api/v1/sessions/%1/search").arg(session);
+    for (int i = 0; i < 20; ++i) {
+        const HttpClient::Reply reply = mHttp->Post(
+            searchPath,
+            CriteriaSearch(NameContains(i % 2 ? QStringLiteral("buffer") : QStringLiteral("e")),
+                           QStringLiteral("collection")),
+            mTokenA);
+        ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+        ASSERT_EQ(
+            Db().QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_section_locks")).toLongLong(),
+            0)
+            << "after search " << i;
+    }
+}
+
 // Clients that hang up before their search is answered: the reply has nowhere to go, and the
 // server goes on serving (it used to write into the socket it had deleted on the hang-up).
 TEST_P(ApiServerTest, ClientsThatHangUpBeforeTheReplyLeaveTheServerServing) {
