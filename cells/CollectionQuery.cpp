@@ -239,10 +239,16 @@ void CollectionQuery::XMLAppendData(pugi::xml_node parent, const QString& /*mode
 void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
     const std::shared_ptr<IQVDatabase> database = Database();
     QString text;
+    // Kind 2 with a date and no other criterion: the facts' keys themselves, as in kind 1. The
+    // engine takes only real collections (or their sections) whose key is in the clause, so the
+    // hits are those of the SELECT on ELN_collections around it, which SQLite would build as a
+    // second temporary B-tree of every matching key.
+    QString onlyVersionQuery;
 
     // Kind 1 chains one SELECT per criterion with INTERSECT; any other kind joins conditions
     // with AND inside one SELECT on ELN_collections.
     const auto appendCondition = [&](const QString& condition) {
+        onlyVersionQuery.clear();
         if (database->DatabaseKind() == kDatabaseKindSetOperators) {
             if (!text.isEmpty()) text += QStringLiteral(" INTERSECT ");
             text += kCollectionSelect;
@@ -254,6 +260,7 @@ void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
         text += condition;
     };
     const auto appendVersionQuery = [&](const QString& query) {
+        onlyVersionQuery = text.isEmpty() ? query : QString();
         if (database->DatabaseKind() == kDatabaseKindSetOperators) {
             if (!text.isEmpty()) text += QStringLiteral(" INTERSECT ");
             text += query;
@@ -305,7 +312,7 @@ void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
                            dateCondition(QStringLiteral("modified"), mModifiedDateComparison,
                                          *ModifiedDateTarget(), "modification date"));
     }
-    clause = text;
+    clause = onlyVersionQuery.isEmpty() ? text : onlyVersionQuery;
 }
 
 namespace {

@@ -132,6 +132,26 @@ QString FactsMergeInsert() {
         " ELSE qv_collection_facts.first_transition END");
 }
 
+// Rebuilds eln_hit_lists with a key the database chooses and never gives again, the rows kept
+// (the session index too), and a trigger that gives an updated row a new key. Together they make
+// a row's key name one content for good: SqliteHitListWrite relies on it.
+QStringList KeyedHitList() {
+    return {QStringLiteral("CREATE TABLE qv_hit_lists_keyed (hit_key INTEGER PRIMARY KEY "
+                           "AUTOINCREMENT, session_key INTEGER NOT NULL, collection_key INTEGER "
+                           "NOT NULL, section_key INTEGER)"),
+            QStringLiteral("INSERT INTO qv_hit_lists_keyed(session_key, collection_key, "
+                           "section_key) SELECT session_key, collection_key, section_key FROM "
+                           "eln_hit_lists"),
+            QStringLiteral("DROP TABLE eln_hit_lists"),
+            QStringLiteral("ALTER TABLE qv_hit_lists_keyed RENAME TO eln_hit_lists"),
+            QStringLiteral("CREATE INDEX eln_hit_lists_session ON eln_hit_lists (session_key, "
+                           "collection_key, section_key)"),
+            QStringLiteral("CREATE TRIGGER eln_hit_lists_rekey AFTER UPDATE ON eln_hit_lists FOR "
+                           "EACH ROW BEGIN DELETE FROM eln_hit_lists WHERE hit_key = NEW.hit_key; "
+                           "INSERT INTO eln_hit_lists(session_key, collection_key, section_key) "
+                           "VALUES (NEW.session_key, NEW.collection_key, NEW.section_key); END")};
+}
+
 QString OutsideActionMessage(const QString& table) {
     return QStringLiteral("%1 is written only inside an action: no action is open").arg(table);
 }
@@ -225,6 +245,7 @@ QStringList SchemaInstaller::Statements(int32_t version, Backend backend) {
     if (version == 6 && backend == Backend::kPostgres) {
         statements << KeySpaces::CreateSequences();
     }
+    if (version == 10 && backend == Backend::kSqlite) statements << KeyedHitList();
     if (version == 8) {
         statements << FactsUpsert(QStringLiteral("1 = 1")) << FactsTriggers(backend);
         // The planner learns the new table's sizes now, not at the next automatic analysis.

@@ -61,33 +61,29 @@ void SqliteHitListWrite::Compute(const std::function<void()>& write) {
         QStringLiteral("CREATE TEMP TABLE eln_hit_lists AS SELECT ") + kColumns +
             QStringLiteral(" FROM main.eln_hit_lists WHERE session_key = ") + session,
         kSource);
-    // The rows as read, counted per row: grouped here, in the snapshot, from the notebook's
-    // index in its order, so that the check under the write lock does not sort them.
-    mDatabase.ExecuteNative(
-        QStringLiteral("CREATE TEMP TABLE eln_hit_lists_read AS SELECT collection_key, "
-                       "section_key, COUNT(*) AS copies FROM main.eln_hit_lists WHERE "
-                       "session_key = ") +
-            session + QStringLiteral(" GROUP BY collection_key, section_key"),
-        kSource);
+    // In the same snapshot as the copy.
+    const SqlResult read = mDatabase.Run(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.eln_hit_lists), COALESCE((SELECT seq "
+                       "FROM main.sqlite_sequence WHERE name = 'eln_hit_lists'), 0)"),
+        {}, kSource);
+    mRead.count = read.Rows().at(0).at(0).toLongLong();
+    mRead.highestKey = read.Rows().at(0).at(1).toLongLong();
     write();
     mDatabase.CommitTrans();
 }
 
 bool SqliteHitListWrite::Unchanged() {
-    // The same rows as a multiset: as many rows in all, and each row read as often now as then.
-    // Each row is looked up in the notebook's index on (session_key, collection_key,
-    // section_key), so the check costs little next to replacing the rows.
-    const QString session = QString::number(mSessionKey);
-    const QVariant differs = mDatabase.QueryValue(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM main.eln_hit_lists WHERE session_key = ") +
-        session +
-        QStringLiteral(") <> (SELECT COALESCE(SUM(copies), 0) FROM temp.eln_hit_lists_read) OR "
-                       "EXISTS (SELECT 1 FROM temp.eln_hit_lists_read r WHERE r.copies <> "
-                       "(SELECT COUNT(*) FROM main.eln_hit_lists m WHERE m.session_key = ") +
-        session +
-        QStringLiteral(" AND m.collection_key = r.collection_key AND m.section_key IS "
-                       "r.section_key))"));
-    return differs.toLongLong() == 0;
+    // A row added to the session since the copy, by an insert or an update, has a key above the
+    // highest one given out before it; with none such, the rows now are among those copied, and
+    // as many rows means the same rows. One pass over the session's entries of the index on
+    // (session_key, collection_key, section_key), which holds the key too.
+    const SqlResult now = mDatabase.Run(
+        QStringLiteral("SELECT COUNT(*), COALESCE(MAX(hit_key), 0) FROM main.eln_hit_lists "
+                       "WHERE session_key = ") +
+            QString::number(mSessionKey),
+        {}, kSource);
+    return now.Rows().at(0).at(0).toLongLong() == mRead.count &&
+           now.Rows().at(0).at(1).toLongLong() <= mRead.highestKey;
 }
 
 void SqliteHitListWrite::PutInPlace() {
@@ -102,8 +98,6 @@ void SqliteHitListWrite::PutInPlace() {
 
 void SqliteHitListWrite::DropCopies() {
     mDatabase.ExecuteNative(QStringLiteral("DROP TABLE IF EXISTS temp.eln_hit_lists"), kSource);
-    mDatabase.ExecuteNative(QStringLiteral("DROP TABLE IF EXISTS temp.eln_hit_lists_read"),
-                            kSource);
 }
 
 void SqliteHitListWrite::DropCopiesQuietly() noexcept {

@@ -14,7 +14,10 @@ class Database;
 // table eln_hit_lists, which hides the notebook's table of that name from the connection's
 // statements while it exists, so the search's statements read and write the copy unchanged.
 // Then a write transaction checks that the session's rows in the notebook are still the ones
-// copied and replaces them by the copy. When another connection changed them meanwhile (a
+// copied and replaces them by the copy. The check reads no row: a hit-list row's key is chosen by
+// the database, never given again and renewed when the row is updated (schema version 10), so
+// the rows are still those copied when they are as many as then and none has a key above the
+// highest key given out before the copy. When another connection changed them meanwhile (a
 // program of the same session), the search runs again inside that write transaction against
 // the notebook's rows as they are now, so that no change is lost; the search's hits are the
 // same either way. A search that replaces the previous hits without reading them starts from an
@@ -34,6 +37,13 @@ public:
     void Run(const std::function<void()>& write);
 
 private:
+    // What the snapshot knew of the session's rows: how many, and the highest hit-list key the
+    // database had given out (0 for none).
+    struct RowsRead {
+        int64_t count = 0;
+        int64_t highestKey = 0;
+    };
+
     void Compute(const std::function<void()>& write);
     // In the write transaction: whether the session's rows are still those copied.
     bool Unchanged();
@@ -46,6 +56,7 @@ private:
     Database& mDatabase;
     const int32_t mSessionKey;
     const Previous mPrevious;
+    RowsRead mRead;
 };
 
 }  // namespace qvsearch::host

@@ -402,3 +402,9 @@ CREATE TABLE eln_access_tokens (
     created {ts} NOT NULL,
     revoked {ts}
 )
+;;
+-- schema version 10
+-- SQLite only (the host writes it: SchemaInstaller): the hit list's rows get a key that the
+-- database chooses and never gives again (AUTOINCREMENT), and an updated row a new key. A search
+-- that computed beside the write lock then knows that a session's rows are still those it read
+-- from their count and their highest key, without comparing them row by row (SqliteHitListWrite).

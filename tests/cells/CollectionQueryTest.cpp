@@ -261,7 +261,7 @@ TEST_P(CollectionQueryDbTest, ClauseTextsFollowTheDatabaseKind) {
         {nameXml, select + name},
         {nameXml + " " + ownerXml,
          kind1 ? select + name + " INTERSECT " + select + owner : select + name + " AND " + owner},
-        {createdXml, kind1 ? created : select + "section_set_key IN (" + created + ")"},
+        {createdXml, created},
         {nameXml + " " + modifiedXml,
          kind1 ? select + name + " INTERSECT " + modified
                : select + name + " AND section_set_key IN (" + modified + ")"},
