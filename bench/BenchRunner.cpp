@@ -634,6 +634,9 @@ void BenchRunner::ExplainSearch(const Config& config, SearchKind kind) {
         }
     }
     for (const bool isFloor : {false, true}) {
+        // Without the hand-written statements, as in the timed runs (the ones that group every
+        // version take up to a minute each at 1,000,000 collections).
+        if (!isFloor && mSettings.skipHand) continue;
         Print(isFloor ? QStringLiteral("--- floor") : QStringLiteral("--- hand-written"));
         HandSearch& search = isFloor ? notebook.Floor(kind) : notebook.Hand(kind);
         if (kind == SearchKind::kRefine) notebook.RefineStart().Run();

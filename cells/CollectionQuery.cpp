@@ -236,83 +236,95 @@ void CollectionQuery::XMLAppendData(pugi::xml_node parent, const QString& /*mode
     setDate("modifiedDateTarget", "modifiedTimeZoneBias", *modifiedDate);
 }
 
-void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
-    const std::shared_ptr<IQVDatabase> database = Database();
-    QString text;
-    // Kind 2 with a date and no other criterion: the facts' keys themselves, as in kind 1. The
-    // engine takes only real collections (or their sections) whose key is in the clause, so the
-    // hits are those of the SELECT on ELN_collections around it, which SQLite would build as a
-    // second temporary B-tree of every matching key.
-    QString onlyVersionQuery;
-
-    // Kind 1 chains one SELECT per criterion with INTERSECT; any other kind joins conditions
-    // with AND inside one SELECT on ELN_collections.
-    const auto appendCondition = [&](const QString& condition) {
-        onlyVersionQuery.clear();
-        if (database->DatabaseKind() == kDatabaseKindSetOperators) {
-            if (!text.isEmpty()) text += QStringLiteral(" INTERSECT ");
-            text += kCollectionSelect;
-        } else if (!text.isEmpty()) {
-            text += QStringLiteral(" AND ");
-        } else {
-            text = kCollectionSelect;
-        }
-        text += condition;
-    };
-    const auto appendVersionQuery = [&](const QString& query) {
-        onlyVersionQuery = text.isEmpty() ? query : QString();
-        if (database->DatabaseKind() == kDatabaseKindSetOperators) {
-            if (!text.isEmpty()) text += QStringLiteral(" INTERSECT ");
-            text += query;
-        } else {
-            text += text.isEmpty() ? kCollectionSelect + QStringLiteral("section_set_key IN (")
-                                   : QStringLiteral(" AND section_set_key IN (");
-            text += query + QStringLiteral(")");
-        }
-    };
+std::vector<CollectionQuery::Criterion> CollectionQuery::ActiveCriteria(
+    IQVDatabase& database, const QString& nameColumn, const QString& ownerColumn) {
     const auto pattern = [&](const QString& comparison, const QString& target, bool flag,
                              const char* criterion) {
-        const QString literal = NamePatternLiteral(*database, comparison, target, flag);
+        const QString literal = NamePatternLiteral(database, comparison, target, flag);
         if (literal.isEmpty()) throw UnknownComparison(comparison, criterion);
         return literal;
     };
-    const auto dateCondition = [&](const QString& column, const QString& comparison, IQVDate& date,
-                                   const char* criterion) {
-        const QString condition = DateCondition(*database, column, comparison, StartInstant(date));
+    // The collections whose fact column falls on the date as compared.
+    const auto factsSelect = [&](const QString& column, const QString& comparison, IQVDate& date,
+                                 const char* criterion) {
+        const QString condition = DateCondition(database, column, comparison, StartInstant(date));
         if (condition.isEmpty()) throw UnknownComparison(comparison, criterion);
-        return condition;
+        return Criterion{
+            QStringLiteral("SELECT collection_key FROM QV_collection_facts WHERE ") + condition,
+            true};
     };
 
+    std::vector<Criterion> criteria;
     if (mIsNameSearch) {
-        appendCondition(database->LowerCaseFunction() +
-                        QStringLiteral("(ELN_collections.name) LIKE ") +
-                        pattern(mNameComparison, mNameTarget, true, "name"));
+        criteria.push_back({database.LowerCaseFunction() + QLatin1Char('(') + nameColumn +
+                            QStringLiteral(") LIKE ") +
+                            pattern(mNameComparison, mNameTarget, true, "name")});
     }
     if (mIsOwnersNameSearch) {
-        appendCondition(QStringLiteral("owner_key IN") +
-                        QStringLiteral(" (SELECT owner_key FROM ELN_collections") +
-                        QStringLiteral(" WHERE collection_type_key = ") +
-                        QString::number(Framework().OwnerCollectionTypeKey()) +
-                        QStringLiteral(" AND ") + database->LowerCaseFunction() +
-                        QStringLiteral("(name) LIKE ") +
-                        pattern(mOwnersNameComparison, mOwnersNameTarget, false, "owner's name") +
-                        QStringLiteral(")"));
+        criteria.push_back(
+            {ownerColumn + QStringLiteral(" IN") +
+             QStringLiteral(" (SELECT owner_key FROM ELN_collections") +
+             QStringLiteral(" WHERE collection_type_key = ") +
+             QString::number(Framework().OwnerCollectionTypeKey()) + QStringLiteral(" AND ") +
+             database.LowerCaseFunction() + QStringLiteral("(name) LIKE ") +
+             pattern(mOwnersNameComparison, mOwnersNameTarget, false, "owner's name") +
+             QStringLiteral(")")});
     }
     // The first version of each collection (lowest key) is its creation; its modification is
     // its latest version that is not a state transition. The host keeps both dates per
     // collection in QV_collection_facts, in step with the versions (docs/host-schema.md): the
     // same collections as the first and latest version of every collection grouped anew.
     if (mIsCreationDateSearch) {
-        appendVersionQuery(QStringLiteral("SELECT collection_key FROM QV_collection_facts WHERE ") +
-                           dateCondition(QStringLiteral("created"), mCreationDateComparison,
-                                         *CreationDateTarget(), "creation date"));
+        criteria.push_back(factsSelect(QStringLiteral("created"), mCreationDateComparison,
+                                       *CreationDateTarget(), "creation date"));
     }
     if (mIsModifiedDateSearch) {
-        appendVersionQuery(QStringLiteral("SELECT collection_key FROM QV_collection_facts WHERE ") +
-                           dateCondition(QStringLiteral("modified"), mModifiedDateComparison,
-                                         *ModifiedDateTarget(), "modification date"));
+        criteria.push_back(factsSelect(QStringLiteral("modified"), mModifiedDateComparison,
+                                       *ModifiedDateTarget(), "modification date"));
     }
-    clause = onlyVersionQuery.isEmpty() ? text : onlyVersionQuery;
+    return criteria;
+}
+
+void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
+    const std::shared_ptr<IQVDatabase> database = Database();
+    const bool setOperators = database->DatabaseKind() == kDatabaseKindSetOperators;
+    const std::vector<Criterion> criteria = ActiveCriteria(
+        *database, QStringLiteral("ELN_collections.name"), QStringLiteral("owner_key"));
+    // A date and no other criterion: the facts' keys themselves, in every kind. The engine takes
+    // only real collections (or their sections) whose key is in the clause, so the hits are those
+    // of the SELECT on ELN_collections around it, which SQLite would build as a second temporary
+    // B-tree of every matching key.
+    if (criteria.size() == 1 && criteria.front().selectsKeys) {
+        clause = criteria.front().text;
+        return;
+    }
+    QString text;
+    // Kind 1 chains one SELECT per criterion with INTERSECT; any other kind joins conditions
+    // with AND inside one SELECT on ELN_collections.
+    for (const Criterion& criterion : criteria) {
+        if (setOperators) {
+            if (!text.isEmpty()) text += QStringLiteral(" INTERSECT ");
+            if (!criterion.selectsKeys) text += kCollectionSelect;
+            text += criterion.text;
+            continue;
+        }
+        text += text.isEmpty() ? kCollectionSelect : QStringLiteral(" AND ");
+        text += criterion.selectsKeys
+                    ? QStringLiteral("section_set_key IN (") + criterion.text + QLatin1Char(')')
+                    : criterion.text;
+    }
+    clause = text;
+}
+
+QString CollectionQuery::RowCondition(const QString& row) {
+    QStringList conditions;
+    for (const Criterion& criterion : ActiveCriteria(*Database(), row + QStringLiteral(".name"),
+                                                     row + QStringLiteral(".owner_key"))) {
+        conditions << (criterion.selectsKeys ? row + QStringLiteral(".section_set_key IN (") +
+                                                   criterion.text + QLatin1Char(')')
+                                             : criterion.text);
+    }
+    return conditions.join(QStringLiteral(" AND "));
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "cells/CollectionRowCondition.h"
 #include "cells/QueryCell.h"
 
 namespace qvsearch {
@@ -15,7 +17,9 @@ class IQVDate;
 // stores them in its section's row of ELN_collection_queries and turns them into one SELECT of
 // collection keys. Date targets are host date objects holding the user's local date-time with
 // its bias (UTC = local + bias minutes); stored rows hold the UTC instant and the bias.
-class CollectionQuery : public QueryCell, public IQVCollectionQueryCell {
+class CollectionQuery : public QueryCell,
+                        public IQVCollectionQueryCell,
+                        public CollectionRowCondition {
 public:
     // The package-internal initialiser, used by CollectionQueryFactory only: data is a recordset
     // positioned on the cell's row, an XML "collectionQuery" element, or nothing (which fails
@@ -66,6 +70,12 @@ public:
     // IQVCollectionQueryCell: the SELECT of matching collection keys, or the empty text when no
     // criterion is on. Values are written as literals; command is not used.
     void SetClause(IQVCommand& command, QString& clause) override;
+    // CollectionRowCondition: the empty text when no criterion is on, else the active criteria
+    // joined by AND on the row's own name and owner_key and, for the dates, its section_set_key
+    // among the collections of the matching facts. The same collections as SetClause, without
+    // first selecting them from ELN_collections: an owner's collections are then found through
+    // the owner index of the searched row, not by their keys one at a time.
+    QString RowCondition(const QString& row) override;
 
     // IQVObject
     void XMLAppendData(pugi::xml_node parent, const QString& mode) override;
@@ -76,6 +86,17 @@ protected:
     void StoreCriteria() override;
 
 private:
+    // The condition of one active criterion: a condition on a collection row, or a SELECT of
+    // the keys of the matching collections.
+    struct Criterion {
+        QString text;
+        bool selectsKeys = false;
+    };
+    // The active criteria in their order, name and owner as conditions on the columns
+    // nameColumn and ownerColumn. Raises kObjectError, naming the word, for an active
+    // criterion whose comparison word is not known.
+    std::vector<Criterion> ActiveCriteria(IQVDatabase& database, const QString& nameColumn,
+                                          const QString& ownerColumn);
     void ReadRow(IQVRecordset& row);
     void ReadStoredDate(IQVRecordset& row, const char* dateColumn, const char* biasColumn,
                         std::shared_ptr<IQVDate>& slot);

@@ -9,7 +9,9 @@ namespace qvsearch {
 // of intersecting the cell's clause (a SELECT of keys) with the others: the backend then tests
 // each candidate row instead of first building the set of every matching collection, which for
 // a broad criterion (the form's type domain: every lab collection) is a full pass for every
-// search. The hits are those of the cell's SetClause. Cells written by a host do not have this
+// search, and for a narrow one (an owner's collections) a probe of the searched table per key
+// where an index on the row's own column finds the same rows at once. The hits are those of the
+// cell's SetClause. Cells written by a host do not have this
 // interface and are intersected as their clauses say.
 class CollectionRowCondition {
 public:

@@ -218,6 +218,14 @@ protected:
         return clause;
     }
 
+    // The condition on the searched row and the collections it selects there.
+    static QString Row(CollectionQuery& cell) { return cell.RowCondition(kRow); }
+    std::set<int32_t> RowKeys(CollectionQuery& cell) {
+        return data->Keys(QStringLiteral("SELECT section_set_key FROM ") + kRow +
+                          QStringLiteral(" WHERE ") + Row(cell));
+    }
+    inline static const QString kRow = QStringLiteral("QVV_collections");
+
     QString L() const { return Db().LowerCaseFunction(); }
     QString P(const QString& pattern) const { return Db().SqlLiteral(pattern, true); }
     QString T(const QString& text) const { return Db().SqlLiteral(text, false); }
@@ -229,6 +237,7 @@ TEST_P(CollectionQueryDbTest, NoCriterionGivesTheEmptyText) {
                  .replace("isNameSearch=\"true\"", "isNameSearch=\"false\"")
                  .replace("isCreationDateSearch=\"true\"", "isCreationDateSearch=\"false\""));
     EXPECT_EQ(Clause(*cell), QString());
+    EXPECT_EQ(Row(*cell), QString());
 }
 
 TEST_P(CollectionQueryDbTest, ClauseTextsFollowTheDatabaseKind) {
@@ -253,21 +262,33 @@ TEST_P(CollectionQueryDbTest, ClauseTextsFollowTheDatabaseKind) {
         "isModifiedDateSearch='true' modifiedDateComparison='is before'"
         " modifiedDateTarget='2024-03-10 00:00:00' modifiedTimeZoneBias='300'";
 
+    // On the searched row the criteria are the same on every kind.
+    const QString rowName = L() + "(QVV_collections.name) LIKE " + P("%test%");
+    const QString rowOwner = "QVV_collections." + owner;
+    const auto rowKeyIn = [](const QString& keys) {
+        return "QVV_collections.section_set_key IN (" + keys + ")";
+    };
+
     struct Case {
         QString attributes;
         QString expected;
+        QString row;
     };
     const std::vector<Case> cases = {
-        {nameXml, select + name},
+        {nameXml, select + name, rowName},
         {nameXml + " " + ownerXml,
-         kind1 ? select + name + " INTERSECT " + select + owner : select + name + " AND " + owner},
-        {createdXml, created},
+         kind1 ? select + name + " INTERSECT " + select + owner : select + name + " AND " + owner,
+         rowName + " AND " + rowOwner},
+        {createdXml, created, rowKeyIn(created)},
         {nameXml + " " + modifiedXml,
          kind1 ? select + name + " INTERSECT " + modified
-               : select + name + " AND section_set_key IN (" + modified + ")"},
-        {createdXml + " " + modifiedXml, kind1 ? created + " INTERSECT " + modified
-                                               : select + "section_set_key IN (" + created +
-                                                     ") AND section_set_key IN (" + modified + ")"},
+               : select + name + " AND section_set_key IN (" + modified + ")",
+         rowName + " AND " + rowKeyIn(modified)},
+        {createdXml + " " + modifiedXml,
+         kind1 ? created + " INTERSECT " + modified
+               : select + "section_set_key IN (" + created + ") AND section_set_key IN (" +
+                     modified + ")",
+         rowKeyIn(created) + " AND " + rowKeyIn(modified)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes.toStdString());
@@ -275,6 +296,8 @@ TEST_P(CollectionQueryDbTest, ClauseTextsFollowTheDatabaseKind) {
         const QString clause = Clause(*cell);
         EXPECT_EQ(clause, c.expected);
         EXPECT_NO_THROW(data->Keys(clause));
+        EXPECT_EQ(Row(*cell), c.row);
+        EXPECT_NO_THROW(RowKeys(*cell));
     }
 }
 
@@ -332,6 +355,8 @@ TEST_P(CollectionQueryDbTest, ClausesFindTheMatchingCollections) {
         const auto cell = Cell(QStringLiteral("<collectionQuery ") +
                                QString::fromUtf8(c.attributes) + QStringLiteral("/>"));
         EXPECT_EQ(data->Keys(Clause(*cell)), c.keys);
+        // None of them is a collection type, so the searched row finds them all.
+        EXPECT_EQ(RowKeys(*cell), c.keys);
     }
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM eln_users").Rows().size(), 1u) << "eln_users survives";
 }
@@ -350,10 +375,12 @@ TEST_P(CollectionQueryDbTest, UnknownComparisonOfAnActiveCriterionIsRefused) {
         const auto cell = Cell(QStringLiteral("<collectionQuery ") + QString::fromUtf8(attributes) +
                                QStringLiteral("/>"));
         ExpectError([&] { Clause(*cell); }, {.number = Error::kObjectError});
+        ExpectError([&] { Row(*cell); }, {.number = Error::kObjectError});
     }
     // Switched off, the word is kept and written back without complaint.
     const auto off = Cell("<collectionQuery isNameSearch='false' nameComparison='like'/>");
     EXPECT_EQ(Clause(*off), QString());
+    EXPECT_EQ(Row(*off), QString());
     EXPECT_TRUE(WrittenXml(*off).contains("nameComparison=\"like\""));
 }
 

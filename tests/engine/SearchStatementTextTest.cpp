@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include "ClauseCells.h"
 #include "EngineTest.h"
+#include "cells/CollectionQuery.h"
 #include "engine/CollectionSearchEngine.h"
 #include "engine/SectionSearchEngine.h"
 #include "support/RecordingDatabase.h"
@@ -238,6 +241,51 @@ TEST_P(SearchStatementTextTest, RowConditionsJoinTheCollectionSearchRow) {
     EXPECT_FALSE(all.contains(QStringLiteral("QVV_collections.section_set_key > 10")))
         << all.toStdString();
     EXPECT_TRUE(all.contains(c2)) << all.toStdString();
+}
+
+// The collection cell's name and owner criteria test the searched row in a collection search
+// (the owner's collections through the row's owner_key, not a SELECT of their keys), on both
+// kinds; a section search intersects the cell's clause as before.
+TEST_P(SearchStatementTextTest, CollectionCellCriteriaTestTheSearchedRow) {
+    framework->ownerCollectionTypeKey = 4;
+    const std::shared_ptr<TestSection> section = search->AddSection(framework);
+    const std::shared_ptr<TestHostSectionCell> hostCell =
+        section->AddField(QStringLiteral("c"), nullptr);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(
+        "<collectionQuery isNameSearch='true' nameComparison='contains' nameTarget='XY'"
+        " isOwnersNameSearch='true' OwnersNameComparison='is' OwnersNameTarget='curie'/>"));
+    const std::shared_ptr<CollectionQuery> cell =
+        CollectionQuery::Create(DataArg(document.document_element()), framework, hostCell);
+    hostCell->HoldObject(cell);
+
+    RunSearch(*NewCollectionEngine(), kJoinTypeReplace);
+    const QString all = recorder->statements.join(QLatin1Char('\n'));
+    const QString where =
+        QStringLiteral(" FROM QVV_collections WHERE ") + Db().LowerCaseFunction() +
+        QStringLiteral("(QVV_collections.name) LIKE ") +
+        Db().SqlLiteral(QStringLiteral("%xy%"), true) +
+        QStringLiteral(
+            " AND QVV_collections.owner_key IN (SELECT owner_key FROM ELN_collections"
+            " WHERE collection_type_key = 4 AND ") +
+        Db().LowerCaseFunction() + QStringLiteral("(name) LIKE ") +
+        Db().SqlLiteral(QStringLiteral("curie"), false) + QLatin1Char(')');
+    EXPECT_TRUE(all.contains(where)) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("QVV_collections.section_set_key IN")))
+        << all.toStdString();
+    EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 13, 14}));
+
+    recorder->statements.clear();
+    RunSearch(*NewSectionEngine(), kJoinTypeReplace);
+    QString clause;
+    cell->SetClause(*Db().NewCommand(), clause);
+    const QString sectionStatements = recorder->statements.join(QLatin1Char('\n'));
+    EXPECT_TRUE(sectionStatements.contains(clause)) << sectionStatements.toStdString();
+    EXPECT_FALSE(sectionStatements.contains(QStringLiteral("QVV_collections.owner_key")))
+        << sectionStatements.toStdString();
+    // The live sections of 11, 13 and 14 that user 5 may see: 11's, through the group (13's
+    // only section is deleted, 14 is granted to user 6 only).
+    EXPECT_EQ(ReadHits(Db(), SessionA()), SectionHits({{11, 110}, {11, 111}}));
 }
 
 QVSEARCH_INSTANTIATE_DATABASE_TEST(SearchStatementTextTest);
