@@ -21,10 +21,11 @@ class Database;
 // access view qvv_collection_access (same rows) so that SQLite filters it by grantee; version 5
 // asks it per collection and grantee. Version 6 makes an open session name unique per user and
 // gives PostgreSQL a key sequence per table (KeySpaces), for many programs at once. Version 9
-// adds the access tokens of the HTTP server (AccessTokens).
+// adds the access tokens of the HTTP server (AccessTokens). Version 10 records the search that
+// wrote a session's hit list and the one whose hits a saved list holds (HitListSearch).
 class SchemaInstaller {
 public:
-    static constexpr int32_t kLatestVersion = 9;
+    static constexpr int32_t kLatestVersion = 10;
 
     explicit SchemaInstaller(Database& database) : mDatabase(database) {}
 
