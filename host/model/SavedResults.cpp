@@ -108,8 +108,9 @@ void SavedResults::CompleteSave(int32_t collectionKey) {
                        "%1")
             .arg(collectionKey),
         {{QStringLiteral(":description"),
-          found && !found->title.isEmpty() ? (kSavedBy + found->title).left(254) + QLatin1Char('"')
-                                           : kSavedUnnamed}});
+          found && !found->title.isEmpty()
+              ? QString((kSavedBy + found->title).left(254) + QLatin1Char('"'))
+              : kSavedUnnamed}});
     database.Execute(QStringLiteral("DELETE FROM %1 AND NOT %2")
                          .arg(SavedRowsOf(QString::number(collectionKey)),
                               GrantedNow("eln_saved_hit_lists", mFramework.UserKey())));

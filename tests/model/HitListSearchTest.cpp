@@ -34,7 +34,7 @@ protected:
         byName = MakeSearch(*ada);
         SetName(*byName, QStringLiteral("Alpha"));
         host::SearchFormEditor editor = ada->Editor();
-        other = editor.CreateSearch(QStringLiteral("Beta & co."),
+        other = editor.CreateSearch(QStringLiteral("Others & co."),
                                     QStringLiteral("QVSearchEngine9.CollectionSearchEngine"),
                                     kSearchFormType);
         editor.AddSection(*other, kFormSectionType, QStringLiteral("Criteria"));
@@ -83,7 +83,7 @@ protected:
 
     std::unique_ptr<Notebook> ada;
     std::shared_ptr<HostSearch> byName;  // "Experiments by name": name contains "Alpha"
-    std::shared_ptr<HostSearch> other;   // "Beta & co.": name contains "Beta"
+    std::shared_ptr<HostSearch> other;   // "Others & co.": name contains "Beta"
 };
 
 TEST_P(HitListSearchTest, ASearchRecordsItselfAndItsCriteriaVersionWithItsHits) {
@@ -114,7 +114,7 @@ TEST_P(HitListSearchTest, ASearchRecordsItselfAndItsCriteriaVersionWithItsHits) 
 
     RunNamed(*other);
     ASSERT_TRUE(OfSession().has_value());
-    EXPECT_EQ(OfSession()->title, QStringLiteral("Beta & co."));
+    EXPECT_EQ(OfSession()->title, QStringLiteral("Others & co."));
     // The end of the session takes the record with the hits.
     ada->Session().End(ada->HostDatabase());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_hit_list_searches")), 0);
