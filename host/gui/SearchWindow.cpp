@@ -249,6 +249,9 @@ bool SearchWindow::ShowSearch(int32_t key) {
         const int index = mSearchPicker->findData(key);
         if (index >= 0) mSearchPicker->setCurrentIndex(index);
         BuildForm();
+        // The session's hits stay listed under the new form, as the status bar counts them
+        // (and the caption says which search found them).
+        ShowHits();
         UpdateStatus();
         return true;
     } catch (const Error& error) {
