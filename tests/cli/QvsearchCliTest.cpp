@@ -121,7 +121,7 @@ TEST(QvsearchCliTest, CommandLineMistakesAreExplained) {
         {{"schema", "--backend", "oracle"},
          2,
          "Sorry, --backend wants sqlite or postgresql, not \"oracle\""},
-        {{"schema", "--backend", "sqlite"}, 0, "INSERT INTO qv_schema_version(version) VALUES(9);"},
+        {{"schema", "--backend", "sqlite"}, 0, "INSERT INTO qv_schema_version(version) VALUES(10);"},
         {{"schema", "--backend", "postgresql"},
          0,
          "CREATE OR REPLACE FUNCTION qv_current_action()"},
