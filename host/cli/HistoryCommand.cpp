@@ -237,7 +237,8 @@ int HistoryCommand::RerunAt(CliContext& context, HostSearch& search, int32_t ver
     SearchHistory(notebook.HostDatabase(), search).LoadCriteriaAt(notebook, version);
     context.Err() << "Running \"" << search.Title() << "\" as of version " << version << "."
                   << Qt::endl;
-    return SearchCommand::RunAndList(context, search, SearchCommand::ListingOf(context, parser));
+    return SearchCommand::RunAndList(context, search, SearchCommand::ListingOf(context, parser),
+                                     version);
 }
 
 }  // namespace qvsearch::host

@@ -35,7 +35,9 @@ int SaveCommand::Run(CliContext& context, const QCommandLineParser& parser) {
     const QLocale locale(QLocale::English);
     context.Out() << "Saved " << locale.toString(static_cast<qlonglong>(hits))
                   << (sections ? " section" : " collection") << (hits == 1 ? "" : "s")
-                  << " as the collection " << key << " \"Search Results\"." << Qt::endl;
+                  << " as the collection " << key << " \"Search Results\"";
+    if (saved) context.Out() << ", found by " << SavedResults::SearchText(*saved);
+    context.Out() << "." << Qt::endl;
     return 0;
 }
 

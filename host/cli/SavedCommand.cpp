@@ -36,18 +36,20 @@ int SavedCommand::Run(CliContext& context, const QCommandLineParser& parser) {
         const int64_t hits = saved.Load(key);
         out << "Loaded " << locale.toString(static_cast<qlonglong>(hits)) << " hit"
             << (hits == 1 ? "" : "s") << " of the collection " << key << " into session \""
-            << notebook.Session().Name() << "\"." << Qt::endl;
+            << notebook.Session().Name() << "\"";
+        if (const std::optional<SavedResults::Entry> entry = saved.Find(key)) {
+            out << ", found by " << SavedResults::SearchText(*entry);
+        }
+        out << "." << Qt::endl;
         return 0;
     }
-    // Key, saved (UTC), hits, by, search: one line each, newest first.
+    // Key, saved (UTC), hits, by, the search that found them: one line each, newest first.
     for (const SavedResults::Entry& entry : saved.List()) {
         out << QString::number(entry.collectionKey).rightJustified(6) << "  "
             << entry.savedUtc.toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")) << "  "
             << locale.toString(static_cast<qlonglong>(entry.hits)).rightJustified(9) << " hit"
             << (entry.hits == 1 ? " " : "s") << "  " << entry.savedBy << "  "
-            << (entry.search.isEmpty() ? QStringLiteral("(search unknown)")
-                                       : QLatin1Char('"') + entry.search + QLatin1Char('"'))
-            << "\n";
+            << SavedResults::SearchText(entry) << "\n";
     }
     out.flush();
     return 0;

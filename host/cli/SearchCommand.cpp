@@ -12,6 +12,7 @@
 #include "host/db/Database.h"
 #include "host/db/StatementObserverScope.h"
 #include "host/model/FormHold.h"
+#include "host/model/HitListSearchScope.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
@@ -165,7 +166,8 @@ SearchCommand::Listing SearchCommand::ListingOf(CliContext& context,
     return listing;
 }
 
-int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Listing& listing) {
+int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Listing& listing,
+                              std::optional<int32_t> asOfVersion) {
     host::Notebook& notebook = context.OpenNotebook();
     Database& db = notebook.HostDatabase();
     const HitPrinter::Format format = listing.format;
@@ -176,6 +178,7 @@ int SearchCommand::RunAndList(CliContext& context, HostSearch& search, const Lis
     Database::StatementObserver record;
     if (explain) record = [&statements](const QString&, const QString& sql) { statements << sql; };
     {
+        const HitListSearchScope named(db, search, asOfVersion);
         const StatementObserverScope observing(db, std::move(record));
         engine->Search(nullptr);
     }

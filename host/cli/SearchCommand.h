@@ -36,8 +36,11 @@ public:
     static Listing ListingOf(CliContext& context, const QCommandLineParser& parser);
 
     // Runs search (its engine's Search, which the host routes back to the engine), optionally
-    // showing the SQL that ran, then prints the session's hits.
-    static int RunAndList(CliContext& context, HostSearch& search, const Listing& listing);
+    // showing the SQL that ran, then prints the session's hits. The hits are recorded as found
+    // by search with the criteria of asOfVersion (loaded into its cells by the caller), or with
+    // those stored now when it is not given.
+    static int RunAndList(CliContext& context, HostSearch& search, const Listing& listing,
+                          std::optional<int32_t> asOfVersion = std::nullopt);
 
 private:
     // Runs the one-line query of --query in the user's own search of its level.

@@ -20,6 +20,7 @@
 #include "host/db/StatementCache.h"
 #include "host/db/StatementFaults.h"
 #include "host/db/StatementInterrupt.h"
+#include "host/db/StatementObserverScope.h"
 #include "host/db/WriteTransaction.h"
 
 namespace qvsearch::host {
@@ -56,6 +57,7 @@ struct Database::Impl {
     std::unique_ptr<StatementCache> statements;
     std::unique_ptr<ConnectionLocks> locks;
     std::function<void()> transactionStart;
+    HitListNote hitListNote;
     // Made once the connection is open; lets another thread stop its work.
     std::unique_ptr<StatementInterrupt> interrupt;
     StatementFaults faults;
@@ -189,6 +191,16 @@ void Database::AdvanceKeys() { KeySpaces::Advance(*this); }
 ConnectionLocks& Database::Locks() {
     if (!mImpl->locks) mImpl->locks = std::make_unique<ConnectionLocks>(*this);
     return *mImpl->locks;
+}
+
+Database::HitListNote Database::SetHitListNote(HitListNote note) {
+    return std::exchange(mImpl->hitListNote, std::move(note));
+}
+
+void Database::NoteHitList(int32_t sessionKey) {
+    if (!mImpl->hitListNote) return;
+    const StatementObserverScope hidden(*this, StatementObserver());
+    mImpl->hitListNote(sessionKey);
 }
 
 void Database::SetTransactionStart(std::function<void()> start) {
@@ -419,19 +431,27 @@ void Database::BeginTrans() { Begin(false); }
 void Database::BeginReadTrans() { Begin(true); }
 
 void Database::WriteHitList(int32_t sessionKey, const std::function<void()>& write) {
-    if (GetBackend() == Backend::kSqlite && !mImpl->inTransaction) {
-        SqliteHitListWrite(*this, sessionKey, SqliteHitListWrite::Previous::kRead).Run(write);
-        return;
-    }
-    IQVConnection::WriteHitList(sessionKey, write);
+    WriteSessionHits(sessionKey, write, true);
 }
 
 void Database::ReplaceHitList(int32_t sessionKey, const std::function<void()>& write) {
+    WriteSessionHits(sessionKey, write, false);
+}
+
+void Database::WriteSessionHits(int32_t sessionKey, const std::function<void()>& write,
+                                bool previousRead) {
+    const std::function<void()> note = [this, sessionKey] { NoteHitList(sessionKey); };
     if (GetBackend() == Backend::kSqlite && !mImpl->inTransaction) {
-        SqliteHitListWrite(*this, sessionKey, SqliteHitListWrite::Previous::kReplaced).Run(write);
+        SqliteHitListWrite(*this, sessionKey,
+                           previousRead ? SqliteHitListWrite::Previous::kRead
+                                        : SqliteHitListWrite::Previous::kReplaced)
+            .Run(write, note);
         return;
     }
-    IQVConnection::WriteHitList(sessionKey, write);
+    IQVConnection::WriteHitList(sessionKey, [&write, &note] {
+        write();
+        note();
+    });
 }
 
 void Database::Begin(bool readFirst) {

@@ -11,10 +11,10 @@
 #include <memory>
 #include <optional>
 
+#include "host/db/Backend.h"
 #include "host/db/ConnectionLocks.h"
 #include "host/db/ConnectionSettings.h"
 #include "host/db/SqlCursor.h"
-#include "host/db/Backend.h"
 #include "host/db/SqlResult.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVDatabase.h"
@@ -79,6 +79,14 @@ public:
     // Run first in every transaction this connection begins, by whoever begins it (the host
     // serialises the transactions of one session with it). An empty function stops it.
     void SetTransactionStart(std::function<void()> start);
+
+    // Run inside the transaction that puts a session's new hit list in place, after its rows are
+    // written (WriteHitList, ReplaceHitList), so that what the host keeps about a hit list
+    // changes with its rows or not at all. Its statements are hidden from the statement
+    // observer: they are the host's, not the search's. An empty function stops it. Returns the
+    // note it replaces.
+    using HitListNote = std::function<void(int32_t sessionKey)>;
+    HitListNote SetHitListNote(HitListNote note);
 
     // Told when a transaction of this connection ends: true when it committed, false when it
     // was rolled back (whether or not the rollback statement succeeded). For caches of what
@@ -184,6 +192,11 @@ private:
     Error DriverError(const QString& source, const QSqlError& error) const;
     // Tells every transaction observer; an observer's error is dropped. Never throws.
     void NotifyTransactionEnd(bool committed) noexcept;
+    // Runs the hit-list note (SetHitListNote) for sessionKey, if there is one.
+    void NoteHitList(int32_t sessionKey);
+    // WriteHitList and ReplaceHitList: previousRead says whether write reads the session's rows.
+    void WriteSessionHits(int32_t sessionKey, const std::function<void()>& write,
+                          bool previousRead);
     // Runs BEGIN IMMEDIATE, COMMIT (SQLite): announced like any statement.
     void RunTransactionStatement(const QString& statement, const QString& source);
     // BeginTrans (readFirst false) and BeginReadTrans (true).

@@ -22,10 +22,12 @@ class Database;
 // asks it per collection and grantee. Version 6 makes an open session name unique per user and
 // gives PostgreSQL a key sequence per table (KeySpaces), for many programs at once. Version 9
 // adds the access tokens of the HTTP server (AccessTokens). Version 10 (SQLite) keys the hit
-// list's rows with keys the database never gives again (see SqliteHitListWrite).
+// list's rows with keys the database never gives again (see SqliteHitListWrite). Version 11
+// records the search that wrote a session's hit list and the one whose hits a saved list holds
+// (HitListSearch).
 class SchemaInstaller {
 public:
-    static constexpr int32_t kLatestVersion = 10;
+    static constexpr int32_t kLatestVersion = 11;
 
     explicit SchemaInstaller(Database& database) : mDatabase(database) {}
 

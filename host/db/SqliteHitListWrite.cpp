@@ -12,7 +12,8 @@ const QString kColumns = QStringLiteral("session_key, collection_key, section_ke
 SqliteHitListWrite::SqliteHitListWrite(Database& database, int32_t sessionKey, Previous previous)
     : mDatabase(database), mSessionKey(sessionKey), mPrevious(previous) {}
 
-void SqliteHitListWrite::Run(const std::function<void()>& write) {
+void SqliteHitListWrite::Run(const std::function<void()>& write,
+                             const std::function<void()>& written) {
     try {
         // A copy left by a connection that lost its way (it dies with the connection anyway).
         DropCopies();
@@ -26,6 +27,7 @@ void SqliteHitListWrite::Run(const std::function<void()>& write) {
             DropCopies();
             write();
         }
+        written();
         // Dropped in the transaction: a failure of the drop or of the commit undoes the new rows
         // too, and a search that reports success leaves nothing behind.
         DropCopies();

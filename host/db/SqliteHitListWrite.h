@@ -32,9 +32,10 @@ public:
     // database is borrowed and must outlive this object; no transaction may be open on it.
     SqliteHitListWrite(Database& database, int32_t sessionKey, Previous previous);
 
-    // write: the search's statements (see IQVConnection::WriteHitList). When anything throws,
-    // the session's rows are as they were and the copies are gone.
-    void Run(const std::function<void()>& write);
+    // write: the search's statements (see IQVConnection::WriteHitList); written: run in the
+    // write transaction once the new rows are in place (Database::SetHitListNote). When
+    // anything throws, the session's rows are as they were and the copies are gone.
+    void Run(const std::function<void()>& write, const std::function<void()>& written);
 
 private:
     // What the snapshot knew of the session's rows: how many, and the highest hit-list key the

@@ -408,3 +408,24 @@ CREATE TABLE eln_access_tokens (
 -- database chooses and never gives again (AUTOINCREMENT), and an updated row a new key. A search
 -- that computed beside the write lock then knows that a session's rows are still those it read
 -- from their count and their highest key, without comparing them row by row (SqliteHitListWrite).
+-- schema version 11
+-- What lists of hits are named by: the search that wrote a session's hit list, and the search
+-- whose hits a saved hit list holds. The host writes a session's row in the transaction that
+-- puts the session's hits in place (a hit list written by no named search has no row) and
+-- copies it to the saved collection's row when the hits are saved; loading saved hits back
+-- copies it the other way. search_version is the version (qva_versions key) of the search's
+-- collection whose criteria the search ran with, NULL when it had none; searched is when it ran
+-- (UTC). A search's row may outlive the search: readers join eln_searches for its title.
+CREATE TABLE eln_hit_list_searches (
+    session_key INTEGER NOT NULL PRIMARY KEY,
+    search_key INTEGER NOT NULL,
+    search_version INTEGER,
+    searched {ts} NOT NULL
+)
+;;
+CREATE TABLE eln_saved_hit_list_searches (
+    collection_key INTEGER NOT NULL PRIMARY KEY,
+    search_key INTEGER NOT NULL,
+    search_version INTEGER,
+    searched {ts} NOT NULL
+)

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QPainter>
+#include <QSplitter>
 
 namespace qvsearch::host {
 
@@ -58,7 +59,11 @@ void FocusFrame::Follow(QWidget* focused) {
     if (auto* const view = qobject_cast<QAbstractItemView*>(mTarget.data())) {
         view->viewport()->installEventFilter(this);
     }
-    if (parentWidget() != mTarget->parentWidget()) setParent(mTarget->parentWidget());
+    // Beside its control, so that a scroll area clips both alike; but a splitter makes every
+    // child widget a pane of its own, so beside a splitter's pane the frame goes a level up.
+    QWidget* host = mTarget->parentWidget();
+    if (qobject_cast<QSplitter*>(host) && host->parentWidget()) host = host->parentWidget();
+    if (parentWidget() != host) setParent(host);
     Place();
     show();
     raise();
@@ -67,7 +72,8 @@ void FocusFrame::Follow(QWidget* focused) {
 void FocusFrame::Place() {
     if (!mTarget) return;
     const int margin = kWidth + 1;
-    setGeometry(mTarget->geometry().adjusted(-margin, -margin, margin, margin));
+    const QRect target(mTarget->mapTo(parentWidget(), QPoint(0, 0)), mTarget->size());
+    setGeometry(target.adjusted(-margin, -margin, margin, margin));
     update();
 }
 
@@ -82,7 +88,7 @@ QRect FocusFrame::CurrentRowRect() const {
     }
     row &= view->viewport()->rect();
     if (row.isEmpty()) return {};
-    const QPoint origin = view->viewport()->mapTo(mTarget->parentWidget(), QPoint(0, 0));
+    const QPoint origin = view->viewport()->mapTo(parentWidget(), QPoint(0, 0));
     return row.translated(origin);
 }
 

@@ -184,6 +184,7 @@ void HitListView::SizeColumns() {
                              metrics.horizontalAdvance(HitListModel::Text(*hit, column)) + padding);
             }
         }
+        width.content = width.wanted;
         width.wanted = std::min(width.wanted, widest);
         width.least = std::max(width.least, std::min(width.wanted, readable));
     }
@@ -195,6 +196,7 @@ void HitListView::SizeColumns() {
         header->moveSection(header->visualIndex(HitListModel::kColumnSectionType), 2);
         Fit(widths, mView->viewport()->width());
     }
+    Widen(widths, mView->viewport()->width());
     mSizing = true;
     for (int column = 0; column < columns; ++column) {
         mView->setColumnWidth(column, widths[static_cast<size_t>(column)].wanted);
@@ -228,6 +230,18 @@ void HitListView::Fit(std::vector<Width>& widths, int available) {
     }
     for (Width& width : widths) {
         if (narrowed(width)) width.wanted = std::max(width.least, std::min(width.wanted, low));
+    }
+}
+
+void HitListView::Widen(std::vector<Width>& widths, int available) {
+    int room = available;
+    for (const Width& width : widths) room -= width.wanted;
+    for (Width& width : widths) {
+        if (room <= 0) return;
+        if (width.kept || !width.text || width.content <= width.wanted) continue;
+        const int more = std::min(room, width.content - width.wanted);
+        width.wanted += more;
+        room -= more;
     }
 }
 

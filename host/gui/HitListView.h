@@ -85,6 +85,7 @@ private:
     struct Width {
         int wanted = 0;
         int least = 0;
+        int content = 0;  // what the header and the first rows need, however wide
         bool kept = false;
         bool text = true;
     };
@@ -96,6 +97,10 @@ private:
     // Narrows the widest text columns the user has not sized, none below its least, until all
     // fit into available pixels; what still does not fit scrolls.
     static void Fit(std::vector<Width>& widths, int available);
+    // Gives the room the columns leave in available pixels to the text columns the user has
+    // not sized that show less than their first rows need, the first column (the name) first,
+    // rather than leave it to the last column.
+    static void Widen(std::vector<Width>& widths, int available);
     void AddActions();
     void ShowContextMenu(const QPoint& position);
     void RememberWidth(int column, int width);

@@ -39,6 +39,12 @@ SavedResultsDialog::SavedResultsDialog(const std::vector<SavedResults::Entry>& e
         item->setText(kHits, locale.toString(static_cast<qlonglong>(entry.hits)));
         item->setTextAlignment(kHits, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(kSearch, entry.search.isEmpty() ? QStringLiteral("(unknown)") : entry.search);
+        if (entry.found) {
+            QString found = QStringLiteral("Found by %1").arg(SavedResults::SearchText(entry));
+            found += QStringLiteral(" on %1.").arg(entry.found->searchedUtc.toLocalTime().toString(
+                QStringLiteral("yyyy-MM-dd HH:mm")));
+            item->setToolTip(kSearch, found);
+        }
         item->setText(kBy, entry.savedBy);
         item->setText(kCollection,
                       QStringLiteral("%1 \"%2\"").arg(entry.collectionKey).arg(entry.name));

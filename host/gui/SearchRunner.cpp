@@ -1,6 +1,7 @@
 #include "host/gui/SearchRunner.h"
 
 #include "host/model/Framework.h"
+#include "host/model/HitListSearchScope.h"
 #include "host/model/HostSearch.h"
 #include "host/model/ObjectCache.h"
 #include "host/model/SessionJoinType.h"
@@ -84,6 +85,7 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t>
         framework = mFramework.CreateOnConnection(mDatabase);
         const std::shared_ptr<HostSearch> search = framework->Objects().Search(searchKey);
         if (joinType) SessionJoinType::Apply(*search, *joinType);
+        const HitListSearchScope named(*mDatabase, *search);
         search->Engine()->Search(nullptr);
     } catch (const Error& error) {
         result = {Outcome::kFailed, error};

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include "host/model/FieldControlSite.h"
 #include "host/model/Framework.h"
 #include "host/model/HitList.h"
+#include "host/model/HitListSearch.h"
 #include "host/model/HostFieldDef.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
@@ -129,6 +131,9 @@ SearchWindow::SearchWindow(Notebook& notebook, QWidget* parent)
     auto* resultsColumn = new QVBoxLayout(resultsBox);
     resultsColumn->setContentsMargins(0, 0, 0, 0);
     mListLabel = new QLabel(QStringLiteral("Hit &list:"), resultsBox);
+    mListLabel->setObjectName(QStringLiteral("mListLabel"));
+    // A long search title wraps rather than widen the window.
+    mListLabel->setWordWrap(true);
     resultsColumn->addWidget(mListLabel);
     auto* resultsHolder = new QWidget(resultsBox);
     resultsHolder->setObjectName(QStringLiteral("mResultsHolder"));
@@ -244,6 +249,9 @@ bool SearchWindow::ShowSearch(int32_t key) {
         const int index = mSearchPicker->findData(key);
         if (index >= 0) mSearchPicker->setCurrentIndex(index);
         BuildForm();
+        // The session's hits stay listed under the new form, as the status bar counts them
+        // (and the caption says which search found them).
+        ShowHits();
         UpdateStatus();
         return true;
     } catch (const Error& error) {
@@ -432,14 +440,16 @@ int32_t SearchWindow::SaveResults() {
                 QStringLiteral("Save Results"), kMessageInformation);
             return 0;
         }
-        const int32_t key = mNotebook.SaveResults(*mSearch);
+        const int32_t key = mNotebook.SaveResults(*SavingSearch());
         const std::optional<SavedResults::Entry> entry = saved.Find(key);
-        const QString text =
-            QStringLiteral("%1 hits were saved as the collection \"%2\" (key %3).")
-                .arg(QLocale(QLocale::English)
-                         .toString(static_cast<qlonglong>(entry ? entry->hits : 0)),
-                     entry ? entry->name : QStringLiteral("Search Results"))
-                .arg(key);
+        QString text = QStringLiteral("%1 hits were saved as the collection \"%2\" (key %3).")
+                           .arg(QLocale(QLocale::English)
+                                    .toString(static_cast<qlonglong>(entry ? entry->hits : 0)),
+                                entry ? entry->name : QStringLiteral("Search Results"))
+                           .arg(key);
+        if (entry && !entry->search.isEmpty()) {
+            text += QStringLiteral(" They were found by %1.").arg(SavedResults::SearchText(*entry));
+        }
         statusBar()->showMessage(text, 10000);
         framework.MessageBox(text, QStringLiteral("Search Results Saved"), kMessageInformation);
         return key;
@@ -447,6 +457,13 @@ int32_t SearchWindow::SaveResults() {
         Report(error, QStringLiteral("Error Saving Search Results"));
         return 0;
     }
+}
+
+std::shared_ptr<HostSearch> SearchWindow::SavingSearch() {
+    const std::optional<HitListSearch::Record> found =
+        HitListSearch(mNotebook.HostDatabase()).OfSession(mNotebook.Session().Key());
+    if (!found || found->title.isEmpty()) return mSearch;
+    return mNotebook.SearchByKey(found->searchKey);
 }
 
 void SearchWindow::ShowSavedResults() {
@@ -467,7 +484,8 @@ bool SearchWindow::LoadSavedResults(int32_t collectionKey) {
         statusBar()->showMessage(
             QStringLiteral("Loaded the %1 saved hits of the collection %2.")
                 .arg(QLocale(QLocale::English).toString(static_cast<qlonglong>(hits)))
-                .arg(collectionKey));
+                .arg(collectionKey),
+            10000);
         return true;
     } catch (const Error& error) {
         Report(error, QStringLiteral("Error Loading Saved Results"));
@@ -619,6 +637,21 @@ void SearchWindow::DomainProperties() {
 
 QString SearchWindow::StatusText() const { return mHitCount->text(); }
 
+QString SearchWindow::ListCaption() const { return mListLabel->text(); }
+
+QString SearchWindow::FoundBy() {
+    const std::optional<HitListSearch::Record> found =
+        HitListSearch(mNotebook.HostDatabase()).OfSession(mNotebook.Session().Key());
+    if (!found || found->title.isEmpty()) return QString();
+    QString text = QLatin1Char('"') + found->title + QLatin1Char('"');
+    if (found->version) text += QStringLiteral(" (version %1)").arg(*found->version);
+    const QDateTime searched = found->searchedUtc.toLocalTime();
+    text += QStringLiteral(" on %1 at %2")
+                .arg(searched.toString(QStringLiteral("yyyy-MM-dd")),
+                     searched.toString(QStringLiteral("HH:mm")));
+    return text;
+}
+
 void SearchWindow::ShowSelection() {
     auto* picker = QueryInterface<IQVCollectionPickerCtl>(mResults.get());
     const std::shared_ptr<IQVCollection> collection =
@@ -641,6 +674,13 @@ void SearchWindow::UpdateStatus() {
             sections ? QStringLiteral("section") : QStringLiteral("collection"),
             listed == 1 ? QString() : QStringLiteral("s")));
         mSaveButton->setEnabled(listed > 0 && mSearch);
+        // Hits stay listed when the user turns to another search: the caption says whose they
+        // are. A mnemonic's ampersand in a title is a plain one.
+        const QString foundBy = listed > 0 ? FoundBy() : QString();
+        mListLabel->setText(foundBy.isEmpty() ? QStringLiteral("Hit &list:")
+                                              : QStringLiteral("Hit &list, found by %1:")
+                                                    .arg(QString(foundBy).replace(
+                                                        QLatin1Char('&'), QStringLiteral("&&"))));
     } catch (const Error& error) {
         mHitCount->setText(QStringLiteral("Sorry, ") + error.Description());
     }

@@ -74,6 +74,8 @@ public:
     const std::shared_ptr<IQVResultsCtl>& ResultsControl() const { return mResults; }
     const std::shared_ptr<FieldControlSite>& Site() const { return mSite; }
     QString StatusText() const;
+    // The caption above the hit list: which search found the hits, as the user reads it.
+    QString ListCaption() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,7 +96,14 @@ private:
     void ClearForm() noexcept;
     // Validates every control and saves what changed; the locks are given back after.
     void SaveCriteria();
+    // The search whose engine saves the session's hits (its level chooses the saved list's
+    // type): the one that found them, or the form's when that is unknown or gone.
+    std::shared_ptr<HostSearch> SavingSearch();
+    // The count in the status bar and the list's caption, as the session's hit list is now.
     void UpdateStatus();
+    // The search that found the session's hits in words: `"Approved experiments" (version
+    // 412) on 2024-06-30 at 10:15` (local time); "" when unknown.
+    QString FoundBy();
     // Validates the controls (of sectionKey, or all) that show a change of their cells.
     void ValidateChanged(std::optional<int32_t> sectionKey);
     // Gives the controls of sectionKey their cells again (after the cells read the stored

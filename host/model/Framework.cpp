@@ -5,6 +5,7 @@
 #include "host/model/ComponentLibrary.h"
 #include "host/model/ConsoleUi.h"
 #include "host/model/FileLog.h"
+#include "host/model/HitListSearch.h"
 #include "host/model/HostCollectionTypes.h"
 #include "host/model/HostCommandBuilder.h"
 #include "host/model/HostDate.h"
@@ -37,6 +38,14 @@ std::shared_ptr<Framework> Framework::Create(Parts parts) {
                                          " WHERE primary_key = :sesKey FOR UPDATE"),
                           {{QStringLiteral(":sesKey"), sessionKey}},
                           QStringLiteral("Framework.LockSession"));
+        });
+    }
+    {
+        // A hit list written by no named search (HitListSearchScope) is found by a search the
+        // notebook cannot name: the session's record of the one before goes with its hits.
+        host::Database* const database = parts.database.get();
+        database->SetHitListNote([database](int32_t sessionKey) {
+            HitListSearch(*database).SetOfSession(sessionKey, std::nullopt);
         });
     }
     std::shared_ptr<Framework> framework(new Framework(std::move(parts)));

@@ -4,6 +4,7 @@
 
 #include "host/db/Database.h"
 #include "host/db/WriteTransaction.h"
+#include "host/model/HitListSearch.h"
 #include "host/model/SectionLocks.h"
 #include "qvsearch/Error.h"
 
@@ -111,6 +112,7 @@ void HostSession::End(Database& database) {
     database.Execute(QStringLiteral("DELETE FROM eln_section_locks WHERE session_key = :sesKey"),
                      key);
     database.Execute(QStringLiteral("DELETE FROM eln_hit_lists WHERE session_key = :sesKey"), key);
+    HitListSearch(database).SetOfSession(mKey, std::nullopt);
     database.Execute(QStringLiteral("UPDATE eln_sessions SET ended = :now WHERE primary_key ="
                                     " :sesKey AND ended IS NULL"),
                      {{QStringLiteral(":sesKey"), mKey},

@@ -127,7 +127,7 @@ int32_t Notebook::SaveResults(HostSearch& search) {
     const auto creator = std::make_shared<HostCollectionCreator>(mFramework);
     WriteTransaction transaction(*mDatabase);
     search.Engine()->SaveResults(nullptr, creator);
-    SavedResults(*mFramework).CompleteSave(creator->LastCreatedKey(), search.Title());
+    SavedResults(*mFramework).CompleteSave(creator->LastCreatedKey());
     transaction.Commit();
     return creator->LastCreatedKey();
 }

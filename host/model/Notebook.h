@@ -85,8 +85,9 @@ public:
     // Whether database holds a notebook: the schema and at least one collection.
     static bool HoldsNotebook(Database& database);
     // Saves the session's hits as a new collection through the engine of search (its type
-    // chosen by the engine), in one transaction: the hits the user may still see now, with the
-    // search's title (SavedResults). Returns the new collection's key.
+    // chosen by the engine), in one transaction: the hits the user may still see now, named by
+    // the search that found them (SavedResults), which need not be search. Returns the new
+    // collection's key.
     int32_t SaveResults(HostSearch& search);
 
     // Ends the session even when it is named (its locks and hit list go), then closes.

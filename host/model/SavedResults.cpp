@@ -12,6 +12,7 @@ namespace {
 
 const QString kSource = QStringLiteral("SavedResults");
 const QString kSavedBy = QStringLiteral("Save the hits of the search \"");
+const QString kSavedUnnamed = QStringLiteral("Save the session's hits");
 
 // The saved rows of the collection c (an SQL expression).
 QString SavedRowsOf(const QString& collection) {
@@ -38,8 +39,11 @@ std::vector<SavedResults::Entry> SavedResults::Read(const QString& condition) {
     const SqlResult rows = mFramework.HostDatabase().Run(
         QStringLiteral(
             "SELECT c.section_set_key, c.name, v.action_date, u.login, v.description,"
-            " (SELECT COUNT(*) FROM %1)"
-            " FROM eln_collections c, eln_collection_types t, qva_versions v, eln_users u"
+            " (SELECT COUNT(*) FROM %1), r.search_key, r.search_version, r.searched, s.title"
+            " FROM eln_collections c"
+            " LEFT JOIN eln_saved_hit_list_searches r ON r.collection_key = c.section_set_key"
+            " LEFT JOIN eln_searches s ON s.primary_key = r.search_key,"
+            " eln_collection_types t, qva_versions v, eln_users u"
             " WHERE t.section_set_key = c.collection_type_key"
             " AND c.section_set_key <> c.collection_type_key"
             " AND t.name IN ('Saved Collection Search Results', 'Saved Section Search Results')"
@@ -61,9 +65,27 @@ std::vector<SavedResults::Entry> SavedResults::Read(const QString& condition) {
             entry.search = description.mid(kSavedBy.size()).chopped(1);
         }
         entry.hits = row.at(5).toLongLong();
+        if (!row.at(6).isNull()) {
+            HitListSearch::Record found;
+            found.searchKey = row.at(6).toInt();
+            if (!row.at(7).isNull()) found.version = row.at(7).toInt();
+            found.searchedUtc = row.at(8).toDateTime();
+            found.title = row.at(9).toString();
+            if (!found.title.isEmpty()) entry.search = found.title;
+            entry.found = std::move(found);
+        }
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+QString SavedResults::SearchText(const Entry& entry) {
+    if (entry.search.isEmpty()) return QStringLiteral("(search unknown)");
+    QString text = QLatin1Char('"') + entry.search + QLatin1Char('"');
+    if (entry.found && entry.found->version) {
+        text += QStringLiteral(" (version %1)").arg(*entry.found->version);
+    }
+    return text;
 }
 
 std::vector<SavedResults::Entry> SavedResults::List() { return Read(QString()); }
@@ -75,13 +97,20 @@ std::optional<SavedResults::Entry> SavedResults::Find(int32_t collectionKey) {
     return found.front();
 }
 
-void SavedResults::CompleteSave(int32_t collectionKey, const QString& searchTitle) {
+void SavedResults::CompleteSave(int32_t collectionKey) {
     Database& database = mFramework.HostDatabase();
+    HitListSearch searches(database);
+    const std::optional<HitListSearch::Record> found =
+        searches.OfSession(mFramework.HostSessionObject().Key());
+    searches.SetOfSaved(collectionKey, found);
     database.Execute(
         QStringLiteral("UPDATE qva_versions SET description = :description WHERE collection_key = "
                        "%1")
             .arg(collectionKey),
-        {{QStringLiteral(":description"), (kSavedBy + searchTitle).left(254) + QLatin1Char('"')}});
+        {{QStringLiteral(":description"),
+          found && !found->title.isEmpty()
+              ? QString((kSavedBy + found->title).left(254) + QLatin1Char('"'))
+              : kSavedUnnamed}});
     database.Execute(QStringLiteral("DELETE FROM %1 AND NOT %2")
                          .arg(SavedRowsOf(QString::number(collectionKey)),
                               GrantedNow("eln_saved_hit_lists", mFramework.UserKey())));
@@ -141,6 +170,8 @@ int64_t SavedResults::Load(int32_t collectionKey) {
             .QueryValue(QStringLiteral("SELECT COUNT(*) FROM eln_hit_lists WHERE session_key = %1")
                             .arg(session))
             .toLongLong();
+    HitListSearch searches(database);
+    searches.SetOfSession(session, searches.OfSaved(collectionKey));
     transaction.Commit();
     return loaded;
 }

@@ -7,6 +7,7 @@
 
 #include "host/model/FormHold.h"
 #include "host/model/HitList.h"
+#include "host/model/HitListSearchScope.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
@@ -219,7 +220,11 @@ ApiReply SessionRequests::Search() {
                 : CriteriaSearch(body.value(QStringLiteral("criteria")), zone, level, builder);
     }
     builder.SetJoinType(*search, join);
-    search->Engine()->Search(nullptr);
+    {
+        const HitListSearchScope named(mNotebook.HostDatabase(), *search,
+                                       ApiJson::Integer(body, QStringLiteral("asOfVersion")));
+        search->Engine()->Search(nullptr);
+    }
     const HitList::Counts counts = HitList(mNotebook.GetFramework()).Count();
     return ApiJson::Reply(
         QJsonObject{{QStringLiteral("count"), static_cast<qint64>(counts.Listed())},

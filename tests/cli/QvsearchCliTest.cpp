@@ -123,7 +123,7 @@ TEST(QvsearchCliTest, CommandLineMistakesAreExplained) {
          "Sorry, --backend wants sqlite or postgresql, not \"oracle\""},
         {{"schema", "--backend", "sqlite"},
          0,
-         "INSERT INTO qv_schema_version(version) VALUES(10);"},
+         "INSERT INTO qv_schema_version(version) VALUES(11);"},
         {{"schema", "--backend", "postgresql"},
          0,
          "CREATE OR REPLACE FUNCTION qv_current_action()"},
@@ -463,6 +463,39 @@ TEST_P(QvsearchNotebookTest, SavedListsShowTheirSizeAndLoadBackAsTheHits) {
     EXPECT_EQ(Run({"saved", "--load", "1"}).exitCode, 1) << "no saved list";
 }
 
+// A saved list is named by the stored search that found its hits, whatever search saves it
+// (the command line saves through a search of its own), and keeps the name when loaded back.
+TEST_P(QvsearchNotebookTest, SavedListsNameTheStoredSearchThatFoundTheirHits) {
+    Init(200);
+    const QString title =
+        Db().QueryValue(QStringLiteral("SELECT title FROM eln_searches WHERE primary_key = 1"))
+            .toString();
+    ASSERT_FALSE(title.isEmpty());
+    ASSERT_GT(Ok({"search", "1", "--count"}).out.trimmed().toInt(), 0);
+    const QString named = QStringLiteral("found by \"%1\" (version ").arg(title);
+    const CliRun save = Ok({"save"});
+    EXPECT_TRUE(save.out.contains(named)) << save.out.toStdString();
+    const QString key = save.out.section(QStringLiteral("collection "), 1).section(' ', 0, 0);
+
+    // Other hits, found on the command line; the list still names the stored search.
+    Ok({"search", "--type", "Assay"});
+    const QStringList lines = Ok({"saved"}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("\"%1\" (version ").arg(title)))
+        << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("Command-line search")));
+
+    const CliRun load = Ok({"saved", "--load", key});
+    EXPECT_TRUE(load.out.contains(named)) << load.out.toStdString();
+    // Saved again from there: the same search names the new list.
+    const CliRun again = Ok({"save"});
+    EXPECT_TRUE(again.out.contains(named)) << again.out.toStdString();
+
+    // Hits the command line found are named by its own search.
+    Ok({"search", "--type", "Assay"});
+    EXPECT_TRUE(Ok({"save"}).out.contains(QStringLiteral("found by \"Command-line search of ")));
+}
+
 // The criteria of a stored search as a document; the window itself, photographed headless.
 TEST_P(QvsearchNotebookTest, RenderWritesTheCriteriaAndGuiPhotographsTheWindow) {
     Init(120);
@@ -543,6 +576,11 @@ TEST_P(QvsearchNotebookTest, HistoryShowsAndRerunsAPastVersion) {
     const CliRun rerun =
         Ok({"history", "Closed or approved", "--at", saved[0], "--rerun", "--format", "csv"});
     EXPECT_EQ(CsvKeys(rerun.out), approved);
+    // Saved, the hits are those of the version that ran.
+    const CliRun save = Ok({"save"});
+    EXPECT_TRUE(save.out.contains(
+        QStringLiteral("found by \"Closed or approved\" (version %1).").arg(saved[0])))
+        << save.out.toStdString();
     // Rerunning the past changes nothing stored.
     EXPECT_EQ(Db().QueryValue(QStringLiteral("SELECT target_name FROM eln_state_queries WHERE") +
                               ofThisSearch)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -133,6 +134,35 @@ TEST_F(FocusFrameTest, TypingADateKeepsTheDatePickerFramed) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(date->Typing());
     EXPECT_EQ(frame->Target(), date);
+}
+
+// A splitter makes every child widget a pane: the frame of a splitter's pane must not become
+// one (it took half the search window's list, an empty framed pane below it).
+TEST(FocusFrameSplitterTest, TheFrameOfASplittersPaneIsNoPaneOfItsOwn) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* splitter = new QSplitter(Qt::Vertical, &window);
+    auto* top = new QLineEdit(splitter);
+    auto* bottom = new QTableView(splitter);
+    layout->addWidget(splitter);
+    auto* frame = new FocusFrame(&window);
+    window.resize(300, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (QWidget* focused : {static_cast<QWidget*>(top), static_cast<QWidget*>(bottom)}) {
+        SCOPED_TRACE(focused->metaObject()->className());
+        focused->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(frame->Target(), focused);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(splitter->count(), 2);
+        EXPECT_EQ(splitter->indexOf(frame), -1);
+        const QRect framed(frame->parentWidget()->mapTo(&window, frame->pos()), frame->size());
+        const QRect control(focused->mapTo(&window, QPoint(0, 0)), focused->size());
+        EXPECT_TRUE(framed.contains(control)) << "the frame lies around the control";
+    }
+    test::SaveScreenshot(&window, QStringLiteral("FocusFrame_SplitterPane"));
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace {
 
 // qvsearch gui as a user starts it, on a private X server, driven with real key events: the
 // focus moved with Tab, a date typed (an impossible one refused), a search, a sort, an export of
-// every hit, the details of a hit, and quitting. Every new state of the screen is photographed.
+// every hit, the details of a hit, saving the hits, another search, loading the saved hits back,
+// and quitting. Every new state of the screen is photographed.
 // (Without a window manager nothing holds a window to its minimum size: SearchWindowTest checks
 // that.)
 class GuiProgramTest : public testing::TestWithParam<DatabaseParam> {
@@ -55,6 +56,17 @@ protected:
             .at(0)
             .at(0)
             .toLongLong();
+    }
+
+    // The key of the search that found the session's hits; 0 when none is recorded.
+    int32_t SessionSearch() const {
+        const host::SqlResult rows = mStore->Connect()->Run(
+            QStringLiteral("SELECT r.search_key FROM eln_hit_list_searches r, eln_sessions s"
+                           " WHERE r.session_key = s.primary_key AND s.name = :name"
+                           " AND s.ended IS NULL"),
+            {{QStringLiteral(":name"), QString::fromLatin1(kSession)}}, QStringLiteral("test"),
+            1);
+        return rows.Rows().empty() ? 0 : rows.Rows().front().at(0).toInt();
     }
 
     // Whether a stored creation date criterion holds date (on the wall clock of its bias).
@@ -173,6 +185,9 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
         QTest::qWait(500);
     }
     display.Screenshot(Photo("Sorted"));
+    // The window alone: the README's picture (docs/screenshots/search-window.png).
+    display.Screenshot(Photo("Window"), window);
+    ASSERT_EQ(SessionSearch(), 1) << "the hits are recorded as found by the first search";
 
     // Export every hit (Ctrl+E), through the file dialog.
     const QString exported = mDir.filePath(QStringLiteral("exported.csv"));
@@ -202,6 +217,36 @@ TEST_P(GuiProgramTest, AUserSearchesSortsExportsAndOpensAHit) {
     photographWindow(" - Details$", "Details");
     key(QStringLiteral("Escape"));
     QTest::qWait(500);
+
+    // Save Results (Alt+R): the message names the new collection and the search that found
+    // the hits; Return closes it.
+    display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    key(QStringLiteral("alt+r"));
+    photographWindow("^Search Results Saved$", "ResultsSaved");
+    key(QStringLiteral("Return"));
+    QTest::qWait(500);
+    display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+
+    // The last stored search (the picker: Alt+H, End), run with Alt+S: other hits, of another
+    // search, which the caption above the list names.
+    key(QStringLiteral("alt+h"));
+    key(QStringLiteral("End"));
+    QTest::qWait(500);
+    key(QStringLiteral("alt+s"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SessionSearch() > 1; }, 60000));
+    QTest::qWait(800);
+    display.Screenshot(Photo("AnotherSearch"));
+
+    // Saved Results... (Alt+V): the saved list with its search; the first row loaded back
+    // (Down, then Alt+L) brings its hits and their search back.
+    key(QStringLiteral("alt+v"));
+    photographWindow("^Saved Results$", "SavedResultsList");
+    key(QStringLiteral("Down"));
+    key(QStringLiteral("alt+l"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SessionSearch() == 1; }, 60000));
+    EXPECT_EQ(SessionHits(), hits);
+    QTest::qWait(800);
+    display.Screenshot(Photo("LoadedBack"));
 
     // Ctrl+Q ends the program.
     display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});

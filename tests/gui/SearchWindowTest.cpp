@@ -553,14 +553,39 @@ TEST_P(SearchWindowTest, SavedResultsAreConfirmedListedAndLoadedBack) {
     const QStringList searched = Listed(window);
     const int64_t hits = HitList(notebook->GetFramework()).Count().Listed();
     ASSERT_GT(hits, 0);
+    const QString foundBy = QStringLiteral("Hit &list, found by \"%1\" (version ")
+                                .arg(QString(DemoNotebookGenerator::CollectionSearchTitle())
+                                         .replace(QLatin1Char('&'), QStringLiteral("&&")));
+    EXPECT_TRUE(window.ListCaption().startsWith(foundBy)) << window.ListCaption().toStdString();
+    // The user turns to another search before saving: the hits are still those of the first,
+    // and the list and the saved collection say so.
+    PickSearch(window, DemoNotebookGenerator::SectionSearchTitle());
+    EXPECT_EQ(Listed(window), searched);
+    EXPECT_TRUE(window.ListCaption().startsWith(foundBy)) << window.ListCaption().toStdString();
+    QCoreApplication::processEvents();
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-hits-of-another-search"));
     const int32_t key = window.SaveResults();
     ASSERT_GT(key, 0);
     ASSERT_EQ(ui->messages.size(), 1);
+    const std::optional<host::SavedResults::Entry> entry =
+        host::SavedResults(notebook->GetFramework()).Find(key);
+    ASSERT_TRUE(entry.has_value());
+    ASSERT_TRUE(entry->found.has_value());
     EXPECT_EQ(ui->messages[0],
               QStringLiteral("Search Results Saved|%1 hits were saved as the collection \"Search "
-                             "Results\" (key %2).")
+                             "Results\" (key %2). They were found by \"%3\" (version %4).")
                   .arg(hits)
-                  .arg(key));
+                  .arg(key)
+                  .arg(DemoNotebookGenerator::CollectionSearchTitle())
+                  .arg(entry->found->version.value_or(0)));
+    // Saved by the engine of the search that found them: a list of collections.
+    EXPECT_EQ(notebook->HostDatabase()
+                  .QueryValue(QStringLiteral("SELECT t.name FROM eln_collections c,"
+                                             " eln_collection_types t WHERE t.section_set_key ="
+                                             " c.collection_type_key AND c.section_set_key = %1")
+                                  .arg(key))
+                  .toString(),
+              QStringLiteral("Saved Collection Search Results"));
     EXPECT_EQ(window.SaveResults(), 0) << "the same hits twice";
     ASSERT_EQ(ui->messages.size(), 2);
     EXPECT_TRUE(ui->messages[1].startsWith(
@@ -574,6 +599,8 @@ TEST_P(SearchWindowTest, SavedResultsAreConfirmedListedAndLoadedBack) {
     PickSearch(window, DemoNotebookGenerator::UnannotatedSearchTitle());
     PressSearch(window);
     ASSERT_NE(Listed(window), searched);
+    EXPECT_TRUE(window.ListCaption().contains(DemoNotebookGenerator::UnannotatedSearchTitle()))
+        << window.ListCaption().toStdString();
     const bool shown = test::DriveModalDialog(
         [&] { window.ShowSavedResults(); },
         [&](QDialog& dialog) {
@@ -592,6 +619,7 @@ TEST_P(SearchWindowTest, SavedResultsAreConfirmedListedAndLoadedBack) {
     EXPECT_EQ(ui->messages.size(), 2) << ui->messages.join('\n').toStdString();
     EXPECT_EQ(Listed(window), searched);
     EXPECT_EQ(window.StatusText(), QStringLiteral("%1 collections").arg(hits));
+    EXPECT_TRUE(window.ListCaption().startsWith(foundBy)) << window.ListCaption().toStdString();
     QCoreApplication::processEvents();  // the layout of what changed
     test::SaveScreenshot(&window, QStringLiteral("SearchWindow-loaded-back"));
 }

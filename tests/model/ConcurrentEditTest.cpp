@@ -6,6 +6,7 @@
 #include "host/model/FieldControlSite.h"
 #include "host/model/Framework.h"
 #include "host/model/HitList.h"
+#include "host/model/HitListSearch.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
@@ -153,6 +154,9 @@ TEST_P(ConcurrentEditTest, SavedResultsKeepToTheGrantsOfNowAndLoadBack) {
         QStringLiteral("INSERT INTO eln_hit_lists(session_key, collection_key, section_key)"
                        " VALUES (%1, 30, 301), (%1, 31, 311), (%1, 31, NULL)")
             .arg(ada->Session().Key()));
+    // As "Experiments by name" would record its hits.
+    host::HitListSearch searches(ada->HostDatabase());
+    searches.SetOfSession(ada->Session().Key(), searches.Running(*search));
     host::HitList hits(ada->GetFramework());
     host::SavedResults saved(ada->GetFramework());
     EXPECT_FALSE(saved.SameAsHits().has_value());

@@ -7,6 +7,8 @@
 #include "host/db/Database.h"
 #include "host/demo/DemoNotebookGenerator.h"
 #include "host/model/Framework.h"
+#include "host/model/HitListSearch.h"
+#include "host/model/HitListSearchScope.h"
 #include "host/model/HostFieldDef.h"
 #include "host/model/HostForm.h"
 #include "host/model/HostSearch.h"
@@ -234,10 +236,13 @@ TEST_P(HostWriteFaultTest, SavingCriteriaOfEveryCell) {
 TEST_P(HostWriteFaultTest, SavingResults) {
     {
         const std::unique_ptr<Notebook> notebook = Open();
-        MakeSearch(*notebook);
+        const auto search = MakeSearch(*notebook);
         Db().Execute(QStringLiteral("INSERT INTO eln_hit_lists(session_key, collection_key, "
                                     "section_key) VALUES (%1, 30, NULL), (%1, 31, NULL)")
                          .arg(notebook->Session().Key()));
+        // The hits as the search recorded them; the saved list takes the record too.
+        host::HitListSearch searches(notebook->HostDatabase());
+        searches.SetOfSession(notebook->Session().Key(), searches.Running(*search));
     }
     FailEveryStatement(
         [](Notebook& notebook, int) {
@@ -245,6 +250,7 @@ TEST_P(HostWriteFaultTest, SavingResults) {
         },
         QStringLiteral("CollectionSearchEngine::XMLSaveSearchResults/"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_saved_hit_lists")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM eln_saved_hit_list_searches")), 1);
 }
 
 // A search changes the session's hit list in one transaction: made to fail at any statement,
@@ -274,7 +280,11 @@ TEST_P(HostWriteFaultTest, SearchingWithEveryJoinTypeAtBothLevels) {
         Db().Execute(QStringLiteral("INSERT INTO eln_hit_lists(session_key, collection_key, "
                                     "section_key) VALUES (%1, 31, NULL)")
                          .arg(notebook->Session().Key()));
+        host::HitListSearch searches(notebook->HostDatabase());
+        searches.SetOfSession(notebook->Session().Key(), searches.Running(*collections));
     }
+    // The section search runs named, the collection search not: either way the session's
+    // record of the search that found its hits changes with the hits or not at all.
     for (const QString& title :
          {QStringLiteral("Experiments by name"), QStringLiteral("Sections by name")}) {
         for (int32_t joinType = kJoinTypeReplace; joinType <= kJoinTypeRemove; ++joinType) {
@@ -284,6 +294,10 @@ TEST_P(HostWriteFaultTest, SearchingWithEveryJoinTypeAtBothLevels) {
                     const auto search = notebook.SearchByTitle(title);
                     host::SearchFormBuilder(notebook).SetJoinType(
                         *search, static_cast<JoinTypeEnum>(joinType));
+                    std::optional<host::HitListSearchScope> named;
+                    if (search->EngineClass().endsWith(QStringLiteral("SectionSearchEngine"))) {
+                        named.emplace(notebook.HostDatabase(), *search);
+                    }
                     search->Engine()->Search(nullptr);
                 },
                 QStringLiteral("CollectionSearchEngine::XMLSearch/"));

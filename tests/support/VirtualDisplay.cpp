@@ -70,12 +70,15 @@ QString VirtualDisplay::Xdotool(const QStringList& arguments, int timeoutMs) con
 }
 
 QString VirtualDisplay::Screenshot(const QString& name) const {
+    return Screenshot(name, QStringLiteral("root"));
+}
+
+QString VirtualDisplay::Screenshot(const QString& name, const QString& window) const {
     const QString path = QDir(ScreenshotFolder()).filePath(name + QStringLiteral(".png"));
     QDir().mkpath(ScreenshotFolder());
     QProcess process;
-    process.start(QStringLiteral("import"), {QStringLiteral("-display"), Name(),
-                                             QStringLiteral("-window"), QStringLiteral("root"),
-                                             path});
+    process.start(QStringLiteral("import"),
+                  {QStringLiteral("-display"), Name(), QStringLiteral("-window"), window, path});
     EXPECT_TRUE(process.waitForFinished(30000) && process.exitCode() == 0)
         << "import (imagemagick) could not photograph the screen: "
         << process.readAllStandardError().toStdString();

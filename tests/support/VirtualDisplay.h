@@ -26,6 +26,8 @@ public:
     QString Xdotool(const QStringList& arguments, int timeoutMs = 30000) const;
     // Saves the whole screen as <ScreenshotFolder()>/<name>.png and returns the path.
     QString Screenshot(const QString& name) const;
+    // The same of one window (an id xdotool gave), without the rest of the screen.
+    QString Screenshot(const QString& name, const QString& window) const;
 
 private:
     QProcess mServer;
