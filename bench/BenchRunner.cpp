@@ -480,6 +480,7 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
         std::vector<double> listCpu;
         std::vector<double> sortNameTimes;
         std::vector<double> sortCreatedTimes;
+        std::vector<double> sortStateTimes;
         std::vector<double> flipTimes;
         int64_t peakGrowth = 0;
         int64_t heldRows = 0;
@@ -527,12 +528,19 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
             peakGrowth = std::max(peakGrowth, peak.Growth());
             {
                 // Sorting as a header click does, each shown at its last row: by name, the
-                // other direction (read from the other end, nothing written), by creation date.
+                // other direction (read from the other end, nothing written), by creation date,
+                // by status.
                 host::HitListView list;
                 QTableView* const view = ShowHitList(list);
                 const auto timed = [&](int column, Qt::SortOrder order) {
                     const Clock::time_point start = Clock::now();
                     view->sortByColumn(column, order);
+                    // The sort runs on a thread of its own; the window's events go on.
+                    if (!list.Model()->WaitForSort()) {
+                        throw Error(Error::kObjectError, QStringLiteral("MeasureResults"),
+                                    QStringLiteral("the sort failed: ") +
+                                        list.Model()->LastError());
+                    }
                     view->scrollToBottom();
                     view->grab();
                     return Milliseconds(Clock::now() - start);
@@ -541,6 +549,8 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
                 flipTimes.push_back(timed(host::HitListModel::kColumnName, Qt::DescendingOrder));
                 sortCreatedTimes.push_back(
                     timed(host::HitListModel::kColumnCreated, Qt::AscendingOrder));
+                sortStateTimes.push_back(
+                    timed(host::HitListModel::kColumnStatus, Qt::AscendingOrder));
                 heldRows = std::max(heldRows, list.Model()->PeakHeldRows());
             }
             state.SetIterationTime(std::chrono::duration<double>(listTime).count());
@@ -563,6 +573,7 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
         state.counters["sort_name_ms"] = Median(sortNameTimes);
         state.counters["sort_flip_ms"] = Median(flipTimes);
         state.counters["sort_created_ms"] = Median(sortCreatedTimes);
+        state.counters["sort_state_ms"] = Median(sortStateTimes);
     } catch (const Error& error) {
         state.SkipWithError(error.ToString().toStdString().c_str());
     }
