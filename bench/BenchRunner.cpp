@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <set>
 
 #include "bench/BenchNotebook.h"
@@ -50,6 +51,14 @@ double Milliseconds(Clock::duration duration) {
 double ThreadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Processor time of the whole process, in milliseconds: work done on threads of its own (a
+// sort of the results list) while the calling thread waits.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -481,6 +490,8 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
         std::vector<double> sortNameTimes;
         std::vector<double> sortCreatedTimes;
         std::vector<double> sortStateTimes;
+        // Processor time of the sorts by column, ascending (-1: the other direction).
+        std::map<int, std::vector<double>> sortCpu;
         std::vector<double> flipTimes;
         int64_t peakGrowth = 0;
         int64_t heldRows = 0;
@@ -533,16 +544,19 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
                 host::HitListView list;
                 QTableView* const view = ShowHitList(list);
                 const auto timed = [&](int column, Qt::SortOrder order) {
+                    const double cpuStart = ProcessCpuMs();
                     const Clock::time_point start = Clock::now();
                     view->sortByColumn(column, order);
                     // The sort runs on a thread of its own; the window's events go on.
                     if (!list.Model()->WaitForSort()) {
-                        throw Error(Error::kObjectError, QStringLiteral("MeasureResults"),
-                                    QStringLiteral("the sort failed: ") +
-                                        list.Model()->LastError());
+                        throw Error(
+                            Error::kObjectError, QStringLiteral("MeasureResults"),
+                            QStringLiteral("the sort failed: ") + list.Model()->LastError());
                     }
                     view->scrollToBottom();
                     view->grab();
+                    sortCpu[order == Qt::DescendingOrder ? -1 : column].push_back(ProcessCpuMs() -
+                                                                                  cpuStart);
                     return Milliseconds(Clock::now() - start);
                 };
                 sortNameTimes.push_back(timed(host::HitListModel::kColumnName, Qt::AscendingOrder));
@@ -574,6 +588,9 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
         state.counters["sort_flip_ms"] = Median(flipTimes);
         state.counters["sort_created_ms"] = Median(sortCreatedTimes);
         state.counters["sort_state_ms"] = Median(sortStateTimes);
+        state.counters["sort_name_cpu_ms"] = Median(sortCpu[host::HitListModel::kColumnName]);
+        state.counters["sort_created_cpu_ms"] = Median(sortCpu[host::HitListModel::kColumnCreated]);
+        state.counters["sort_state_cpu_ms"] = Median(sortCpu[host::HitListModel::kColumnStatus]);
     } catch (const Error& error) {
         state.SkipWithError(error.ToString().toStdString().c_str());
     }

@@ -45,12 +45,16 @@ const char* const kOrder = " ORDER BY h.collection_key, COALESCE(h.section_key, 
 const char* const kReverseOrder =
     " ORDER BY h.collection_key DESC, COALESCE(h.section_key, 0) DESC";
 
-// What a sort orders by: the value of a column, whether it is a text (texts ignore case first)
-// and the tables it needs beyond the hit rows h and their collections c.
+// What a sort orders by: the value of a column, whether it is a text (texts ignore case first,
+// then texts that differ in case alone go by their bytes) and the tables it needs beyond the hit
+// rows h and their collections c. A computed value (a subquery per hit) is named once in the
+// terms, since the backends compute it where it is named: the state's names differ in more than
+// case, so it needs no second term.
 struct SortValue {
     QString value;
     bool text = false;
     QString joins;
+    bool computed = false;
 };
 
 SortValue SortValueOf(HitList::SortColumn column) {
@@ -68,9 +72,9 @@ SortValue SortValueOf(HitList::SortColumn column) {
         case HitList::SortColumn::kCreated:
             return {QLatin1String(kCreated), false, QLatin1String(kFactsJoin)};
         case HitList::SortColumn::kModified:
-            return {QLatin1String(kModified), false, {}};
+            return {QLatin1String(kModified), false, {}, true};
         case HitList::SortColumn::kState:
-            return {QLatin1String(kState), true, {}};
+            return {QLatin1String(kState), true, {}, true};
         case HitList::SortColumn::kSection:
             return {QStringLiteral("s.name"), true,
                     QStringLiteral(" LEFT JOIN eln_sections s ON s.primary_key = h.section_key")};
@@ -91,8 +95,13 @@ SortValue SortValueOf(HitList::SortColumn column) {
 QString SortTerms(const SortValue& sort) {
     QString terms;
     if (!sort.value.isEmpty()) {
-        terms = sort.text ? QStringLiteral("LOWER(%1) NULLS LAST, %1, ").arg(sort.value)
-                          : QStringLiteral("%1 NULLS LAST, ").arg(sort.value);
+        if (!sort.text) {
+            terms = QStringLiteral("%1 NULLS LAST, ").arg(sort.value);
+        } else if (sort.computed) {
+            terms = QStringLiteral("LOWER(%1) NULLS LAST, ").arg(sort.value);
+        } else {
+            terms = QStringLiteral("LOWER(%1) NULLS LAST, %1, ").arg(sort.value);
+        }
     }
     return terms + QStringLiteral("h.collection_key, COALESCE(h.section_key, 0)");
 }
