@@ -498,6 +498,15 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
         int64_t fetchedRows = 0;
         int64_t rows = 0;
         bool lastRowShown = true;
+        if (config.backend == host::Backend::kPostgres) {
+            // The notebook's statistics were taken before any session had hits, and PostgreSQL
+            // then plans a page of 100,000 hits as a sort of all of them. A notebook in use has
+            // statistics of such a list: autovacuum analyzes a table after a large change, as
+            // here after one search.
+            engine->Search(nullptr);
+            notebook.HostDatabase().ExecuteNative(QStringLiteral("ANALYZE eln_hit_lists"),
+                                                  QStringLiteral("MeasureResults"));
+        }
         for (auto _ : state) {
             const double queryCpuStart = ThreadCpuMs();
             const Clock::time_point queryStart = Clock::now();
