@@ -59,6 +59,7 @@ void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
     mSorter.reset();
     mRows = 0;
     mListedRows = 0;
+    mCounts = {};
     mSectionColumns = false;
     mPages.clear();
     mFetchedRows = 0;
@@ -73,6 +74,7 @@ void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
     try {
         if (collection) {
             const HitList::Counts counts = HitList(*collection->LockFramework()).Count();
+            mCounts = counts;
             mListedRows = counts.Listed();
             mRows = ClampRows(mListedRows);
             mSectionColumns = counts.sectionHits > 0;
@@ -81,6 +83,7 @@ void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
     } catch (...) {
         mRows = 0;
         mListedRows = 0;
+        mCounts = {};
         mSectionColumns = false;
         endResetModel();
         throw;
@@ -106,6 +109,7 @@ void HitListModel::Clear() {
     mSorter.reset();
     mRows = 0;
     mListedRows = 0;
+    mCounts = {};
     mSectionColumns = false;
     mPages.clear();
     endResetModel();

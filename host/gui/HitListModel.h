@@ -99,6 +99,9 @@ public:
     // Told of a failure the model cannot raise (a sort asked for by a header click).
     std::function<void(const Error&)> onError;
     const std::shared_ptr<HitCollection>& Collection() const { return mCollection; }
+    // The counts Show took of the hits it lists (all zero while none are listed), for whoever
+    // shows the count beside the list: counting again costs as much again.
+    const HitList::Counts& ShownCounts() const { return mCounts; }
 
     // How many rows the view shows at once; bounds the pages held.
     void SetRowsOnScreen(int rows);
@@ -162,6 +165,7 @@ private:
     int64_t mRows = 0;
     // The listed hits as Show counted them: the rows in list order.
     int64_t mListedRows = 0;
+    HitList::Counts mCounts;
     bool mSectionColumns = false;
     int mMaxPages = 2;
     int mSortColumn = kColumnKey;

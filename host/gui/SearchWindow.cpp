@@ -439,10 +439,15 @@ void SearchWindow::SearchEnded(const SearchRunner::Result& result) {
     if (HitListModel* const model = ListModel()) model->SetSortAllowed(true);
     mLastOutcome = result.outcome;
     statusBar()->clearMessage();
+    std::optional<HitList::Counts> listed;
     switch (result.outcome) {
         case SearchRunner::Outcome::kFound:
             try {
                 ShowHits();
+                // The list has just counted the hits: the status bar says what it lists.
+                if (const HitListModel* const model = ListModel(); model && model->Collection()) {
+                    listed = model->ShownCounts();
+                }
                 WarnOfUnmatchedWords();
             } catch (const Error& error) {
                 Report(error, QStringLiteral("Error Searching"));
@@ -456,7 +461,7 @@ void SearchWindow::SearchEnded(const SearchRunner::Result& result) {
             Report(*result.error, QStringLiteral("Error Searching"));
             break;
     }
-    UpdateStatus();
+    UpdateStatus(listed);
     mDomainButton->setEnabled(DomainField() != nullptr);
 }
 
@@ -684,9 +689,9 @@ void SearchWindow::ShowSelection() {
     }
 }
 
-void SearchWindow::UpdateStatus() {
+void SearchWindow::UpdateStatus(const std::optional<HitList::Counts>& known) {
     try {
-        const HitList::Counts counts = HitList(mNotebook.GetFramework()).Count();
+        const HitList::Counts counts = known ? *known : HitList(mNotebook.GetFramework()).Count();
         const QLocale locale(QLocale::English);
         const bool sections = counts.sectionHits > 0;
         const int64_t listed = counts.Listed();

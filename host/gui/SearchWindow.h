@@ -102,7 +102,9 @@ private:
     void ClearForm() noexcept;
     // Validates every control and saves what changed; the locks are given back after.
     void SaveCriteria();
-    void UpdateStatus();
+    // The count of the session's hits in the status bar: counts, when given (the list's, just
+    // taken), else counted now.
+    void UpdateStatus(const std::optional<HitList::Counts>& counts = std::nullopt);
     // Validates the controls (of sectionKey, or all) that show a change of their cells.
     void ValidateChanged(std::optional<int32_t> sectionKey);
     // Gives the controls of sectionKey their cells again (after the cells read the stored
