@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <set>
 
 #include "bench/BenchNotebook.h"
@@ -50,6 +51,14 @@ double Milliseconds(Clock::duration duration) {
 double ThreadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Processor time of the whole process, in milliseconds: work done on threads of its own (a
+// sort of the results list) while the calling thread waits.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -480,12 +489,24 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
         std::vector<double> listCpu;
         std::vector<double> sortNameTimes;
         std::vector<double> sortCreatedTimes;
+        std::vector<double> sortStateTimes;
+        // Processor time of the sorts by column, ascending (-1: the other direction).
+        std::map<int, std::vector<double>> sortCpu;
         std::vector<double> flipTimes;
         int64_t peakGrowth = 0;
         int64_t heldRows = 0;
         int64_t fetchedRows = 0;
         int64_t rows = 0;
         bool lastRowShown = true;
+        if (config.backend == host::Backend::kPostgres) {
+            // The notebook's statistics were taken before any session had hits, and PostgreSQL
+            // then plans a page of 100,000 hits as a sort of all of them. A notebook in use has
+            // statistics of such a list: autovacuum analyzes a table after a large change, as
+            // here after one search.
+            engine->Search(nullptr);
+            notebook.HostDatabase().ExecuteNative(QStringLiteral("ANALYZE eln_hit_lists"),
+                                                  QStringLiteral("MeasureResults"));
+        }
         for (auto _ : state) {
             const double queryCpuStart = ThreadCpuMs();
             const Clock::time_point queryStart = Clock::now();
@@ -527,20 +548,32 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
             peakGrowth = std::max(peakGrowth, peak.Growth());
             {
                 // Sorting as a header click does, each shown at its last row: by name, the
-                // other direction (read from the other end, nothing written), by creation date.
+                // other direction (read from the other end, nothing written), by creation date,
+                // by status.
                 host::HitListView list;
                 QTableView* const view = ShowHitList(list);
                 const auto timed = [&](int column, Qt::SortOrder order) {
+                    const double cpuStart = ProcessCpuMs();
                     const Clock::time_point start = Clock::now();
                     view->sortByColumn(column, order);
+                    // The sort runs on a thread of its own; the window's events go on.
+                    if (!list.Model()->WaitForSort()) {
+                        throw Error(
+                            Error::kObjectError, QStringLiteral("MeasureResults"),
+                            QStringLiteral("the sort failed: ") + list.Model()->LastError());
+                    }
                     view->scrollToBottom();
                     view->grab();
+                    sortCpu[order == Qt::DescendingOrder ? -1 : column].push_back(ProcessCpuMs() -
+                                                                                  cpuStart);
                     return Milliseconds(Clock::now() - start);
                 };
                 sortNameTimes.push_back(timed(host::HitListModel::kColumnName, Qt::AscendingOrder));
                 flipTimes.push_back(timed(host::HitListModel::kColumnName, Qt::DescendingOrder));
                 sortCreatedTimes.push_back(
                     timed(host::HitListModel::kColumnCreated, Qt::AscendingOrder));
+                sortStateTimes.push_back(
+                    timed(host::HitListModel::kColumnStatus, Qt::AscendingOrder));
                 heldRows = std::max(heldRows, list.Model()->PeakHeldRows());
             }
             state.SetIterationTime(std::chrono::duration<double>(listTime).count());
@@ -563,6 +596,10 @@ void BenchRunner::MeasureResults(benchmark::State& state, const Config& config) 
         state.counters["sort_name_ms"] = Median(sortNameTimes);
         state.counters["sort_flip_ms"] = Median(flipTimes);
         state.counters["sort_created_ms"] = Median(sortCreatedTimes);
+        state.counters["sort_state_ms"] = Median(sortStateTimes);
+        state.counters["sort_name_cpu_ms"] = Median(sortCpu[host::HitListModel::kColumnName]);
+        state.counters["sort_created_cpu_ms"] = Median(sortCpu[host::HitListModel::kColumnCreated]);
+        state.counters["sort_state_cpu_ms"] = Median(sortCpu[host::HitListModel::kColumnStatus]);
     } catch (const Error& error) {
         state.SkipWithError(error.ToString().toStdString().c_str());
     }

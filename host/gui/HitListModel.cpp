@@ -1,11 +1,11 @@
 #include "host/gui/HitListModel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QCursor>
-#include <QGuiApplication>
 #include <algorithm>
 #include <limits>
 
+#include "host/gui/HitSorter.h"
 #include "host/model/Framework.h"
 #include "host/model/HitCollection.h"
 #include "qvsearch/Error.h"
@@ -24,6 +24,16 @@ int64_t RunOfFirstKey(Iterator begin, Iterator end) {
            begin;
 }
 
+// What each column sorts by, in the order of HitListModel::Column.
+constexpr HitList::SortColumn kSortColumns[] = {
+    HitList::SortColumn::kName,  HitList::SortColumn::kType,    HitList::SortColumn::kModified,
+    HitList::SortColumn::kState, HitList::SortColumn::kOwner,   HitList::SortColumn::kCreated,
+    HitList::SortColumn::kKey,   HitList::SortColumn::kSection, HitList::SortColumn::kSectionType};
+
+int ClampRows(int64_t rows) {
+    return static_cast<int>(std::min<int64_t>(rows, std::numeric_limits<int>::max()));
+}
+
 QString DateText(const QVariant& value) {
     const QDateTime utc = HitList::UtcDateTime(value);
     if (!utc.isValid()) return QString();
@@ -38,39 +48,72 @@ HitListModel::HitListModel(int pageSize, QObject* parent)
 HitListModel::~HitListModel() = default;
 
 void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
+    // The order asked for last is kept; a sort of the hits of before is of no use any more.
+    const int keepColumn = mPending ? mPendingColumn : mSortColumn;
+    const Qt::SortOrder keepOrder = mPending ? mPendingOrder : mSortOrder;
+    const bool wasSorting = mPending != nullptr;
+    mPending.reset();
+    mEnded.reset();
     beginResetModel();
     mCollection.reset();
+    mSorter.reset();
     mRows = 0;
+    mListedRows = 0;
+    mCounts = {};
     mSectionColumns = false;
     mPages.clear();
     mFetchedRows = 0;
     mPagesRead = 0;
     mPeakHeldRows = 0;
     mLastError.clear();
+    // The new hits in list order until they are sorted again.
+    mSortColumn = kColumnKey;
+    mSortOrder = Qt::AscendingOrder;
+    mPendingColumn = kColumnKey;
+    mPendingOrder = Qt::AscendingOrder;
     try {
         if (collection) {
             const HitList::Counts counts = HitList(*collection->LockFramework()).Count();
-            mRows = std::min<int64_t>(counts.Listed(), std::numeric_limits<int>::max());
+            mCounts = counts;
+            mListedRows = counts.Listed();
+            mRows = ClampRows(mListedRows);
             mSectionColumns = counts.sectionHits > 0;
             mCollection = std::move(collection);
-            if (Sorted()) mRows = WriteSortedList();
         }
     } catch (...) {
         mRows = 0;
+        mListedRows = 0;
+        mCounts = {};
         mSectionColumns = false;
         endResetModel();
         throw;
     }
     endResetModel();
+    if (wasSorting) Notify(SortEvent::kCancelled);
+    if (!IsListOrder(keepColumn, keepOrder)) {
+        if (mCollection) {
+            StartSort(keepColumn, keepOrder);
+        } else {
+            mSortColumn = mPendingColumn = keepColumn;
+            mSortOrder = mPendingOrder = keepOrder;
+        }
+    }
 }
 
 void HitListModel::Clear() {
+    const bool wasSorting = mPending != nullptr;
+    mPending.reset();
+    mEnded.reset();
     beginResetModel();
     mCollection.reset();
+    mSorter.reset();
     mRows = 0;
+    mListedRows = 0;
+    mCounts = {};
     mSectionColumns = false;
     mPages.clear();
     endResetModel();
+    if (wasSorting) Notify(SortEvent::kCancelled);
 }
 
 void HitListModel::SetRowsOnScreen(int rows) {
@@ -134,7 +177,7 @@ const HitListModel::Page* HitListModel::PageAt(int64_t page) const {
     std::vector<HitList::Row> rows;
     try {
         if (Sorted()) {
-            rows = ReadSortedPage(page);
+            rows = ReadSortedRows(first, limit);
         } else {
             const std::shared_ptr<Framework> framework = mCollection->LockFramework();
             rows = HitList(*framework).ReadPage(StartOf(page), limit);
@@ -240,75 +283,133 @@ QVariant HitListModel::headerData(int section, Qt::Orientation orientation, int 
 
 void HitListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column > kColumnSectionType) return;
-    if (column == mSortColumn && order == mSortOrder) return;
-    const int oldColumn = mSortColumn;
-    const Qt::SortOrder oldOrder = mSortOrder;
-    // A new order of the rows: what was read is of no use any more.
-    beginResetModel();
-    mSortColumn = column;
-    mSortOrder = order;
-    mPages.clear();
-    try {
-        // Descending reads the same sorted list from its end: changing only the direction
-        // writes nothing.
-        if (mCollection && Sorted() && (column != oldColumn || oldColumn == kColumnKey)) {
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-            const int64_t rows = WriteSortedList();
-            QGuiApplication::restoreOverrideCursor();
-            mRows = rows;
+    if (mPending) {
+        // One sort at a time: the one running goes on. Its list serves both directions, so the
+        // other direction of its column is only noted.
+        if (column == mPendingColumn) {
+            mPendingOrder = order;
+            Notify(SortEvent::kChanged);
+        } else {
+            Notify(SortEvent::kRefused);
         }
-    } catch (const Error& error) {
-        QGuiApplication::restoreOverrideCursor();
-        mSortColumn = oldColumn;
-        mSortOrder = oldOrder;
-        mLastError = error.ToString();
+        return;
+    }
+    if (column == mSortColumn && order == mSortOrder) return;
+    if (!mSortAllowed) {
+        Notify(SortEvent::kRefused);
+        return;
+    }
+    // The order of the rows read so far changes in every case below but the sort started.
+    if (!mCollection || IsListOrder(column, order) || (mSorter && column == mSortColumn)) {
+        beginResetModel();
+        mSortColumn = mPendingColumn = column;
+        mSortOrder = mPendingOrder = order;
+        mPages.clear();
+        // List order needs no sorted list; the other direction reads the same one from its end.
+        if (IsListOrder(column, order)) {
+            mSorter.reset();
+            mRows = ClampRows(mListedRows);
+        }
         endResetModel();
+        Notify(SortEvent::kSorted);
+        return;
+    }
+    StartSort(column, order);
+}
+
+void HitListModel::StartSort(int column, Qt::SortOrder order) {
+    mEnded.reset();
+    mPendingColumn = column;
+    mPendingOrder = order;
+    try {
+        mPending = std::make_unique<HitSorter>(mCollection->LockFramework());
+    } catch (const Error& error) {
+        mLastError = error.ToString();
+        Notify(SortEvent::kFailed);
         if (onError) onError(error);
         return;
     }
+    mPending->Start(kSortColumns[column], mSortObserver, [this](const HitSorter::Result& result) {
+        SortEnded(result.rows, result.error, result.outcome == HitSorter::Outcome::kCancelled);
+    });
+    Notify(SortEvent::kStarted);
+}
+
+void HitListModel::SortEnded(int64_t rows, std::optional<Error> error, bool cancelled) {
+    // Called by the sorter that ended: it is dropped later, not while it calls.
+    mEnded = std::move(mPending);
+    if (cancelled || error) {
+        if (error) mLastError = error->ToString();
+        Notify(cancelled ? SortEvent::kCancelled : SortEvent::kFailed);
+        if (error && !cancelled && onError) onError(*error);
+        return;
+    }
+    beginResetModel();
+    mSorter = std::move(mEnded);
+    mSortColumn = mPendingColumn;
+    mSortOrder = mPendingOrder;
+    mRows = ClampRows(rows);
+    mPages.clear();
     endResetModel();
+    Notify(SortEvent::kSorted);
+}
+
+void HitListModel::CancelSort() {
+    if (mPending) mPending->Cancel();
+}
+
+bool HitListModel::WaitForSort() {
+    while (mPending) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return mSortColumn == mPendingColumn && mSortOrder == mPendingOrder;
+}
+
+void HitListModel::SetSortAllowed(bool allowed) {
+    if (allowed == mSortAllowed) return;
+    mSortAllowed = allowed;
+    Notify(SortEvent::kChanged);
+}
+
+int HitListModel::AddSortListener(SortListener listener) {
+    mSortListeners.emplace_back(++mLastListenerId, std::move(listener));
+    return mLastListenerId;
+}
+
+void HitListModel::RemoveSortListener(int id) {
+    std::erase_if(mSortListeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void HitListModel::SetSortObserver(Database::StatementObserver observer) {
+    mSortObserver = std::move(observer);
+}
+
+void HitListModel::Notify(SortEvent event) {
+    for (const auto& [id, listener] : mSortListeners) {
+        if (listener) listener(event);
+    }
 }
 
 int64_t HitListModel::ForEachRow(const std::function<void(const HitList::Row&)>& visit) const {
     if (!mCollection) return 0;
-    const std::shared_ptr<Framework> framework = mCollection->LockFramework();
-    HitList list(*framework);
-    if (!Sorted()) return list.Read(std::nullopt, visit);
+    if (!Sorted()) return HitList(*mCollection->LockFramework()).Read(std::nullopt, visit);
     constexpr int64_t kChunk = 1000;
     int64_t visited = 0;
     for (int64_t first = 0; first < mRows; first += kChunk) {
-        const int64_t limit = std::min(kChunk, mRows - first);
-        std::vector<HitList::Row> rows = mSortOrder == Qt::AscendingOrder
-                                             ? list.ReadSorted(first, limit)
-                                             : list.ReadSorted(mRows - first - limit, limit);
-        if (mSortOrder == Qt::DescendingOrder) std::reverse(rows.begin(), rows.end());
-        for (const HitList::Row& row : rows) visit(row);
-        visited += static_cast<int64_t>(rows.size());
+        for (const HitList::Row& row : ReadSortedRows(first, std::min(kChunk, mRows - first))) {
+            visit(row);
+            ++visited;
+        }
     }
     return visited;
 }
 
-int64_t HitListModel::WriteSortedList() const {
-    // By column, in the order of Column.
-    static constexpr HitList::SortColumn kSortColumns[] = {
-        HitList::SortColumn::kName,    HitList::SortColumn::kType,
-        HitList::SortColumn::kModified, HitList::SortColumn::kState,
-        HitList::SortColumn::kOwner,   HitList::SortColumn::kCreated,
-        HitList::SortColumn::kKey,     HitList::SortColumn::kSection,
-        HitList::SortColumn::kSectionType};
-    const std::shared_ptr<Framework> framework = mCollection->LockFramework();
-    const int64_t rows = HitList(*framework).Sort(kSortColumns[mSortColumn]);
-    return std::min<int64_t>(rows, std::numeric_limits<int>::max());
-}
-
-std::vector<HitList::Row> HitListModel::ReadSortedPage(int64_t page) const {
-    const int64_t first = page * mPageSize;
-    const int64_t limit = std::min<int64_t>(mRows, first + mPageSize) - first;
-    const std::shared_ptr<Framework> framework = mCollection->LockFramework();
-    HitList list(*framework);
-    if (mSortOrder == Qt::AscendingOrder) return list.ReadSorted(first, limit);
+std::vector<HitList::Row> HitListModel::ReadSortedRows(int64_t first, int64_t limit) const {
+    if (!mSorter) {
+        throw Error(Error::kObjectError, QStringLiteral("HitListModel"),
+                    QStringLiteral("the hits are not sorted"));
+    }
+    if (mSortOrder == Qt::AscendingOrder) return mSorter->ReadSorted(first, limit);
     // Row r of a descending list is position mRows - 1 - r of the sorted list.
-    std::vector<HitList::Row> rows = list.ReadSorted(mRows - first - limit, limit);
+    std::vector<HitList::Row> rows = mSorter->ReadSorted(mRows - first - limit, limit);
     std::reverse(rows.begin(), rows.end());
     return rows;
 }

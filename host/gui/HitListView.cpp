@@ -6,11 +6,12 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFileDialog>
-#include <QMenu>
-#include <QShortcut>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QResizeEvent>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <algorithm>
 #include <functional>
@@ -80,6 +81,7 @@ HitListView::HitListView(int pageSize) {
     model->onError = [this](const Error& error) {
         Report(error, QStringLiteral("Error Sorting the Hits"));
     };
+    mSortListener = model->AddSortListener([this](HitListModel::SortEvent) { ShowSortState(); });
     QObject::connect(view->horizontalHeader(), &QHeaderView::sectionResized, view,
                      [this](int column, int, int width) {
                          if (!mSizing) RememberWidth(column, width);
@@ -104,8 +106,12 @@ HitListView::~HitListView() {
     QObject::disconnect(mView->selectionModel(), nullptr, mView.data(), nullptr);
     QObject::disconnect(mView.data(), nullptr, mView.data(), nullptr);
     QObject::disconnect(mView->horizontalHeader(), nullptr, mView.data(), nullptr);
-    for (QAction* const action : mView->actions()) QObject::disconnect(action, nullptr, nullptr, nullptr);
-    if (HitListModel* const model = Model()) model->onError = nullptr;
+    for (QAction* const action : mView->actions())
+        QObject::disconnect(action, nullptr, nullptr, nullptr);
+    if (HitListModel* const model = Model()) {
+        model->onError = nullptr;
+        model->RemoveSortListener(mSortListener);
+    }
 }
 
 QWidget* HitListView::Widget() { return mView; }
@@ -121,6 +127,19 @@ void HitListView::Initialize(std::shared_ptr<IQVObjectDisplay> display,
     mSite = std::move(site);
     mFramework = std::move(framework);
     if (HitListModel* const model = Model()) model->Clear();
+}
+
+void HitListView::ShowSortState() {
+    HitListModel* const model = Model();
+    if (!mView || !model) return;
+    QHeaderView* const header = mView->horizontalHeader();
+    // The header clicks that would be refused are not taken.
+    header->setSectionsClickable(model->SortAllowed() && !model->Sorting());
+    // The indicator shows the order of the rows shown, also while another is computed or after
+    // one was refused; told quietly, since the view sorts the model whenever it changes.
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(model->SortColumn(), model->SortOrder());
+    header->viewport()->update();
 }
 
 void HitListView::SetShowHeaders(bool on) {
@@ -272,8 +291,8 @@ void HitListView::AddActions() {
     add("mCopyAction", QStringLiteral("&Copy"), QKeySequence::Copy, [this] { CopySelection(); });
     add("mSelectAllAction", QStringLiteral("Select &All"), QKeySequence::SelectAll,
         [this] { mView->selectAll(); });
-    add("mExportAction", QStringLiteral("&Export All Hits..."),
-        QKeySequence(Qt::CTRL | Qt::Key_E), [this] { ExportAll(); });
+    add("mExportAction", QStringLiteral("&Export All Hits..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+        [this] { ExportAll(); });
     mView->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(mView, &QWidget::customContextMenuRequested, mView,
                      [this](const QPoint& position) { ShowContextMenu(position); });
@@ -310,10 +329,11 @@ void HitListView::ShowContextMenu(const QPoint& position) {
         }
         QAction* const action = sortMenu->addAction(title);
         action->setCheckable(true);
-        action->setChecked(model->SortColumn() == column);
+        action->setChecked(model->PendingSortColumn() == column);
         columns->addAction(action);
-        QObject::connect(action, &QAction::triggered, mView,
-                         [this, column] { mView->sortByColumn(column, Model()->SortOrder()); });
+        QObject::connect(action, &QAction::triggered, mView, [this, column] {
+            mView->sortByColumn(column, Model()->PendingSortOrder());
+        });
     }
     sortMenu->addSeparator();
     auto* const orders = new QActionGroup(sortMenu);
@@ -321,10 +341,10 @@ void HitListView::ShowContextMenu(const QPoint& position) {
                                       std::pair{Qt::DescendingOrder, "&Descending"}}) {
         QAction* const action = sortMenu->addAction(QString::fromLatin1(text));
         action->setCheckable(true);
-        action->setChecked(model->SortOrder() == order);
+        action->setChecked(model->PendingSortOrder() == order);
         orders->addAction(action);
         QObject::connect(action, &QAction::triggered, mView, [this, sortOrder = order] {
-            mView->sortByColumn(Model()->SortColumn(), sortOrder);
+            mView->sortByColumn(Model()->PendingSortColumn(), sortOrder);
         });
     }
     menu.exec(mView->viewport()->mapToGlobal(position));

@@ -24,7 +24,8 @@ class HitCollection;
 // activated row both tell the object display SelectionChanged().
 //
 // What a user does with the list: sort by a column (a header click, again for the other
-// direction, or the context menu), select several rows, copy them as tab-separated text
+// direction, or the context menu; the sort runs on a thread of its own, see HitListModel), select
+// several rows, copy them as tab-separated text
 // (Ctrl+C), export every hit to CSV, and open the details of a hit (double click, Enter). The
 // widths of the columns fit their contents until the user sets them; those are kept
 // (WindowSettings) for the next search and the next run.
@@ -91,6 +92,9 @@ private:
     };
 
     void NotifyDisplay();
+    // The header as the model's sort stands: the order shown, and clickable while a sort may
+    // start.
+    void ShowSortState();
     // Widths that fit the header and the first rows, or the user's; a list with section
     // columns shows the section beside the name and fits its columns into the view.
     void SizeColumns();
@@ -114,6 +118,8 @@ private:
     bool mShowFields = false;
     // While the list sets widths itself: they are not the user's.
     bool mSizing = false;
+    // The model's listener to this control.
+    int mSortListener = 0;
 };
 
 }  // namespace qvsearch::host

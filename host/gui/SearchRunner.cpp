@@ -10,79 +10,57 @@
 namespace qvsearch::host {
 
 SearchRunner::SearchRunner(Framework& framework, QObject* parent)
-    : QObject(parent), mFramework(framework), mWorker(std::make_unique<QObject>()) {
-    mThread.setObjectName(QStringLiteral("qvsearch search"));
-    mWorker->moveToThread(&mThread);
-    mThread.start();
-}
+    : QObject(parent),
+      mFramework(framework),
+      mConnection(std::make_unique<ConnectionThread>(framework.HostDatabase().Settings(),
+                                                     QStringLiteral("qvsearch search"))) {}
 
 SearchRunner::~SearchRunner() {
     Cancel();
-    // Queued behind a running search: the connection closes on its own thread once it ends.
-    QMetaObject::invokeMethod(
-        mWorker.get(), [this] { CloseConnection(); }, Qt::BlockingQueuedConnection);
-    mThread.quit();
-    mThread.wait();
+    // Waits for a running search to end.
+    mConnection.reset();
 }
 
 bool SearchRunner::Start(int32_t searchKey, std::optional<int32_t> joinType, Done done) {
     if (mRunning) return false;
     mRunning = true;
     mCancel.store(false);
-    QMetaObject::invokeMethod(
-        mWorker.get(),
-        [this, searchKey, joinType, done = std::move(done)] {
-            const Result result = Run(searchKey, joinType);
-            // Dropped when the runner is gone by then.
-            QMetaObject::invokeMethod(
-                this,
-                [this, result, done] {
-                    mRunning = false;
-                    if (done) done(result);
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    mConnection->Post([this, searchKey, joinType, done = std::move(done)] {
+        const Result result = Run(searchKey, joinType);
+        // Dropped when the runner is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, done] {
+                mRunning = false;
+                if (done) done(result);
+            },
+            Qt::QueuedConnection);
+    });
     return true;
 }
 
 void SearchRunner::Cancel() {
     if (!mRunning) return;
     mCancel.store(true);
-    const std::lock_guard<std::mutex> guard(mMutex);
-    if (mDatabase) mDatabase->Interrupt();
+    mConnection->Interrupt();
 }
 
 void SearchRunner::SetStatementObserver(Database::StatementObserver observer) {
     mObserver = std::move(observer);
 }
 
-void SearchRunner::OpenConnection() {
-    if (mDatabase) return;
-    std::shared_ptr<Database> database = Database::Open(mFramework.HostDatabase().Settings());
-    const std::lock_guard<std::mutex> guard(mMutex);
-    mDatabase = std::move(database);
-}
-
-void SearchRunner::CloseConnection() {
-    std::shared_ptr<Database> database;
-    {
-        const std::lock_guard<std::mutex> guard(mMutex);
-        database.swap(mDatabase);
-    }
-}
-
 SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t> joinType) {
     std::shared_ptr<Framework> framework;
     Result result;
+    Database* database = nullptr;
     try {
-        OpenConnection();
-        mDatabase->ClearInterrupt();
+        database = &mConnection->Connection();
+        database->ClearInterrupt();
         // A cancel that came before the mark was cleared.
         if (mCancel.load()) return {Outcome::kCancelled, std::nullopt};
-        mDatabase->SetStatementObserver(mObserver);
+        database->SetStatementObserver(mObserver);
         // Objects of its own, read now: the criteria as the window saved them.
-        framework = mFramework.CreateOnConnection(mDatabase);
+        framework = mFramework.CreateOnConnection(database->shared_from_this());
         const std::shared_ptr<HostSearch> search = framework->Objects().Search(searchKey);
         if (joinType) SessionJoinType::Apply(*search, *joinType);
         const HitListSearchScope named(*mDatabase, *search);
@@ -91,23 +69,23 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t>
         result = {Outcome::kFailed, error};
     }
     if (framework) framework->Terminate();
-    if (mDatabase) {
-        if (mDatabase->InTransaction()) {
+    if (database) {
+        if (database->InTransaction()) {
             try {
-                mDatabase->RollbackTrans();
+                database->RollbackTrans();
             } catch (const Error&) {
                 // The search's own error is the one to report.
             }
         }
-        mDatabase->SetStatementObserver({});
-        if (result.outcome == Outcome::kFailed && (mCancel.load() || mDatabase->Interrupted())) {
+        database->SetStatementObserver({});
+        if (result.outcome == Outcome::kFailed && (mCancel.load() || database->Interrupted())) {
             result = {Outcome::kCancelled, std::nullopt};
         }
     }
     // An interrupted statement can leave work of the connection's own behind it (on SQLite a
     // private copy of the hit list, which hides the notebook's table from the connection):
     // the next search starts on a new connection.
-    if (result.outcome == Outcome::kCancelled) CloseConnection();
+    if (result.outcome == Outcome::kCancelled) mConnection->CloseConnection();
     return result;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QThread>
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "host/db/Database.h"
+#include "host/gui/ConnectionThread.h"
 #include "qvsearch/Error.h"
 
 namespace qvsearch::host {
@@ -17,7 +16,7 @@ class Framework;
 
 // Runs a window's searches on a thread of its own, so that the window repaints, resizes and can
 // cancel while the database works. The thread has its own connection to the window's notebook
-// (a Qt Sql connection belongs to the thread that opened it) and, for every search, a framework
+// (ConnectionThread) and, for every search, a framework
 // of its own over it in the window's session and for its user: the search reads the criteria
 // the window saved and writes the session's hit list, which the window then reads on its own
 // connection. The search writes the hit list in one transaction, so a cancelled or failed search
@@ -57,21 +56,13 @@ public:
 private:
     // On the runner's thread.
     Result Run(int32_t searchKey, std::optional<int32_t> joinType);
-    void OpenConnection();
-    void CloseConnection();
 
     Framework& mFramework;
-    QThread mThread;
-    // Lives on mThread; the target of the work posted there.
-    std::unique_ptr<QObject> mWorker;
     bool mRunning = false;
     std::atomic<bool> mCancel{false};
     Database::StatementObserver mObserver;
-
-    // The runner's connection, opened on its thread at the first search. Guarded by mMutex,
-    // because Cancel interrupts it from the window's thread.
-    std::mutex mMutex;
-    std::shared_ptr<Database> mDatabase;
+    // Declared last, so destroyed first: the search it runs ends while the rest still exists.
+    std::unique_ptr<ConnectionThread> mConnection;
 };
 
 }  // namespace qvsearch::host

@@ -24,6 +24,7 @@
 
 #include "host/gui/FieldControls.h"
 #include "host/gui/FocusFrame.h"
+#include "host/gui/HitListModel.h"
 #include "host/gui/HostResultsList.h"
 #include "host/gui/SavedResultsDialog.h"
 #include "host/gui/SearchProgress.h"
@@ -318,7 +319,52 @@ void SearchWindow::BuildForm() {
     }
 
     mDomainButton->setEnabled(DomainField() != nullptr);
+    ListenToSorts();
     RefreshEditability();
+}
+
+HitListModel* SearchWindow::ListModel() const {
+    auto* const list = findChild<QTableView*>(QStringLiteral("mHitListView"));
+    return list ? dynamic_cast<HitListModel*>(list->model()) : nullptr;
+}
+
+void SearchWindow::ListenToSorts() {
+    HitListModel* const model = ListModel();
+    if (!model || model == mListenedModel) return;
+    mListenedModel = model;
+    // The model goes with the results list, before the window.
+    model->AddSortListener([this](HitListModel::SortEvent event) { SortChanged(event); });
+}
+
+void SearchWindow::SortChanged(HitListModel::SortEvent event) {
+    switch (event) {
+        case HitListModel::SortEvent::kStarted:
+            // As a search does: Search and the rest refuse clicks, Cancel stops it, and a busy
+            // cursor and the progress bar show after a moment.
+            mProgress->Begin();
+            statusBar()->showMessage(QStringLiteral("Sorting the hits..."));
+            return;
+        case HitListModel::SortEvent::kSorted:
+        case HitListModel::SortEvent::kFailed:
+            break;
+        case HitListModel::SortEvent::kCancelled:
+            statusBar()->showMessage(
+                QStringLiteral("The sort was cancelled; the hits are listed as before."));
+            break;
+        case HitListModel::SortEvent::kRefused:
+        case HitListModel::SortEvent::kChanged:
+            return;
+    }
+    if (Searching() || !mProgress->Active()) return;
+    mProgress->End();
+    if (event != HitListModel::SortEvent::kCancelled) statusBar()->clearMessage();
+    UpdateStatus();
+    mDomainButton->setEnabled(DomainField() != nullptr);
+}
+
+bool SearchWindow::Sorting() const {
+    const HitListModel* const model = ListModel();
+    return model && model->Sorting();
 }
 
 void SearchWindow::ClearForm() noexcept {
@@ -351,7 +397,7 @@ void SearchWindow::SaveCriteria() {
 }
 
 bool SearchWindow::StartSearch() {
-    if (!mSearch || Searching()) return false;
+    if (!mSearch || Searching() || Sorting()) return false;
     try {
         ReloadNewerCriteria();
         SaveCriteria();
@@ -371,6 +417,8 @@ bool SearchWindow::StartSearch() {
         Report(error, QStringLiteral("Error Searching"));
         return false;
     }
+    // The hits shown are about to be replaced: sorting them is refused until they are.
+    if (HitListModel* const model = ListModel()) model->SetSortAllowed(false);
     mRunner->Start(mSearch->Key(), joinType,
                    [this](const SearchRunner::Result& result) { SearchEnded(result); });
     return true;
@@ -383,6 +431,10 @@ bool SearchWindow::RunSearch() {
 }
 
 void SearchWindow::CancelSearch() {
+    if (HitListModel* const model = ListModel(); model && model->Sorting()) {
+        statusBar()->showMessage(QStringLiteral("Cancelling the sort..."));
+        model->CancelSort();
+    }
     if (!Searching()) return;
     statusBar()->showMessage(QStringLiteral("Cancelling the search..."));
     mRunner->Cancel();
@@ -392,12 +444,18 @@ bool SearchWindow::Searching() const { return mRunner && mRunner->Running(); }
 
 void SearchWindow::SearchEnded(const SearchRunner::Result& result) {
     mProgress->End();
+    if (HitListModel* const model = ListModel()) model->SetSortAllowed(true);
     mLastOutcome = result.outcome;
     statusBar()->clearMessage();
+    std::optional<HitList::Counts> listed;
     switch (result.outcome) {
         case SearchRunner::Outcome::kFound:
             try {
                 ShowHits();
+                // The list has just counted the hits: the status bar says what it lists.
+                if (const HitListModel* const model = ListModel(); model && model->Collection()) {
+                    listed = model->ShownCounts();
+                }
                 WarnOfUnmatchedWords();
             } catch (const Error& error) {
                 Report(error, QStringLiteral("Error Searching"));
@@ -411,7 +469,7 @@ void SearchWindow::SearchEnded(const SearchRunner::Result& result) {
             Report(*result.error, QStringLiteral("Error Searching"));
             break;
     }
-    UpdateStatus();
+    UpdateStatus(listed);
     mDomainButton->setEnabled(DomainField() != nullptr);
 }
 
@@ -423,6 +481,7 @@ void SearchWindow::ShowHits() {
     if (auto* list = findChild<QTableView*>(QStringLiteral("mHitListView"))) {
         mListLabel->setBuddy(list);
     }
+    ListenToSorts();
 }
 
 int32_t SearchWindow::SaveResults() {
@@ -663,9 +722,9 @@ void SearchWindow::ShowSelection() {
     }
 }
 
-void SearchWindow::UpdateStatus() {
+void SearchWindow::UpdateStatus(const std::optional<HitList::Counts>& known) {
     try {
-        const HitList::Counts counts = HitList(mNotebook.GetFramework()).Count();
+        const HitList::Counts counts = known ? *known : HitList(mNotebook.GetFramework()).Count();
         const QLocale locale(QLocale::English);
         const bool sections = counts.sectionHits > 0;
         const int64_t listed = counts.Listed();

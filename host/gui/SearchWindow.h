@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/gui/HitListModel.h"
 #include "host/gui/SearchRunner.h"
 #include "qvsearch/IQVFieldCtl.h"
 #include "qvsearch/IQVResultsCtl.h"
@@ -52,9 +53,13 @@ public:
     // StartSearch, then waits for its end with the window's events going on; true when it found
     // its hits, false when it could not start, failed (with the message shown) or was cancelled.
     bool RunSearch();
-    // Stops the running search; the previous hits stay listed.
+    // Stops the running search or sort; the previous hits stay listed as they were.
     void CancelSearch();
     bool Searching() const;
+    // Whether the results list sorts its hits now (on a thread of its own, as a search runs).
+    bool Sorting() const;
+    // The model of the results list; null while none is shown.
+    HitListModel* ListModel() const;
     // The runner of the window's searches.
     SearchRunner& Runner() const { return *mRunner; }
     // Saves the session's hits as a new collection and says so with its name and key; its key,
@@ -89,6 +94,9 @@ private:
     void SearchEnded(const SearchRunner::Result& result);
     // Lists the session's hits anew.
     void ShowHits();
+    // Shows the results list's sorts as searches are shown (SortChanged), once per list.
+    void ListenToSorts();
+    void SortChanged(HitListModel::SortEvent event);
     // The geometry and the splitter as the user left them (WindowSettings).
     void RestoreLayout();
     void SaveLayout() const;
@@ -99,8 +107,9 @@ private:
     // The search whose engine saves the session's hits (its level chooses the saved list's
     // type): the one that found them, or the form's when that is unknown or gone.
     std::shared_ptr<HostSearch> SavingSearch();
-    // The count in the status bar and the list's caption, as the session's hit list is now.
-    void UpdateStatus();
+    // The count in the status bar and the list's caption, as the session's hit list is now:
+    // counts, when given (the list's, just taken), else counted now.
+    void UpdateStatus(const std::optional<HitList::Counts>& counts = std::nullopt);
     // The search that found the session's hits in words: `"Approved experiments" (version
     // 412) on 2024-06-30 at 10:15` (local time); "" when unknown.
     QString FoundBy();
@@ -148,6 +157,8 @@ private:
     QPushButton* mCancelButton = nullptr;
     SearchProgress* mProgress = nullptr;
     std::optional<SearchRunner::Outcome> mLastOutcome;
+    // The results list's model that tells SortChanged.
+    QPointer<HitListModel> mListenedModel;
     // Declared last, so destroyed first: a running search is cancelled and waited for while
     // the rest of the window still exists.
     std::unique_ptr<SearchRunner> mRunner;

@@ -12,13 +12,16 @@ const QString kSource = QStringLiteral("HitList");
 
 // Values of the hit row h computed per collection: its creation and last modification date
 // (UTC) and its state now: the target of its latest transition, else its type's first state.
-const char* const kCreated =
-    "(SELECT MIN(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key)";
+// The creation is the collection's earliest version (qv_collection_facts keeps it, kFactsJoin).
+const char* const kCreated = "f.first_action";
+const char* const kFactsJoin =
+    " LEFT JOIN qv_collection_facts f ON f.collection_key = h.collection_key";
 const char* const kModified =
     "(SELECT MAX(v.action_date) FROM qva_versions v WHERE v.collection_key = h.collection_key)";
 const char* const kState =
     "COALESCE((SELECT st.name FROM qva_versions v, eln_transition_types tt, eln_states st"
-    "   WHERE v.collection_key = h.collection_key AND tt.primary_key = v.transition_type_key"
+    "   WHERE v.collection_key = h.collection_key AND NOT v.transition_type_key IS NULL"
+    "   AND tt.primary_key = v.transition_type_key"
     "   AND st.primary_key = tt.target_state_key"
     "   ORDER BY v.action_date DESC, v.primary_key DESC LIMIT 1),"
     "  (SELECT MIN(st.name) FROM eln_states st WHERE st.collection_type_key ="
@@ -42,38 +45,65 @@ const char* const kOrder = " ORDER BY h.collection_key, COALESCE(h.section_key, 
 const char* const kReverseOrder =
     " ORDER BY h.collection_key DESC, COALESCE(h.section_key, 0) DESC";
 
-// The sort value of a column, and whether it is a text (texts ignore case first).
-std::pair<QString, bool> SortValue(HitList::SortColumn column) {
+// What a sort orders by: the value of a column, whether it is a text (texts ignore case first,
+// then texts that differ in case alone go by their bytes) and the tables it needs beyond the hit
+// rows h and their collections c. A computed value (a subquery per hit) is named once in the
+// terms, since the backends compute it where it is named: the state's names differ in more than
+// case, so it needs no second term.
+struct SortValue {
+    QString value;
+    bool text = false;
+    QString joins;
+    bool computed = false;
+};
+
+SortValue SortValueOf(HitList::SortColumn column) {
     switch (column) {
         case HitList::SortColumn::kName:
-            return {QStringLiteral("c.name"), true};
+            return {QStringLiteral("c.name"), true, {}};
         case HitList::SortColumn::kType:
-            return {QStringLiteral("t.name"), true};
+            return {QStringLiteral("t.name"), true,
+                    QStringLiteral(" JOIN eln_collections t ON t.section_set_key ="
+                                   " c.collection_type_key")};
         case HitList::SortColumn::kOwner:
-            return {QStringLiteral("o.name"), true};
+            return {
+                QStringLiteral("o.name"), true,
+                QStringLiteral(" LEFT JOIN eln_collections o ON o.section_set_key = c.owner_key")};
         case HitList::SortColumn::kCreated:
-            return {QLatin1String(kCreated), false};
+            return {QLatin1String(kCreated), false, QLatin1String(kFactsJoin)};
         case HitList::SortColumn::kModified:
-            return {QLatin1String(kModified), false};
+            return {QLatin1String(kModified), false, {}, true};
         case HitList::SortColumn::kState:
-            return {QLatin1String(kState), true};
+            return {QLatin1String(kState), true, {}, true};
         case HitList::SortColumn::kSection:
-            return {QStringLiteral("s.name"), true};
+            return {QStringLiteral("s.name"), true,
+                    QStringLiteral(" LEFT JOIN eln_sections s ON s.primary_key = h.section_key")};
         case HitList::SortColumn::kSectionType:
-            return {QStringLiteral("sty.name"), true};
+            return {
+                QStringLiteral("sty.name"), true,
+                QStringLiteral(
+                    " LEFT JOIN eln_sections s ON s.primary_key = h.section_key"
+                    " LEFT JOIN eln_section_types sty ON sty.primary_key = s.section_type_key")};
         case HitList::SortColumn::kKey:
             break;
     }
-    return {QStringLiteral("h.collection_key"), false};
+    return {};
 }
 
-// The ORDER BY terms of a sort: empty values last on both backends (SQLite puts nulls first,
-// PostgreSQL last), then the value, then list order for ties.
-QString SortTerms(HitList::SortColumn column) {
-    const auto [value, text] = SortValue(column);
-    return QStringLiteral("CASE WHEN %1 IS NULL THEN 1 ELSE 0 END, ").arg(value) +
-           (text ? QStringLiteral("LOWER(%1), %1").arg(value) : value) +
-           QStringLiteral(", h.collection_key, COALESCE(h.section_key, 0)");
+// The ORDER BY terms of a sort: the value computed once per hit, empty values last on both
+// backends (SQLite puts nulls first unless told, PostgreSQL last), then list order for ties.
+QString SortTerms(const SortValue& sort) {
+    QString terms;
+    if (!sort.value.isEmpty()) {
+        if (!sort.text) {
+            terms = QStringLiteral("%1 NULLS LAST, ").arg(sort.value);
+        } else if (sort.computed) {
+            terms = QStringLiteral("LOWER(%1) NULLS LAST, ").arg(sort.value);
+        } else {
+            terms = QStringLiteral("LOWER(%1) NULLS LAST, %1, ").arg(sort.value);
+        }
+    }
+    return terms + QStringLiteral("h.collection_key, COALESCE(h.section_key, 0)");
 }
 
 }  // namespace
@@ -91,7 +121,7 @@ QString HitList::RowsQuery(const QString& source, const QString& where,
                "SELECT h.collection_key, c.name, t.name, o.name, %1, %2, h.section_key, s.name,"
                " %3, sty.name")
                .arg(QLatin1String(kCreated), QLatin1String(kState), QLatin1String(kModified)) +
-           QString::fromLatin1(kJoins).arg(source) + where +
+           QString::fromLatin1(kJoins).arg(source) + QLatin1String(kFactsJoin) + where +
            (order.isEmpty() ? QLatin1String(kOrder) : order);
 }
 
@@ -167,8 +197,8 @@ std::vector<HitList::Row> HitList::ReadPage(const PageStart& start, int64_t limi
     params.push_back(
         {QStringLiteral(":skip"), static_cast<qlonglong>(std::max<int64_t>(0, start.skip))});
 
-    const SqlResult result = mFramework.HostDatabase().Run(RowsQuery(keys, QString(), QString()), params,
-                                                           kSource + QStringLiteral(".ReadPage"));
+    const SqlResult result = mFramework.HostDatabase().Run(
+        RowsQuery(keys, QString(), QString()), params, kSource + QStringLiteral(".ReadPage"));
     std::vector<Row> rows;
     rows.reserve(result.Rows().size());
     for (const SqlResult::Row& values : result.Rows()) rows.push_back(RowOf(values));
@@ -180,12 +210,15 @@ int64_t HitList::Sort(SortColumn column) {
     const QString source = kSource + QStringLiteral(".Sort");
     database.ExecuteNative(QLatin1String(kSortedTable), source);
     database.Run(QStringLiteral("DELETE FROM qv_sorted_hits"), {}, source);
+    // Only the tables the sort value needs: every join is a seek per hit.
+    const SortValue sort = SortValueOf(column);
     database.Run(
         QStringLiteral("INSERT INTO qv_sorted_hits(position, collection_key, section_key)"
                        " SELECT ROW_NUMBER() OVER (ORDER BY %1) - 1, h.collection_key,"
-                       " h.section_key")
-                .arg(SortTerms(column)) +
-            QString::fromLatin1(kJoins).arg(QStringLiteral("eln_hit_lists")) +
+                       " h.section_key FROM eln_hit_lists h"
+                       " JOIN eln_collections c ON c.section_set_key = h.collection_key")
+                .arg(SortTerms(sort)) +
+            sort.joins +
             // The collections the user may see, found once rather than once per section hit.
             QStringLiteral(" WHERE h.session_key = :sesKey AND (h.section_key IS NULL OR"
                            " h.collection_key IN (SELECT a.collection_key FROM %1 a"
@@ -203,9 +236,9 @@ int64_t HitList::Sort(SortColumn column) {
 
 std::vector<HitList::Row> HitList::ReadSorted(int64_t first, int64_t limit) {
     if (limit <= 0) return {};
-    const QString source =
-        QStringLiteral("(SELECT position, collection_key, section_key FROM qv_sorted_hits"
-                       " WHERE position >= :first AND position < :end)");
+    const QString source = QStringLiteral(
+        "(SELECT position, collection_key, section_key FROM qv_sorted_hits"
+        " WHERE position >= :first AND position < :end)");
     const SqlResult result = mFramework.HostDatabase().Run(
         RowsQuery(source, QString(), QStringLiteral(" ORDER BY h.position")),
         {{QStringLiteral(":first"), static_cast<qlonglong>(first)},
@@ -222,8 +255,7 @@ std::optional<HitList::Row> HitList::ReadCollection(int32_t collectionKey) {
         RowsQuery(QStringLiteral("(SELECT CAST(:cKey AS INTEGER) AS collection_key,"
                                  " CAST(NULL AS INTEGER) AS section_key)"),
                   QString(), QString()),
-        {{QStringLiteral(":cKey"), collectionKey}}, kSource + QStringLiteral(".ReadCollection"),
-        1);
+        {{QStringLiteral(":cKey"), collectionKey}}, kSource + QStringLiteral(".ReadCollection"), 1);
     if (result.Rows().empty()) return std::nullopt;
     return RowOf(result.Rows().front());
 }

@@ -120,6 +120,7 @@ protected:
         std::vector<HitList::Row> hits = SessionHits();
         model.Show(Hits());
         model.sort(HitListModel::kColumnName, Qt::DescendingOrder);
+        EXPECT_TRUE(model.WaitForSort());
         EXPECT_EQ(HitListExport::Write(model, path), static_cast<int64_t>(hits.size()));
         return hits;
     }
@@ -234,7 +235,7 @@ TEST_P(HitListViewTest, SortingPagesThroughAHundredThousandHitsInOrder) {
     view->resize(900, 400);
     view->show();
     list.ShowSections(Hits(), 1, false, false);
-    const HitListModel& model = *list.Model();
+    HitListModel& model = *list.Model();
     ASSERT_EQ(model.rowCount(), static_cast<int>(hits.size()));
 
     for (const bool descending : {false, true}) {
@@ -242,6 +243,7 @@ TEST_P(HitListViewTest, SortingPagesThroughAHundredThousandHitsInOrder) {
         // As a header click sorts.
         view->sortByColumn(HitListModel::kColumnName,
                            descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        ASSERT_TRUE(model.WaitForSort()) << model.LastError().toStdString();
         ASSERT_EQ(model.SortColumn(), HitListModel::kColumnName);
         ASSERT_EQ(model.rowCount(), static_cast<int>(hits.size()));
         const std::vector<HitList::Key> expected = ByName(hits, descending);
@@ -263,6 +265,7 @@ TEST_P(HitListViewTest, SortingPagesThroughAHundredThousandHitsInOrder) {
     }
     // The creation dates ascending, empty ones last.
     view->sortByColumn(HitListModel::kColumnCreated, Qt::AscendingOrder);
+    ASSERT_TRUE(model.WaitForSort()) << model.LastError().toStdString();
     QDateTime previous;
     for (int row = 0; row < model.rowCount(); row += 997) {
         const QDateTime created = HitList::UtcDateTime(model.RowAt(row)->created);
@@ -272,6 +275,7 @@ TEST_P(HitListViewTest, SortingPagesThroughAHundredThousandHitsInOrder) {
     }
     // Back to list order.
     view->sortByColumn(HitListModel::kColumnKey, Qt::AscendingOrder);
+    ASSERT_TRUE(model.WaitForSort());
     EXPECT_EQ(model.RowAt(model.rowCount() - 1)->ListKey(), hits.back().ListKey());
 }
 

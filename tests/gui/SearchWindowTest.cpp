@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -25,6 +26,7 @@
 #include "host/demo/DemoNotebookGenerator.h"
 #include "host/gui/CriteriaDocument.h"
 #include "host/gui/FocusFrame.h"
+#include "host/gui/HitListModel.h"
 #include "host/gui/SavedResultsDialog.h"
 #include "host/gui/SearchWindow.h"
 #include "host/gui/WindowUi.h"
@@ -738,6 +740,141 @@ TEST_P(SearchWindowTest, ACancelledSearchLeavesThePreviousHits) {
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(HitNames(*notebook), before);
     EXPECT_EQ(Listed(window), HitNames(*notebook));
+}
+
+// Clicks the header of column in view, as a user sorts.
+void ClickHeader(QTableView& view, int column) {
+    QHeaderView* const header = view.horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+}
+
+// Whether names are ordered as a sort by name orders them (without regard to case).
+bool InNameOrder(const QStringList& names, Qt::SortOrder order) {
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        const int compared = QString::compare(names[i - 1], names[i], Qt::CaseInsensitive);
+        if (order == Qt::AscendingOrder ? compared > 0 : compared < 0) return false;
+    }
+    return true;
+}
+
+TEST_P(SearchWindowTest, ASortRunsBesideTheWindowAndACancelLeavesTheOrderShown) {
+    const auto ui = std::make_shared<RecordingWindowUi>();
+    const std::unique_ptr<Notebook> notebook = Open(ui, QStringLiteral("sort"));
+    SearchWindow window(*notebook);
+    ui->SetParentWindow(&window);
+    window.show();
+    ASSERT_TRUE(window.RunSearch()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    HitListModel* const model = window.ListModel();
+    auto* const view = window.findChild<QTableView*>(QStringLiteral("mHitListView"));
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(view, nullptr);
+    const QStringList before = Listed(window);
+    ASSERT_GT(before.size(), 2);
+    ASSERT_FALSE(InNameOrder(before, Qt::AscendingOrder)) << "a sort by name must change it";
+    const QString status = window.StatusText();
+    auto* const search = window.findChild<QPushButton*>(QStringLiteral("mSearchButton"));
+    auto* const cancel = window.findChild<QPushButton*>(QStringLiteral("mCancelButton"));
+    auto* const progress = window.findChild<QProgressBar*>(QStringLiteral("mSearchProgress"));
+    ASSERT_NE(progress, nullptr);
+    QHeaderView* const header = view->horizontalHeader();
+
+    // Held while the sort writes its order, on its own thread.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool release = false;
+    model->SetSortObserver([&](const QString&, const QString& sql) {
+        if (!sql.startsWith(QStringLiteral("INSERT INTO qv_sorted_hits"), Qt::CaseInsensitive)) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    ClickHeader(*view, HitListModel::kColumnName);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            return held;
+        },
+        60000));
+    EXPECT_TRUE(window.Sorting());
+    EXPECT_EQ(model->PendingSortColumn(), HitListModel::kColumnName);
+    // Search, the headers and another sort refuse clicks; Cancel takes them.
+    EXPECT_FALSE(search->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_FALSE(header->sectionsClickable());
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_FALSE(window.Searching());
+    EXPECT_FALSE(window.StartSearch());
+    view->sortByColumn(HitListModel::kColumnType, Qt::AscendingOrder);
+    EXPECT_EQ(model->PendingSortColumn(), HitListModel::kColumnName);
+    // The list goes on showing the order of before, and the window repaints, scrolls and
+    // resizes; a busy cursor and the progress bar after a moment.
+    EXPECT_EQ(header->sortIndicatorSection(), HitListModel::kColumnKey);
+    EXPECT_EQ(model->SortColumn(), HitListModel::kColumnKey);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->isVisible(); }, 10000));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    window.resize(window.width() + 40, window.height() + 30);
+    view->scrollToBottom();
+    QTest::qWait(50);
+    EXPECT_FALSE(window.grab().isNull());
+    EXPECT_EQ(Listed(window), before);
+    view->scrollToTop();
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-sorting"));
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Sorting(); }, 60000));
+    model->SetSortObserver({});
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(model->SortColumn(), HitListModel::kColumnKey);
+    EXPECT_EQ(header->sortIndicatorSection(), HitListModel::kColumnKey);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(Listed(window), before);
+    EXPECT_EQ(window.StatusText(), status);
+    EXPECT_TRUE(search->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_TRUE(header->sectionsClickable());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-sortCancelled"));
+
+    // Not held: the names in order, then the other way round (the same sorted list).
+    ClickHeader(*view, HitListModel::kColumnName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Sorting(); }, 60000));
+    ASSERT_EQ(model->SortColumn(), HitListModel::kColumnName) << model->LastError().toStdString();
+    const Qt::SortOrder first = model->SortOrder();
+    EXPECT_TRUE(InNameOrder(Listed(window), first));
+    EXPECT_EQ(header->sortIndicatorSection(), HitListModel::kColumnName);
+    ClickHeader(*view, HitListModel::kColumnName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Sorting(); }, 60000));
+    ASSERT_NE(model->SortOrder(), first);
+    EXPECT_TRUE(InNameOrder(Listed(window), model->SortOrder()));
+    EXPECT_EQ(Listed(window).size(), before.size());
+
+    // A search keeps the order: its hits are sorted again, beside the window too.
+    QGroupBox* const box = SectionBox(window, 0);
+    Click(box, "mStateCheckBox");
+    Click(box, "mCollectionTypeCheckBox");
+    PressSearch(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Sorting(); }, 60000));
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(model->SortColumn(), HitListModel::kColumnName);
+    const QStringList after = Listed(window);
+    EXPECT_EQ(after.size(), HitNames(*notebook).size());
+    EXPECT_NE(after.size(), before.size());
+    EXPECT_TRUE(InNameOrder(after, model->SortOrder()));
+    EXPECT_TRUE(search->isEnabled());
+    test::SaveScreenshot(&window, QStringLiteral("SearchWindow-sorted"));
 }
 
 TEST_P(SearchWindowTest, TooSmallAWindowKeepsEveryButtonWhole) {
