@@ -63,7 +63,7 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t>
         framework = mFramework.CreateOnConnection(database->shared_from_this());
         const std::shared_ptr<HostSearch> search = framework->Objects().Search(searchKey);
         if (joinType) SessionJoinType::Apply(*search, *joinType);
-        const HitListSearchScope named(*mDatabase, *search);
+        const HitListSearchScope named(*database, *search);
         search->Engine()->Search(nullptr);
     } catch (const Error& error) {
         result = {Outcome::kFailed, error};
