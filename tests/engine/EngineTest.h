@@ -6,11 +6,11 @@
 #include <optional>
 #include <pugixml.hpp>
 
-#include "support/EngineDataset.h"
 #include "qvsearch/Error.h"
 #include "qvsearch/IQVSearchEngine.h"
 #include "qvsearch/Types.h"
 #include "support/DatabaseTest.h"
+#include "support/EngineDataset.h"
 #include "support/TestForm.h"
 #include "support/TestFramework.h"
 
@@ -44,6 +44,11 @@ protected:
     void BuildStandardForm(std::optional<int32_t> joinType = std::nullopt);
     // Adds the join type field and its (real) cell, set to value, to section.
     void AddJoinTypeField(TestSection& section, int32_t value);
+    // A cell that holds its host cell (and is held by it) is terminated at the end of the test,
+    // which breaks the cycle.
+    void TerminateAtTearDown(const std::shared_ptr<IQVSectionCell>& cell) {
+        mCells.push_back(cell);
+    }
 
     // Runs a "search" command with the join type on engine, as the host routes it.
     void RunSearch(IQVObject& engine, std::optional<int32_t> joinType);

@@ -258,6 +258,7 @@ TEST_P(SearchStatementTextTest, CollectionCellCriteriaTestTheSearchedRow) {
     const std::shared_ptr<CollectionQuery> cell =
         CollectionQuery::Create(DataArg(document.document_element()), framework, hostCell);
     hostCell->HoldObject(cell);
+    TerminateAtTearDown(cell);
 
     RunSearch(*NewCollectionEngine(), kJoinTypeReplace);
     const QString all = recorder->statements.join(QLatin1Char('\n'));
