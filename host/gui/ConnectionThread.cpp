@@ -56,4 +56,10 @@ void ConnectionThread::Interrupt() {
     if (mDatabase) mDatabase->Interrupt();
 }
 
+void ConnectionThread::CancelJob() {
+    if (!mJobRunning) return;
+    mJobCancelled.store(true);
+    Interrupt();
+}
+
 }  // namespace qvsearch::host

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,9 @@ class Database;
 // on painting while the database works. A Qt Sql connection belongs to the thread that opened
 // it: the connection is opened, used and closed on this thread only, by the work posted to it.
 // Work runs in the order it was posted, one at a time.
+//
+// A job is work whose result goes back to the thread that owns this object (a window's runner
+// or sorter): one job at a time, which its owner may cancel.
 //
 // Constant after construction: the settings. The connection is guarded by a mutex, because
 // Interrupt stops it from another thread.
@@ -48,6 +52,21 @@ public:
     // after it until the connection's ClearInterrupt. Nothing when no connection is open.
     void Interrupt();
 
+    // On the owner's thread: starts work as this object's job; done is called with its result on
+    // receiver's thread once it has ended, unless receiver is gone by then. receiver must own
+    // this object (so that it lives while the work runs). False (and done is not called) while
+    // another job runs.
+    template <typename Result>
+    bool StartJob(QObject* receiver, std::function<Result()> work,
+                  std::function<void(const Result&)> done);
+    // On the owner's thread: interrupts the running job's statement and marks it cancelled.
+    // Nothing when no job runs.
+    void CancelJob();
+    // On the owner's thread: whether a job runs (until its done is called).
+    bool JobRunning() const { return mJobRunning; }
+    // From any thread: whether the job that runs now, or ran last, was cancelled.
+    bool JobCancelled() const { return mJobCancelled.load(); }
+
 private:
     const ConnectionSettings mSettings;
     QThread mThread;
@@ -55,6 +74,29 @@ private:
     std::unique_ptr<QObject> mWorker;
     std::mutex mMutex;
     std::shared_ptr<Database> mDatabase;
+    // On the owner's thread.
+    bool mJobRunning = false;
+    std::atomic<bool> mJobCancelled{false};
 };
+
+template <typename Result>
+bool ConnectionThread::StartJob(QObject* receiver, std::function<Result()> work,
+                                std::function<void(const Result&)> done) {
+    if (mJobRunning) return false;
+    mJobRunning = true;
+    mJobCancelled.store(false);
+    Post([this, receiver, work = std::move(work), done = std::move(done)] {
+        const Result result = work();
+        // Dropped when receiver, and this object with it, is gone by then.
+        QMetaObject::invokeMethod(
+            receiver,
+            [this, result, done] {
+                mJobRunning = false;
+                if (done) done(result);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
 
 }  // namespace qvsearch::host

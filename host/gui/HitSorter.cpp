@@ -20,26 +20,12 @@ HitSorter::~HitSorter() {
 }
 
 void HitSorter::Start(HitList::SortColumn column, Database::StatementObserver observer, Done done) {
-    if (mRunning) return;
-    mRunning = true;
-    mConnection->Post([this, column, observer = std::move(observer), done = std::move(done)] {
-        const Result result = Run(column, observer);
-        // Dropped when the sorter is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, result, done] {
-                mRunning = false;
-                if (done) done(result);
-            },
-            Qt::QueuedConnection);
-    });
+    mConnection->StartJob<Result>(
+        this, [this, column, observer = std::move(observer)] { return Run(column, observer); },
+        std::move(done));
 }
 
-void HitSorter::Cancel() {
-    if (!mRunning) return;
-    mCancel.store(true);
-    mConnection->Interrupt();
-}
+void HitSorter::Cancel() { mConnection->CancelJob(); }
 
 HitSorter::Result HitSorter::Run(HitList::SortColumn column,
                                  const Database::StatementObserver& observer) {
@@ -48,14 +34,14 @@ HitSorter::Result HitSorter::Run(HitList::SortColumn column,
     try {
         database = &mConnection->Connection();
         // A cancel that came before the connection was open.
-        if (mCancel.load()) return {Outcome::kCancelled, 0, std::nullopt};
+        if (mConnection->JobCancelled()) return {Outcome::kCancelled, 0, std::nullopt};
         database->SetStatementObserver(observer);
         mSortFramework = mFramework->CreateOnConnection(database->shared_from_this());
         result.rows = HitList(*mSortFramework).Sort(column);
         mSorted = true;
     } catch (const Error& error) {
         result = {Outcome::kFailed, 0, error};
-        if (mCancel.load()) result = {Outcome::kCancelled, 0, std::nullopt};
+        if (mConnection->JobCancelled()) result = {Outcome::kCancelled, 0, std::nullopt};
     }
     if (database) database->SetStatementObserver({});
     return result;

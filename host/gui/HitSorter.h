@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,7 +56,7 @@ public:
     void Start(HitList::SortColumn column, Database::StatementObserver observer, Done done);
     // Interrupts the running sort; done then tells kCancelled (or kSorted, when it had ended).
     void Cancel();
-    bool Running() const { return mRunning; }
+    bool Running() const { return mConnection->JobRunning(); }
     // At most limit rows of the sorted list from position first, in sorted order, once the
     // sort has ended kSorted; the caller waits while the sorter's thread reads them. Raises
     // Error.
@@ -68,8 +67,6 @@ private:
     Result Run(HitList::SortColumn column, const Database::StatementObserver& observer);
 
     const std::shared_ptr<Framework> mFramework;
-    bool mRunning = false;
-    std::atomic<bool> mCancel{false};
     // On the sorter's thread: the framework over its connection, kept for reading the order.
     std::shared_ptr<Framework> mSortFramework;
     bool mSorted = false;

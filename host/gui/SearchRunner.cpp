@@ -22,28 +22,11 @@ SearchRunner::~SearchRunner() {
 }
 
 bool SearchRunner::Start(int32_t searchKey, std::optional<int32_t> joinType, Done done) {
-    if (mRunning) return false;
-    mRunning = true;
-    mCancel.store(false);
-    mConnection->Post([this, searchKey, joinType, done = std::move(done)] {
-        const Result result = Run(searchKey, joinType);
-        // Dropped when the runner is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, result, done] {
-                mRunning = false;
-                if (done) done(result);
-            },
-            Qt::QueuedConnection);
-    });
-    return true;
+    return mConnection->StartJob<Result>(
+        this, [this, searchKey, joinType] { return Run(searchKey, joinType); }, std::move(done));
 }
 
-void SearchRunner::Cancel() {
-    if (!mRunning) return;
-    mCancel.store(true);
-    mConnection->Interrupt();
-}
+void SearchRunner::Cancel() { mConnection->CancelJob(); }
 
 void SearchRunner::SetStatementObserver(Database::StatementObserver observer) {
     mObserver = std::move(observer);
@@ -57,7 +40,7 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t>
         database = &mConnection->Connection();
         database->ClearInterrupt();
         // A cancel that came before the mark was cleared.
-        if (mCancel.load()) return {Outcome::kCancelled, std::nullopt};
+        if (mConnection->JobCancelled()) return {Outcome::kCancelled, std::nullopt};
         database->SetStatementObserver(mObserver);
         // Objects of its own, read now: the criteria as the window saved them.
         framework = mFramework.CreateOnConnection(database->shared_from_this());
@@ -78,7 +61,8 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t>
             }
         }
         database->SetStatementObserver({});
-        if (result.outcome == Outcome::kFailed && (mCancel.load() || database->Interrupted())) {
+        if (result.outcome == Outcome::kFailed &&
+            (mConnection->JobCancelled() || database->Interrupted())) {
             result = {Outcome::kCancelled, std::nullopt};
         }
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +47,7 @@ public:
     // search's transaction rolled back. A search that has committed its hits already ends as
     // found. Does nothing when no search runs.
     void Cancel();
-    bool Running() const { return mRunning; }
+    bool Running() const { return mConnection->JobRunning(); }
     // Told of every statement of the searches, on the runner's thread, before it runs (for
     // showing the SQL of a search). Set it while no search runs.
     void SetStatementObserver(Database::StatementObserver observer);
@@ -58,8 +57,6 @@ private:
     Result Run(int32_t searchKey, std::optional<int32_t> joinType);
 
     Framework& mFramework;
-    bool mRunning = false;
-    std::atomic<bool> mCancel{false};
     Database::StatementObserver mObserver;
     // Declared last, so destroyed first: the search it runs ends while the rest still exists.
     std::unique_ptr<ConnectionThread> mConnection;
