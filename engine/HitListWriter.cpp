@@ -68,14 +68,7 @@ void HitListWriter::ConvertLevel() const {
                             joinType != kJoinTypeRefineByCollection &&
                             joinType != kJoinTypeExcludeByCollection;
     if (needsLevel) {
-        const QString otherLevel =
-            mContext.sectionSearch
-                ? database.IsNullTest(QStringLiteral("section_key"))
-                : QStringLiteral("NOT ") + database.IsNullTest(QStringLiteral("section_key"));
-        const QVariant count =
-            database.QueryValue(QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE ") +
-                                otherLevel + QStringLiteral(" AND session_key = ") + mSession);
-        if (count.toLongLong() > 0) {
+        if (OtherLevelRows() > 0) {
             CopyPrevious(true);
             ClearSession();
             if (mContext.sectionSearch) {
@@ -88,6 +81,18 @@ void HitListWriter::ConvertLevel() const {
         }
     }
     if (!mContext.sectionSearch) ClearScratch();
+}
+
+int64_t HitListWriter::OtherLevelRows() const {
+    IQVDatabase& database = mContext.database;
+    const QString otherLevel =
+        mContext.sectionSearch
+            ? database.IsNullTest(QStringLiteral("section_key"))
+            : QStringLiteral("NOT ") + database.IsNullTest(QStringLiteral("section_key"));
+    return database
+        .QueryValue(QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE ") + otherLevel +
+                    QStringLiteral(" AND session_key = ") + mSession)
+        .toLongLong();
 }
 
 QString HitListWriter::VisibleScratchSections() const {
@@ -145,8 +150,26 @@ void HitListWriter::Refine(const QString& s, IQVCommand& command) const {
             command);
         return;
     }
-    // Only the previous hits that the search finds again are set aside, and the session's rows
-    // are then replaced by them: a refine usually keeps few of many previous hits, and copying
+    // A collection search whose previous hits are all collections (a section refine converted
+    // them already) keeps them in place: the rows the search does not find again are deleted,
+    // which leaves what the intersection gives and reads each previous hit once. The keys are
+    // tested with IS NOT TRUE so that a key the statement gives as NULL matches nothing, as in
+    // the intersection.
+    if (!mContext.sectionSearch &&
+        (mContext.joinType == kJoinTypeRefineBySection || OtherLevelRows() == 0)) {
+        const QString found =
+            setOperators
+                ? QStringLiteral("WITH found(hit_session, hit_collection, hit_section) AS (") + s +
+                      QStringLiteral(") SELECT hit_collection FROM found")
+                : s;
+        RunFinal(QStringLiteral("DELETE FROM ELN_hit_lists WHERE session_key = ") + mSession +
+                     QStringLiteral(" AND (collection_key IN (") + found +
+                     QStringLiteral(")) IS NOT TRUE"),
+                 command);
+        return;
+    }
+    // Otherwise only the previous hits that the search finds again are set aside, and the session's
+    // rows are then replaced by them: a refine usually keeps few of many previous hits, and copying
     // all of them to the scratch table first cost as much as the search. The rows are those the
     // intersection with a full copy gave: one per collection (set operators, or grouped) for a
     // collection refine, the previous section rows for a section refine.

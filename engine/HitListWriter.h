@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 #include "engine/SearchContext.h"
 
@@ -28,6 +29,8 @@ public:
 
 private:
     void ConvertLevel() const;
+    // How many of the session's rows are of the other level than the search's.
+    int64_t OtherLevelRows() const;
     // The live sections of the scratch table's collections that the access view grants to the
     // user: collection hits expanded for a section-level join. A section search finds only
     // sections the user may see, and the expansion keeps to the same rule, so that a section

@@ -30,25 +30,29 @@ protected:
                       QStringLiteral(" GROUP BY session_key, collection_key");
         clear = QStringLiteral("DELETE FROM ELN_hit_lists WHERE session_key = ") +
                 Db().ParameterMarker(QStringLiteral(":sKey"));
-        insertScratchRows =
-            insertHits +
-            QStringLiteral(" SELECT session_key, collection_key, section_key FROM ELN_hit_lists_2");
     }
 
     // Kind 1 uses set operators; kind 2 and every other kind the database may report use IN and
     // NOT IN.
     bool SetOperators() const { return recorder->DatabaseKind() == kDatabaseKindSetOperators; }
 
-    // A collection refine sets aside the previous collections that statement finds, one row
-    // each.
-    QString KeepCollections(const QString& statement) const {
-        return QStringLiteral(
-                   "INSERT INTO ELN_hit_lists_2(session_key, collection_key, section_key) SELECT "
-                   "session_key, collection_key, NULL FROM ELN_hit_lists WHERE session_key = ") +
-               session +
-               (SetOperators() ? QStringLiteral(" INTERSECT (") + statement + QStringLiteral(")")
-                               : QStringLiteral(" AND collection_key IN (") + statement +
-                                     QStringLiteral(") GROUP BY session_key, collection_key"));
+    // A collection refine whose previous hits are collections deletes those that statement does
+    // not find again; kind 1 takes the collection column of its statement's rows.
+    QString DropCollectionsNotFound(const QString& statement) const {
+        return QStringLiteral("DELETE FROM ELN_hit_lists WHERE session_key = ") + session +
+               QStringLiteral(" AND (collection_key IN (") +
+               (SetOperators()
+                    ? QStringLiteral("WITH found(hit_session, hit_collection, hit_section) AS (") +
+                          statement + QStringLiteral(") SELECT hit_collection FROM found")
+                    : statement) +
+               QStringLiteral(")) IS NOT TRUE");
+    }
+
+    QString OtherLevelCount(bool sectionSearch) const {
+        return QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE ") +
+               (sectionSearch ? QString() : QStringLiteral("NOT ")) +
+               Db().IsNullTest(QStringLiteral("section_key")) +
+               QStringLiteral(" AND session_key = ") + session;
     }
 
     std::shared_ptr<RecordingDatabase> recorder;
@@ -56,7 +60,6 @@ protected:
     QString insertHits;
     QString copyGrouped;
     QString clear;
-    QString insertScratchRows;
     const QString c1 =
         QStringLiteral("SELECT section_set_key FROM ELN_collections WHERE name = 'Beta xy'");
     const QString c2 =
@@ -85,22 +88,17 @@ TEST_P(SearchStatementTextTest, CollectionSearchRefiningSectionHits) {
                   "QVV_collections.section_set_key IN (") +
                   c1 + QStringLiteral(") AND QVV_collections.section_set_key IN (") + c2 +
                   QStringLiteral(")");
-    // Only the previous collections that the search finds again are set aside.
-    const QString keep = KeepCollections(statement);
+    // Once converted, the previous collections that the search does not find again are deleted.
     const QStringList expected = {
         emptyScratch,
-        QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE NOT ") +
-            Db().IsNullTest(QStringLiteral("section_key")) + QStringLiteral(" AND session_key = ") +
-            session,
+        OtherLevelCount(false),
         copyGrouped,
         clear,
         insertHits +
             QStringLiteral(" SELECT session_key, ELN_hit_lists_2.collection_key, NULL FROM "
                            "ELN_hit_lists_2"),
         emptyScratch,
-        keep,
-        clear,
-        insertScratchRows,
+        DropCollectionsNotFound(statement),
         emptyScratch,
     };
     EXPECT_EQ(recorder->statements, expected);
@@ -149,9 +147,7 @@ TEST_P(SearchStatementTextTest, SectionSearchExcludingCollectionHits) {
                  : QString());
         const QStringList expected = {
             emptyScratch,
-            QStringLiteral("SELECT COUNT(*) FROM ELN_hit_lists WHERE ") +
-                Db().IsNullTest(QStringLiteral("section_key")) +
-                QStringLiteral(" AND session_key = ") + session,
+            OtherLevelCount(true),
             copyGrouped,
             clear,
             insertHits +
@@ -209,9 +205,9 @@ TEST_P(SearchStatementTextTest, SectionsAreJoinedByUnion) {
                       ") UNION SELECT section_set_key FROM QVV_collections WHERE "
                       "QVV_collections.section_set_key IN (") +
                   c2 + QStringLiteral(")");
-    ASSERT_GE(recorder->statements.size(), 4);
-    EXPECT_EQ(recorder->statements.at(recorder->statements.size() - 4), KeepCollections(statement));
-    EXPECT_EQ(recorder->statements.at(recorder->statements.size() - 2), insertScratchRows);
+    const QStringList expected = {emptyScratch, emptyScratch, OtherLevelCount(false),
+                                  DropCollectionsNotFound(statement), emptyScratch};
+    EXPECT_EQ(recorder->statements, expected);
     // Beta (11) and every collection above 10 that was a previous hit.
     EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 12}));
 }
