@@ -110,6 +110,7 @@ void HitListWriter::Join(const QString& statement, IQVCommand& command) const {
         case kJoinTypeReplace:
             ClearSession();
             RunFinal(kInsertHits + statement, command);
+            Inserted(mContext.sectionSearch);
             return;
         case kJoinTypeRefineByCollection:
         case kJoinTypeRefineBySection:
@@ -118,12 +119,15 @@ void HitListWriter::Join(const QString& statement, IQVCommand& command) const {
         case kJoinTypeExcludeByCollection:
         case kJoinTypeExcludeBySection:
             RunFinal(SetAsideAndExclude(statement), command);
+            Inserted(mContext.sectionSearch);
             return;
         case kJoinTypeAdd:
             RunFinal(AddStatement(statement), command);
             return;
         case kJoinTypeRemove:
             RunFinal(SetAsideAndRemove(statement), command);
+            // The previous sections that stay were found by an earlier search.
+            if (!mContext.sectionSearch) Inserted(false);
             return;
         default:
             throw Error(Error::kObjectError, QStringLiteral("AppendQueryResults"),
@@ -148,6 +152,7 @@ void HitListWriter::Refine(const QString& s, IQVCommand& command) const {
                 : kInsertHits + liveSections +
                       QStringLiteral(" AND ELN_sections.primary_key IN (") + s + QLatin1Char(')'),
             command);
+        Inserted(true);
         return;
     }
     // A collection search whose previous hits are all collections (a section refine converted
@@ -188,6 +193,7 @@ void HitListWriter::Refine(const QString& s, IQVCommand& command) const {
     RunFinal(keep, command);
     ClearSession();
     mContext.database.Execute(kInsertHits + kScratchRows);
+    Inserted(bySection);
 }
 
 QString HitListWriter::SetAsideAndExclude(const QString& s) const {
@@ -255,6 +261,12 @@ void HitListWriter::ClearSession() const {
     database.Execute(QStringLiteral("DELETE FROM ELN_hit_lists WHERE session_key = ") +
                          database.ParameterMarker(QStringLiteral(":sKey")),
                      {{QStringLiteral(":sKey"), QVariant(mContext.sessionKey)}});
+}
+
+void HitListWriter::Inserted(bool sections) const {
+    if (const std::shared_ptr<IQVConnection> connection = mContext.database.Connection()) {
+        connection->HitListInserted(mContext.sessionKey, sections);
+    }
 }
 
 void HitListWriter::ClearScratch() const {

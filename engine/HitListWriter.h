@@ -54,6 +54,9 @@ private:
     void CopyPrevious(bool grouped) const;
     void ClearSession() const;
     void ClearScratch() const;
+    // Tells the connection that the statement just run inserted the whole new hit list
+    // (IQVConnection::HitListInserted).
+    void Inserted(bool sections) const;
     void RunFinal(const QString& finalStatement, IQVCommand& command) const;
 
     const SearchContext& mContext;

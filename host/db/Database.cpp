@@ -67,6 +67,13 @@ struct Database::Impl {
     QElapsedTimer writeLock;
     // What the open write transaction is for, in its write lock's log line.
     QString writePurpose;
+    // Rows changed by the last statement Run ran (-1 for a query).
+    int64_t lastRowsAffected = -1;
+    // Inside a hit-list write that may tell its list's size: what it told, and once it has
+    // committed, what TakeWrittenHits gives.
+    bool hearsWrittenHits = false;
+    std::optional<WrittenHits> toldHits;
+    std::optional<WrittenHits> writtenHits;
 };
 
 Database::Database() : mImpl(std::make_unique<Impl>()) {}
@@ -314,6 +321,7 @@ SqlResult Database::RunBound(const QString& statement, bool hasParams,
     }
     if (!ok) ThrowFailure(source, query->lastError(), sql);
     SqlResult result = SqlResult::Read(*query, GetBackend(), rowLimit);
+    mImpl->lastRowsAffected = result.RowsAffected();
     if (keep) {
         // Closes the statement's cursor (SQLite resets it) so that nothing stays open on the
         // connection; the statement stays prepared.
@@ -441,21 +449,60 @@ void Database::ReplaceHitList(int32_t sessionKey, const std::function<void()>& w
 void Database::WriteSessionHits(int32_t sessionKey, const std::function<void()>& write,
                                 bool previousRead) {
     const std::function<void()> note = [this, sessionKey] { NoteHitList(sessionKey); };
-    if (GetBackend() == Backend::kSqlite && !mImpl->inTransaction) {
-        SqliteHitListWrite(*this, sessionKey,
-                           previousRead ? SqliteHitListWrite::Previous::kRead
-                                        : SqliteHitListWrite::Previous::kReplaced)
-            .Run(write, note);
+    // Whatever write told of its list is forgotten when it runs again (SQLite) or fails.
+    const std::function<void()> told = [this, &write] {
+        mImpl->toldHits.reset();
+        write();
+    };
+    mImpl->writtenHits.reset();
+    mImpl->toldHits.reset();
+    const bool ownTransaction = !mImpl->inTransaction;
+    mImpl->hearsWrittenHits = ownTransaction;
+    try {
+        if (GetBackend() == Backend::kSqlite && ownTransaction) {
+            SqliteHitListWrite(*this, sessionKey,
+                               previousRead ? SqliteHitListWrite::Previous::kRead
+                                            : SqliteHitListWrite::Previous::kReplaced)
+                .Run(told, note);
+        } else {
+            IQVConnection::WriteHitList(sessionKey, [&told, &note] {
+                told();
+                note();
+            });
+        }
+    } catch (...) {
+        mImpl->hearsWrittenHits = false;
+        mImpl->toldHits.reset();
+        throw;
+    }
+    mImpl->hearsWrittenHits = false;
+    if (ownTransaction && mImpl->toldHits && mImpl->toldHits->sessionKey == sessionKey) {
+        mImpl->writtenHits = mImpl->toldHits;
+    }
+    mImpl->toldHits.reset();
+}
+
+void Database::HitListInserted(int32_t sessionKey, bool sections) {
+    if (!mImpl->hearsWrittenHits) return;
+    if (mImpl->lastRowsAffected < 0) {
+        mImpl->toldHits.reset();
         return;
     }
-    IQVConnection::WriteHitList(sessionKey, [&write, &note] {
-        write();
-        note();
-    });
+    mImpl->toldHits = WrittenHits{sessionKey, mImpl->lastRowsAffected, sections};
 }
+
+std::optional<Database::WrittenHits> Database::TakeWrittenHits(int32_t sessionKey) {
+    std::optional<WrittenHits> hits = std::exchange(mImpl->writtenHits, std::nullopt);
+    if (hits && hits->sessionKey != sessionKey) return std::nullopt;
+    return hits;
+}
+
+void Database::KeepWrittenHits(const WrittenHits& hits) { mImpl->writtenHits = hits; }
 
 void Database::Begin(bool readFirst) {
     const QString source = QStringLiteral("Database.BeginTrans");
+    // A transaction of this connection may change the hit list: a size told before is stale.
+    mImpl->writtenHits.reset();
     if (mImpl->inTransaction) {
         throw Failure(source, QStringLiteral("a transaction is already open on this connection"));
     }

@@ -88,6 +88,23 @@ public:
     using HitListNote = std::function<void(int32_t sessionKey)>;
     HitListNote SetHitListNote(HitListNote note);
 
+    // The size of a session's hit list as a hit-list write left it, when the write told it
+    // (IQVConnection::HitListInserted): rows, all sections or all collections, none hidden from
+    // the user when the write ended.
+    struct WrittenHits {
+        int32_t sessionKey = 0;
+        int64_t rows = 0;
+        bool sections = false;
+    };
+    // What the last hit-list write of this connection told of sessionKey's list, once: taken,
+    // it is gone. Kept only from the write's commit to the next transaction this connection
+    // begins, so that what is taken is never older than this connection's own writes. A write
+    // inside a transaction the caller opened tells nothing (that transaction may yet roll back).
+    std::optional<WrittenHits> TakeWrittenHits(int32_t sessionKey);
+    // Keeps hits written by another connection (a search on a thread of its own) to be taken
+    // here, with the same life as this connection's own.
+    void KeepWrittenHits(const WrittenHits& hits);
+
     // Told when a transaction of this connection ends: true when it committed, false when it
     // was rolled back (whether or not the rollback statement succeeded). For caches of what
     // was read inside a transaction. Returns the id that RemoveTransactionObserver takes.
@@ -169,6 +186,8 @@ public:
     void WriteHitList(int32_t sessionKey, const std::function<void()>& write) override;
     // The same, where write does not read the session's previous rows.
     void ReplaceHitList(int32_t sessionKey, const std::function<void()>& write) override;
+    // Notes the rows the last statement affected as the session's list, for TakeWrittenHits.
+    void HitListInserted(int32_t sessionKey, bool sections) override;
     // SQLite: a transaction that takes no lock until it writes to the notebook (BEGIN), for
     // reading one snapshot; CommitTrans and RollbackTrans end it. PostgreSQL: as BeginTrans.
     void BeginReadTrans();

@@ -73,7 +73,8 @@ void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
     mPendingOrder = Qt::AscendingOrder;
     try {
         if (collection) {
-            const HitList::Counts counts = HitList(*collection->LockFramework()).Count();
+            const HitList::Counts counts =
+                HitList(*collection->LockFramework()).CountAfterWrite();
             mCounts = counts;
             mListedRows = counts.Listed();
             mRows = ClampRows(mListedRows);

@@ -67,7 +67,8 @@ public:
     explicit HitListModel(int pageSize = kDefaultPageSize, QObject* parent = nullptr);
     ~HitListModel() override;
 
-    // Lists the hits of collection's framework: counts them and reads no row yet; a sorted list
+    // Lists the hits of collection's framework: counts them, or takes the size the search that
+    // wrote them told (HitList::CountAfterWrite), and reads no row yet; a sorted list
     // starts sorting the new hits (listed in list order until then). Raises Error when they
     // cannot be counted (the list is then empty).
     void Show(std::shared_ptr<HitCollection> collection);

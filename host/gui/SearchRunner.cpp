@@ -2,6 +2,7 @@
 
 #include "host/model/Framework.h"
 #include "host/model/HitListSearchScope.h"
+#include "host/model/HostSession.h"
 #include "host/model/HostSearch.h"
 #include "host/model/ObjectCache.h"
 #include "host/model/SessionJoinType.h"
@@ -40,7 +41,7 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t>
         database = &mConnection->Connection();
         database->ClearInterrupt();
         // A cancel that came before the mark was cleared.
-        if (mConnection->JobCancelled()) return {Outcome::kCancelled, std::nullopt};
+        if (mConnection->JobCancelled()) return {Outcome::kCancelled, std::nullopt, std::nullopt};
         database->SetStatementObserver(mObserver);
         // Objects of its own, read now: the criteria as the window saved them.
         framework = mFramework.CreateOnConnection(database->shared_from_this());
@@ -48,8 +49,9 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t>
         if (joinType) SessionJoinType::Apply(*search, *joinType);
         const HitListSearchScope named(*database, *search);
         search->Engine()->Search(nullptr);
+        result.written = database->TakeWrittenHits(framework->HostSessionObject().Key());
     } catch (const Error& error) {
-        result = {Outcome::kFailed, error};
+        result = {Outcome::kFailed, error, std::nullopt};
     }
     if (framework) framework->Terminate();
     if (database) {
@@ -63,7 +65,7 @@ SearchRunner::Result SearchRunner::Run(int32_t searchKey, std::optional<int32_t>
         database->SetStatementObserver({});
         if (result.outcome == Outcome::kFailed &&
             (mConnection->JobCancelled() || database->Interrupted())) {
-            result = {Outcome::kCancelled, std::nullopt};
+            result = {Outcome::kCancelled, std::nullopt, std::nullopt};
         }
     }
     // An interrupted statement can leave work of the connection's own behind it (on SQLite a

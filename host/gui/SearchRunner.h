@@ -29,6 +29,9 @@ public:
     struct Result {
         Outcome outcome = Outcome::kFound;
         std::optional<Error> error;  // set when it failed
+        // The size of the hit list the search wrote, when its write told it
+        // (Database::TakeWrittenHits): for the window's connection to list it without counting.
+        std::optional<Database::WrittenHits> written;
     };
     using Done = std::function<void(const Result&)>;
 

@@ -451,6 +451,8 @@ void SearchWindow::SearchEnded(const SearchRunner::Result& result) {
     switch (result.outcome) {
         case SearchRunner::Outcome::kFound:
             try {
+                // The list takes the size the search's write told instead of counting again.
+                if (result.written) mNotebook.HostDatabase().KeepWrittenHits(*result.written);
                 ShowHits();
                 // The list has just counted the hits: the status bar says what it lists.
                 if (const HitListModel* const model = ListModel(); model && model->Collection()) {
@@ -460,6 +462,8 @@ void SearchWindow::SearchEnded(const SearchRunner::Result& result) {
             } catch (const Error& error) {
                 Report(error, QStringLiteral("Error Searching"));
             }
+            // Never left for a later list, which would take it for its own.
+            mNotebook.HostDatabase().TakeWrittenHits(mNotebook.Session().Key());
             break;
         case SearchRunner::Outcome::kCancelled:
             statusBar()->showMessage(

@@ -153,6 +153,14 @@ HitList::Counts HitList::Count() {
     return {row.at(0).toLongLong(), row.at(1).toLongLong(), row.at(2).toLongLong()};
 }
 
+HitList::Counts HitList::CountAfterWrite() {
+    const std::optional<Database::WrittenHits> written =
+        mFramework.HostDatabase().TakeWrittenHits(mFramework.HostSessionObject().Key());
+    if (!written) return Count();
+    // The write's sections were found through the access view: none is hidden.
+    return {written->rows, written->sections ? written->rows : 0, 0};
+}
+
 int64_t HitList::Read(std::optional<int64_t> limit, const std::function<void(const Row&)>& visit) {
     const std::unique_ptr<SqlCursor> cursor = mFramework.HostDatabase().OpenCursor(
         RowsQuery(QStringLiteral("eln_hit_lists"),

@@ -83,6 +83,9 @@ public:
     explicit HitList(Framework& framework) : mFramework(framework) {}
 
     Counts Count();
+    // The counts as the last hit-list write told them (Database::TakeWrittenHits) when it told
+    // them and nothing has changed the list on this connection since; otherwise Count().
+    Counts CountAfterWrite();
     // Calls visit with each listed hit, at most limit of them (all when not given); returns how
     // many it visited.
     int64_t Read(std::optional<int64_t> limit, const std::function<void(const Row&)>& visit);

@@ -71,6 +71,16 @@ public:
     virtual void ReplaceHitList(int32_t sessionKey, const std::function<void()>& write) {
         WriteHitList(sessionKey, write);
     }
+
+    /// Told by a hit-list write, inside write, right after the statement it ran last on this
+    /// connection inserted every row that the session's hit list holds once write ends, all of one
+    /// level: sections, each found by this search through the access view, when sections is
+    /// true; collections otherwise. A host may take the list's size from the rows that statement
+    /// affected instead of counting the list again. The default does nothing.
+    virtual void HitListInserted(int32_t sessionKey, bool sections) {
+        static_cast<void>(sessionKey);
+        static_cast<void>(sections);
+    }
 };
 
 /// A command to fill and run: text plus input parameters in the order of their places. Made by

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/HostEngineTest.h"
 #include "host/db/Database.h"
 #include "host/model/HostSearch.h"
 #include "host/model/HostSection.h"
+#include "support/HostEngineTest.h"
 
 namespace qvsearch::test {
 namespace {
@@ -97,7 +97,57 @@ TEST_P(SearchJoinTest, EveryJoinTypeAtBothLevelsGivesTheExpectedHits) {
         EXPECT_EQ(Format(ReadHits(Db(), SessionA())), Format(c.expected));
         EXPECT_EQ(ReadHits(Db(), SessionB()), kOtherSession);
         EXPECT_EQ(ScratchRowCount(notebookDb), 0);
+        // The size the write told, which the list takes instead of counting, is the list's.
+        // A replace and an exclude always tell it.
+        const std::optional<host::Database::WrittenHits> told =
+            notebookDb.TakeWrittenHits(SessionA());
+        if (c.joinType == kJoinTypeReplace || c.joinType == kJoinTypeExcludeByCollection ||
+            c.joinType == kJoinTypeExcludeBySection) {
+            EXPECT_TRUE(told.has_value());
+        }
+        if (told) {
+            EXPECT_EQ(told->rows, static_cast<int64_t>(c.expected.size()));
+            EXPECT_EQ(told->sections, c.sectionSearch);
+        }
     }
+}
+
+// A told size is taken once, and is gone when the connection begins another transaction (which
+// may change the list) or when the write fails.
+TEST_P(SearchJoinTest, AToldListSizeLastsUntilTakenOrTheNextTransaction) {
+    const auto collectionSearch = StandardSearch("CollectionSearchEngine");
+    host::Database& notebookDb = Book().HostDatabase();
+    Search(*collectionSearch);
+    const std::optional<host::Database::WrittenHits> told = notebookDb.TakeWrittenHits(SessionA());
+    ASSERT_TRUE(told.has_value());
+    EXPECT_EQ(told->rows, 4);
+    EXPECT_FALSE(notebookDb.TakeWrittenHits(SessionA()).has_value());
+
+    Search(*collectionSearch);
+    EXPECT_FALSE(notebookDb.TakeWrittenHits(SessionB()).has_value());
+    Search(*collectionSearch);
+    notebookDb.BeginTrans();
+    notebookDb.RollbackTrans();
+    EXPECT_FALSE(notebookDb.TakeWrittenHits(SessionA()).has_value());
+
+    // A search whose write fails after inserting its rows leaves the hits as they were and
+    // tells nothing, not even the size told by the search before it.
+    int64_t statements = 0;
+    int64_t afterInsert = 0;
+    notebookDb.SetStatementObserver([&](const QString&, const QString& sql) {
+        ++statements;
+        if (sql.startsWith(QStringLiteral("INSERT INTO ELN_hit_lists(")))
+            afterInsert = statements + 1;
+    });
+    Search(*collectionSearch);
+    notebookDb.SetStatementObserver({});
+    ASSERT_GT(afterInsert, 0);
+    WriteHits(Db(), SessionA(), kPreviousCollections);
+    Search(*collectionSearch);
+    notebookDb.FailStatement(afterInsert);
+    EXPECT_NE(SearchError(*collectionSearch).Number(), 0);
+    EXPECT_FALSE(notebookDb.TakeWrittenHits(SessionA()).has_value());
+    EXPECT_EQ(ReadHits(Db(), SessionA()), CollectionHits({11, 12, 13, 14}));
 }
 
 TEST_P(SearchJoinTest, AddingTwiceKeepsEveryHitOnce) {

@@ -219,8 +219,16 @@ TEST_P(SearchWindowTest, ASearchAndARefineListTheSessionsHits) {
     Type(first, "mNameTextBox", QStringLiteral("a"));
     // Editing took the section's lock for this window.
     EXPECT_EQ(window.Site()->LockedSections().count(sectionKey), 1u);
+    // The list takes the size the search's write told: the window's connection counts nothing.
+    QStringList counted;
+    notebook->HostDatabase().SetStatementObserver([&](const QString&, const QString& sql) {
+        if (sql.contains(QStringLiteral("COUNT(")) && sql.contains(QStringLiteral("eln_hit_lists")))
+            counted << sql;
+    });
     PressSearch(window);
+    notebook->HostDatabase().SetStatementObserver({});
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(counted.isEmpty()) << counted.join(QLatin1Char('\n')).toStdString();
 
     const QStringList searched = Listed(window);
     EXPECT_EQ(searched, HitNames(*notebook));
@@ -745,9 +753,10 @@ TEST_P(SearchWindowTest, ACancelledSearchLeavesThePreviousHits) {
 // Clicks the header of column in view, as a user sorts.
 void ClickHeader(QTableView& view, int column) {
     QHeaderView* const header = view.horizontalHeader();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                             header->height() / 2));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+               header->height() / 2));
 }
 
 // Whether names are ordered as a sort by name orders them (without regard to case).
