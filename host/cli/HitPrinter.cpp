@@ -105,7 +105,8 @@ HitPrinter::HitPrinter(Notebook& notebook, QTextStream& out, Format format)
     : mHits(notebook.GetFramework()), mOut(out), mFormat(format) {}
 
 const HitPrinter::Counts& HitPrinter::Count() {
-    if (!mCounts) mCounts = mHits.Count();
+    // Right after a search, the size its write told.
+    if (!mCounts) mCounts = mHits.CountAfterWrite();
     return *mCounts;
 }
 

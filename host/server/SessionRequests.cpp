@@ -225,7 +225,7 @@ ApiReply SessionRequests::Search() {
                                        ApiJson::Integer(body, QStringLiteral("asOfVersion")));
         search->Engine()->Search(nullptr);
     }
-    const HitList::Counts counts = HitList(mNotebook.GetFramework()).Count();
+    const HitList::Counts counts = HitList(mNotebook.GetFramework()).CountAfterWrite();
     return ApiJson::Reply(
         QJsonObject{{QStringLiteral("count"), static_cast<qint64>(counts.Listed())},
                     {QStringLiteral("search"), search->Key()},

@@ -728,20 +728,23 @@ TEST_P(QvsearchNotebookTest, CommandsWithoutAWindowRunWithoutADisplay) {
 }
 
 // One search on the trace of --verbose (every statement, as the database gets it): the program
-// connects once, reads the search's form once and counts the hits once.
+// connects once, reads the search's form once and counts the hits at most once: not at all
+// after a write that told the size of the list it wrote (a replace does), once after one that
+// did not (a refine that deletes the hits it does not find again, an add).
 TEST_P(QvsearchNotebookTest, OneSearchConnectsOnceAndReadsItsFormOnce) {
     Init(60);
     // The first command-line search makes its form (a section added is a form read again).
     Ok({"search", "--name", "x"});
-    const std::vector<QStringList> searches{
-        {"search", "--name", "contains:buffer", "--count"},
-        {"search", "--name", "contains:buffer", "--join", "refine-collection", "--format", "csv"},
-        {"search", "1", "--owner", "O'Brien", "--join", "add", "--format", "json"},
+    const std::vector<std::pair<QStringList, int>> searches{
+        {{"search", "--name", "contains:buffer", "--count"}, 0},
+        {{"search", "--name", "contains:buffer", "--join", "refine-collection", "--format", "csv"},
+         1},
+        {{"search", "1", "--owner", "O'Brien", "--join", "add", "--format", "json"}, 1},
     };
     const auto occurrences = [](const QString& trace, const char* text) {
         return trace.count(QString::fromLatin1(text));
     };
-    for (const QStringList& search : searches) {
+    for (const auto& [search, counts] : searches) {
         SCOPED_TRACE(search.join(' ').toStdString());
         const CliRun run = Ok(search + QStringList{"--verbose"});
         // Each connection makes its private scratch table.
@@ -750,7 +753,7 @@ TEST_P(QvsearchNotebookTest, OneSearchConnectsOnceAndReadsItsFormOnce) {
         EXPECT_EQ(occurrences(run.err, "SELECT primary_key FROM eln_sections WHERE collection_key"),
                   1)
             << run.err.toStdString();
-        EXPECT_EQ(occurrences(run.err, "HitList.Count"), 1) << run.err.toStdString();
+        EXPECT_EQ(occurrences(run.err, "HitList.Count"), counts) << run.err.toStdString();
     }
 }
 
