@@ -26,13 +26,15 @@ const char* const kState =
     "   ORDER BY v.action_date DESC, v.primary_key DESC LIMIT 1),"
     "  (SELECT MIN(st.name) FROM eln_states st WHERE st.collection_type_key ="
     "   c.collection_type_key AND st.position = 1))";
-// The tables of a listed row's columns, joined to the hit rows h of %1.
-const char* const kJoins =
-    " FROM %1 h"
-    " JOIN eln_collections c ON c.section_set_key = h.collection_key"
-    " JOIN eln_collections t ON t.section_set_key = c.collection_type_key"
-    " LEFT JOIN eln_collections o ON o.section_set_key = c.owner_key"
-    " LEFT JOIN eln_sections s ON s.primary_key = h.section_key"
+// The tables of a listed row's columns, each joined to the hit rows h: the collection c, its
+// type t and owner o, the section s and its type sty. A sort joins only those it needs.
+const char* const kCollectionJoin =
+    " JOIN eln_collections c ON c.section_set_key = h.collection_key";
+const char* const kTypeJoin =
+    " JOIN eln_collections t ON t.section_set_key = c.collection_type_key";
+const char* const kOwnerJoin = " LEFT JOIN eln_collections o ON o.section_set_key = c.owner_key";
+const char* const kSectionJoin = " LEFT JOIN eln_sections s ON s.primary_key = h.section_key";
+const char* const kSectionTypeJoin =
     " LEFT JOIN eln_section_types sty ON sty.primary_key = s.section_type_key";
 
 // The connection's private table of the sorted list: the listed rows by position (0-based).
@@ -62,13 +64,9 @@ SortValue SortValueOf(HitList::SortColumn column) {
         case HitList::SortColumn::kName:
             return {QStringLiteral("c.name"), true, {}};
         case HitList::SortColumn::kType:
-            return {QStringLiteral("t.name"), true,
-                    QStringLiteral(" JOIN eln_collections t ON t.section_set_key ="
-                                   " c.collection_type_key")};
+            return {QStringLiteral("t.name"), true, QLatin1String(kTypeJoin)};
         case HitList::SortColumn::kOwner:
-            return {
-                QStringLiteral("o.name"), true,
-                QStringLiteral(" LEFT JOIN eln_collections o ON o.section_set_key = c.owner_key")};
+            return {QStringLiteral("o.name"), true, QLatin1String(kOwnerJoin)};
         case HitList::SortColumn::kCreated:
             return {QLatin1String(kCreated), false, QLatin1String(kFactsJoin)};
         case HitList::SortColumn::kModified:
@@ -76,14 +74,10 @@ SortValue SortValueOf(HitList::SortColumn column) {
         case HitList::SortColumn::kState:
             return {QLatin1String(kState), true, {}, true};
         case HitList::SortColumn::kSection:
-            return {QStringLiteral("s.name"), true,
-                    QStringLiteral(" LEFT JOIN eln_sections s ON s.primary_key = h.section_key")};
+            return {QStringLiteral("s.name"), true, QLatin1String(kSectionJoin)};
         case HitList::SortColumn::kSectionType:
-            return {
-                QStringLiteral("sty.name"), true,
-                QStringLiteral(
-                    " LEFT JOIN eln_sections s ON s.primary_key = h.section_key"
-                    " LEFT JOIN eln_section_types sty ON sty.primary_key = s.section_type_key")};
+            return {QStringLiteral("sty.name"), true,
+                    QLatin1String(kSectionJoin) + QLatin1String(kSectionTypeJoin)};
         case HitList::SortColumn::kKey:
             break;
     }
@@ -121,7 +115,9 @@ QString HitList::RowsQuery(const QString& source, const QString& where,
                "SELECT h.collection_key, c.name, t.name, o.name, %1, %2, h.section_key, s.name,"
                " %3, sty.name")
                .arg(QLatin1String(kCreated), QLatin1String(kState), QLatin1String(kModified)) +
-           QString::fromLatin1(kJoins).arg(source) + QLatin1String(kFactsJoin) + where +
+           QStringLiteral(" FROM %1 h").arg(source) + QLatin1String(kCollectionJoin) +
+           QLatin1String(kTypeJoin) + QLatin1String(kOwnerJoin) + QLatin1String(kSectionJoin) +
+           QLatin1String(kSectionTypeJoin) + QLatin1String(kFactsJoin) + where +
            (order.isEmpty() ? QLatin1String(kOrder) : order);
 }
 
@@ -223,10 +219,9 @@ int64_t HitList::Sort(SortColumn column) {
     database.Run(
         QStringLiteral("INSERT INTO qv_sorted_hits(position, collection_key, section_key)"
                        " SELECT ROW_NUMBER() OVER (ORDER BY %1) - 1, h.collection_key,"
-                       " h.section_key FROM eln_hit_lists h"
-                       " JOIN eln_collections c ON c.section_set_key = h.collection_key")
+                       " h.section_key FROM eln_hit_lists h")
                 .arg(SortTerms(sort)) +
-            sort.joins +
+            QLatin1String(kCollectionJoin) + sort.joins +
             // The collections the user may see, found once rather than once per section hit.
             QStringLiteral(" WHERE h.session_key = :sesKey AND (h.section_key IS NULL OR"
                            " h.collection_key IN (SELECT a.collection_key FROM %1 a"
