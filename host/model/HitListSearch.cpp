@@ -49,18 +49,19 @@ void HitListSearch::SetOfSaved(int32_t collectionKey, const std::optional<Record
 std::optional<HitListSearch::Record> HitListSearch::Read(const QString& table,
                                                          const QString& keyColumn, int32_t key) {
     const SqlResult rows = mDatabase.Run(
-        QStringLiteral("SELECT r.search_key, r.search_version, r.searched, s.title FROM %1 r"
-                       " LEFT JOIN eln_searches s ON s.primary_key = r.search_key"
-                       " WHERE r.%2 = :key")
-            .arg(table, keyColumn),
+        QStringLiteral("SELECT %1 FROM %2 r%3 WHERE r.%4 = :key")
+            .arg(QLatin1String(kColumns), table, QLatin1String(kTitleJoin), keyColumn),
         {{QStringLiteral(":key"), key}}, kSource + QStringLiteral(".Read"), 1);
     if (rows.Rows().empty()) return std::nullopt;
-    const SqlResult::Row& row = rows.Rows().front();
+    return RecordAt(rows.Rows().front(), 0);
+}
+
+HitListSearch::Record HitListSearch::RecordAt(const SqlResult::Row& row, std::size_t first) {
     Record record;
-    record.searchKey = row.at(0).toInt();
-    if (!row.at(1).isNull()) record.version = row.at(1).toInt();
-    record.searchedUtc = row.at(2).toDateTime();
-    record.title = row.at(3).toString();
+    record.searchKey = row.at(first).toInt();
+    if (!row.at(first + 1).isNull()) record.version = row.at(first + 1).toInt();
+    record.searchedUtc = row.at(first + 2).toDateTime();
+    record.title = row.at(first + 3).toString();
     return record;
 }
 

@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+
+#include "host/db/SqlResult.h"
 
 namespace qvsearch::host {
 
@@ -26,6 +29,13 @@ public:
         // Read only: the search's title now; "" when the search is gone.
         QString title;
     };
+
+    // How a statement reads a record: these columns of a record table aliased r, joined to the
+    // search's title by kTitleJoin, read back by RecordAt from the column first on.
+    static constexpr const char* kColumns = "r.search_key, r.search_version, r.searched, s.title";
+    static constexpr const char* kTitleJoin =
+        " LEFT JOIN eln_searches s ON s.primary_key = r.search_key";
+    static Record RecordAt(const SqlResult::Row& row, std::size_t first);
 
     // database is borrowed and must outlive this object.
     explicit HitListSearch(Database& database) : mDatabase(database) {}

@@ -39,11 +39,10 @@ std::vector<SavedResults::Entry> SavedResults::Read(const QString& condition) {
     const SqlResult rows = mFramework.HostDatabase().Run(
         QStringLiteral(
             "SELECT c.section_set_key, c.name, v.action_date, u.login, v.description,"
-            " (SELECT COUNT(*) FROM %1), r.search_key, r.search_version, r.searched, s.title"
+            " (SELECT COUNT(*) FROM %1), %3"
             " FROM eln_collections c"
             " LEFT JOIN eln_saved_hit_list_searches r ON r.collection_key = c.section_set_key"
-            " LEFT JOIN eln_searches s ON s.primary_key = r.search_key,"
-            " eln_collection_types t, qva_versions v, eln_users u"
+            "%4, eln_collection_types t, qva_versions v, eln_users u"
             " WHERE t.section_set_key = c.collection_type_key"
             " AND c.section_set_key <> c.collection_type_key"
             " AND t.name IN ('Saved Collection Search Results', 'Saved Section Search Results')"
@@ -51,7 +50,8 @@ std::vector<SavedResults::Entry> SavedResults::Read(const QString& condition) {
             " WHERE w.collection_key = c.section_set_key)"
             " AND u.primary_key = v.user_key%2"
             " ORDER BY c.section_set_key DESC")
-            .arg(SavedRowsOf(QStringLiteral("c.section_set_key")), condition),
+            .arg(SavedRowsOf(QStringLiteral("c.section_set_key")), condition,
+                 QLatin1String(HitListSearch::kColumns), QLatin1String(HitListSearch::kTitleJoin)),
         {}, kSource + QStringLiteral(".List"));
     std::vector<Entry> entries;
     for (const SqlResult::Row& row : rows.Rows()) {
@@ -66,11 +66,7 @@ std::vector<SavedResults::Entry> SavedResults::Read(const QString& condition) {
         }
         entry.hits = row.at(5).toLongLong();
         if (!row.at(6).isNull()) {
-            HitListSearch::Record found;
-            found.searchKey = row.at(6).toInt();
-            if (!row.at(7).isNull()) found.version = row.at(7).toInt();
-            found.searchedUtc = row.at(8).toDateTime();
-            found.title = row.at(9).toString();
+            HitListSearch::Record found = HitListSearch::RecordAt(row, 6);
             if (!found.title.isEmpty()) entry.search = found.title;
             entry.found = std::move(found);
         }
