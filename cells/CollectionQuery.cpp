@@ -309,9 +309,7 @@ void CollectionQuery::SetClause(IQVCommand& /*command*/, QString& clause) {
             continue;
         }
         text += text.isEmpty() ? kCollectionSelect : QStringLiteral(" AND ");
-        text += criterion.selectsKeys
-                    ? QStringLiteral("section_set_key IN (") + criterion.text + QLatin1Char(')')
-                    : criterion.text;
+        text += criterion.ConditionOn(QStringLiteral("section_set_key"));
     }
     clause = text;
 }
@@ -320,9 +318,7 @@ QString CollectionQuery::RowCondition(const QString& row) {
     QStringList conditions;
     for (const Criterion& criterion : ActiveCriteria(*Database(), row + QStringLiteral(".name"),
                                                      row + QStringLiteral(".owner_key"))) {
-        conditions << (criterion.selectsKeys ? row + QStringLiteral(".section_set_key IN (") +
-                                                   criterion.text + QLatin1Char(')')
-                                             : criterion.text);
+        conditions << criterion.ConditionOn(row + QStringLiteral(".section_set_key"));
     }
     return conditions.join(QStringLiteral(" AND "));
 }

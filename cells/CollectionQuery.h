@@ -91,6 +91,11 @@ private:
     struct Criterion {
         QString text;
         bool selectsKeys = false;
+        // As a condition on a collection row whose key is keyColumn.
+        QString ConditionOn(const QString& keyColumn) const {
+            return selectsKeys ? keyColumn + QStringLiteral(" IN (") + text + QLatin1Char(')')
+                               : text;
+        }
     };
     // The active criteria in their order, name and owner as conditions on the columns
     // nameColumn and ownerColumn. Raises kObjectError, naming the word, for an active
