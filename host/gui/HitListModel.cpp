@@ -55,13 +55,7 @@ void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
     mPending.reset();
     mEnded.reset();
     beginResetModel();
-    mCollection.reset();
-    mSorter.reset();
-    mRows = 0;
-    mListedRows = 0;
-    mCounts = {};
-    mSectionColumns = false;
-    mPages.clear();
+    ForgetHits();
     mFetchedRows = 0;
     mPagesRead = 0;
     mPeakHeldRows = 0;
@@ -73,8 +67,7 @@ void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
     mPendingOrder = Qt::AscendingOrder;
     try {
         if (collection) {
-            const HitList::Counts counts =
-                HitList(*collection->LockFramework()).CountAfterWrite();
+            const HitList::Counts counts = HitList(*collection->LockFramework()).CountAfterWrite();
             mCounts = counts;
             mListedRows = counts.Listed();
             mRows = ClampRows(mListedRows);
@@ -82,10 +75,7 @@ void HitListModel::Show(std::shared_ptr<HitCollection> collection) {
             mCollection = std::move(collection);
         }
     } catch (...) {
-        mRows = 0;
-        mListedRows = 0;
-        mCounts = {};
-        mSectionColumns = false;
+        // Nothing was listed: the counts are set only once all of them are known.
         endResetModel();
         throw;
     }
@@ -106,6 +96,12 @@ void HitListModel::Clear() {
     mPending.reset();
     mEnded.reset();
     beginResetModel();
+    ForgetHits();
+    endResetModel();
+    if (wasSorting) Notify(SortEvent::kCancelled);
+}
+
+void HitListModel::ForgetHits() {
     mCollection.reset();
     mSorter.reset();
     mRows = 0;
@@ -113,8 +109,6 @@ void HitListModel::Clear() {
     mCounts = {};
     mSectionColumns = false;
     mPages.clear();
-    endResetModel();
-    if (wasSorting) Notify(SortEvent::kCancelled);
 }
 
 void HitListModel::SetRowsOnScreen(int rows) {

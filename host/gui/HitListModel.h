@@ -152,6 +152,9 @@ private:
         return column == kColumnKey && order == Qt::AscendingOrder;
     }
     bool Sorted() const { return !IsListOrder(mSortColumn, mSortOrder); }
+    // Lists no hit any more: the collection, its sorted list, counts and pages go (between a
+    // begin and an end of a model reset).
+    void ForgetHits();
     // Starts writing the hits in the order of column on a sorter of their own (HitSorter).
     void StartSort(int column, Qt::SortOrder order);
     void SortEnded(int64_t rows, std::optional<Error> error, bool cancelled);
