@@ -55,6 +55,43 @@ public:
     QStringList messages;
 };
 
+// Holds the statements that start with prefix, on whichever thread runs them, until Release: a
+// long search or sort caught in the middle of its work.
+class StatementGate {
+public:
+    explicit StatementGate(QString prefix) : mPrefix(std::move(prefix)) {}
+
+    // The statement observer that holds them.
+    Database::StatementObserver Observer() {
+        return [this](const QString&, const QString& sql) {
+            if (!sql.startsWith(mPrefix, Qt::CaseInsensitive)) return;
+            std::unique_lock<std::mutex> lock(mMutex);
+            mHeld = true;
+            mChanged.notify_all();
+            mChanged.wait(lock, [this] { return mReleased; });
+        };
+    }
+    // Whether a statement has been held.
+    bool Held() {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mHeld;
+    }
+    void Release() {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            mReleased = true;
+        }
+        mChanged.notify_all();
+    }
+
+private:
+    const QString mPrefix;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mHeld = false;
+    bool mReleased = false;
+};
+
 // The search window on a demo notebook, driven as a user drives it: the first search of the
 // notebook ("Approved experiments and O'Brien's recent work", two form sections).
 class SearchWindowTest : public test::DemoNotebookTest {
@@ -688,26 +725,12 @@ TEST_P(SearchWindowTest, ACancelledSearchLeavesThePreviousHits) {
     if (!IsPostgres()) holds << QStringLiteral("INSERT INTO main.eln_hit_lists(");
     for (const QString& hold : holds) {
         SCOPED_TRACE(hold.toStdString());
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool held = false;
-        bool release = false;
-        window.Runner().SetStatementObserver([&](const QString&, const QString& sql) {
-            if (!sql.startsWith(hold, Qt::CaseInsensitive)) return;
-            std::unique_lock<std::mutex> lock(mutex);
-            held = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-        });
+        StatementGate gate(hold);
+        window.Runner().SetStatementObserver(gate.Observer());
         auto* search = window.findChild<QPushButton*>(QStringLiteral("mSearchButton"));
         auto* cancel = window.findChild<QPushButton*>(QStringLiteral("mCancelButton"));
         QTest::mouseClick(search, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const std::lock_guard<std::mutex> lock(mutex);
-                return held;
-            },
-            60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Held(); }, 60000));
         EXPECT_TRUE(window.Searching());
         EXPECT_FALSE(search->isEnabled());
         EXPECT_TRUE(cancel->isEnabled());
@@ -724,11 +747,7 @@ TEST_P(SearchWindowTest, ACancelledSearchLeavesThePreviousHits) {
             test::SaveScreenshot(&window, QStringLiteral("SearchWindow-searching"));
 
         QTest::mouseClick(cancel, Qt::LeftButton);
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            release = true;
-        }
-        changed.notify_all();
+        gate.Release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, 60000));
         window.Runner().SetStatementObserver({});
         EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
@@ -790,26 +809,10 @@ TEST_P(SearchWindowTest, ASortRunsBesideTheWindowAndACancelLeavesTheOrderShown) 
     QHeaderView* const header = view->horizontalHeader();
 
     // Held while the sort writes its order, on its own thread.
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool release = false;
-    model->SetSortObserver([&](const QString&, const QString& sql) {
-        if (!sql.startsWith(QStringLiteral("INSERT INTO qv_sorted_hits"), Qt::CaseInsensitive)) {
-            return;
-        }
-        std::unique_lock<std::mutex> lock(mutex);
-        held = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-    });
+    StatementGate gate(QStringLiteral("INSERT INTO qv_sorted_hits"));
+    model->SetSortObserver(gate.Observer());
     ClickHeader(*view, HitListModel::kColumnName);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const std::lock_guard<std::mutex> lock(mutex);
-            return held;
-        },
-        60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Held(); }, 60000));
     EXPECT_TRUE(window.Sorting());
     EXPECT_EQ(model->PendingSortColumn(), HitListModel::kColumnName);
     // Search, the headers and another sort refuse clicks; Cancel takes them.
@@ -837,11 +840,7 @@ TEST_P(SearchWindowTest, ASortRunsBesideTheWindowAndACancelLeavesTheOrderShown) 
     test::SaveScreenshot(&window, QStringLiteral("SearchWindow-sorting"));
 
     QTest::mouseClick(cancel, Qt::LeftButton);
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-    }
-    changed.notify_all();
+    gate.Release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Sorting(); }, 60000));
     model->SetSortObserver({});
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->messages.join(QLatin1Char('\n')).toStdString();
