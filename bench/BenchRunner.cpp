@@ -245,7 +245,7 @@ void BenchRunner::Register() {
         benchmark::RegisterBenchmark(
             results.c_str(),
             [this, config](benchmark::State& state) { MeasureResults(state, config); })
-            ->Iterations(5)
+            ->Iterations(mSettings.searchIterations > 0 ? mSettings.searchIterations : 5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -19,7 +19,8 @@ namespace qvsearch::bench {
 //                         that database named after size, seed and schema
 //   QVSEARCH_BENCH_ITERATIONS  if set: timed iterations of every search benchmark, whatever
 //                         --benchmark_min_time says (a median of a few long searches at
-//                         1,000,000 collections, without hundreds of the short ones)
+//                         1,000,000 collections, without hundreds of the short ones), and of
+//                         the results list (default 5)
 //   QVSEARCH_BENCH_NO_HAND  if 1: the search benchmarks run and check engine and floor only,
 //                         not the hand-written statements (which group every version and take
 //                         up to a minute each on PostgreSQL at 1,000,000 collections)

@@ -42,7 +42,7 @@ class HitSorter;
 // the list afterwards shows when the list is shown again.
 class HitListModel : public QAbstractTableModel {
 public:
-    static constexpr int kDefaultPageSize = 200;
+    static constexpr int kDefaultPageSize = 100;
 
     enum Column : int {
         // The first four in the numbering of the results control's columns.

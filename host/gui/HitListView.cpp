@@ -10,8 +10,10 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QPainter>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
 #include <functional>
@@ -49,6 +51,52 @@ private:
     HitListModel* const mModel;
 };
 
+// Paints a cell of the list: the style's background (selection, hover, alternate rows), the text
+// in one line cut off with an ellipsis where the column is too narrow, and the focus frame. The
+// style's own item painting lays each text out three to four times (for the places of a check
+// box, an icon and the text, which these cells never have) before drawing it; here it is laid
+// out to be cut off and drawn. The margins are the style's.
+class HitCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* const widget = cell.widget;
+        QStyle* const style = widget ? widget->style() : QApplication::style();
+        painter->save();
+        painter->setClipRect(cell.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
+        QPalette::ColorGroup group =
+            cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(cell.state & QStyle::State_Active)) {
+            group = QPalette::Inactive;
+        }
+        if (!cell.text.isEmpty()) {
+            const bool selected = cell.state & QStyle::State_Selected;
+            painter->setPen(
+                cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->setFont(cell.font);
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
+            painter->drawText(
+                textRect, static_cast<int>(cell.displayAlignment) | Qt::TextSingleLine,
+                cell.fontMetrics.elidedText(cell.text, cell.textElideMode, textRect.width()));
+        }
+        if (cell.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(cell);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = cell.palette.color(
+                group, cell.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 HitListView::HitListView(int pageSize) {
@@ -74,6 +122,7 @@ HitListView::HitListView(int pageSize) {
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->setModel(model);
+    view->setItemDelegate(new HitCellDelegate(view));
     // Key ascending is list order: the first sort asked for is a header click.
     view->horizontalHeader()->setSortIndicator(HitListModel::kColumnKey, Qt::AscendingOrder);
     view->horizontalHeader()->setSortIndicatorShown(true);
