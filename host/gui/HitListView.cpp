@@ -9,8 +9,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QResizeEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -79,7 +79,8 @@ public:
             painter->setPen(
                 cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
             painter->setFont(cell.font);
-            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            const int margin =
+                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
             const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
             painter->drawText(
                 textRect, static_cast<int>(cell.displayAlignment) | Qt::TextSingleLine,
@@ -89,8 +90,9 @@ public:
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(cell);
             focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-            focus.backgroundColor = cell.palette.color(
-                group, cell.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+            focus.backgroundColor =
+                cell.palette.color(group, cell.state & QStyle::State_Selected ? QPalette::Highlight
+                                                                              : QPalette::Window);
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
         }
         painter->restore();
