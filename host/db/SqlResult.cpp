@@ -31,6 +31,7 @@ QVariant SqliteDate(const QVariant& value) {
     if (value.typeId() != QMetaType::QString) return value;
     QString text = value.toString().trimmed();
     text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    if (const QDateTime stored = SqlResult::StoredDateTime(text); stored.isValid()) return stored;
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid()) return value;
     QTime time(0, 0);
@@ -56,6 +57,26 @@ QVariant PostgresDate(const QVariant& value, bool zoned) {
 }
 
 }  // namespace
+
+QDateTime SqlResult::StoredDateTime(QStringView text) {
+    if (text.size() < 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' ||
+        text[13] != u':' || text[16] != u':') {
+        return {};
+    }
+    const auto number = [text](qsizetype at, qsizetype digits) {
+        int value = 0;
+        for (qsizetype i = at; i < at + digits; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time, Qt::UTC);
+}
 
 SqlResult SqlResult::Read(QSqlQuery& query, Backend backend, std::optional<std::size_t> rowLimit) {
     SqlResult result;

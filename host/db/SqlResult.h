@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <cstddef>
 #include <optional>
@@ -22,6 +24,10 @@ public:
     // Reads the rows of an executed query, at most rowLimit of them when given.
     static SqlResult Read(QSqlQuery& query, Backend backend,
                           std::optional<std::size_t> rowLimit = std::nullopt);
+    // SQLite's stored date-time text 'YYYY-MM-DD HH:MM:SS' (anything may follow) read by
+    // position as UTC; invalid for any other text. Parsing the same text by a format costs some
+    // microseconds each time.
+    static QDateTime StoredDateTime(QStringView text);
 
     const QStringList& Names() const { return mNames; }
     // The index of a column by name, ignoring case.

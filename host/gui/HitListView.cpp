@@ -74,8 +74,8 @@ public:
         if (group == QPalette::Normal && !(cell.state & QStyle::State_Active)) {
             group = QPalette::Inactive;
         }
+        const bool selected = cell.state & QStyle::State_Selected;
         if (!cell.text.isEmpty()) {
-            const bool selected = cell.state & QStyle::State_Selected;
             painter->setPen(
                 cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
             painter->setFont(cell.font);
@@ -91,8 +91,7 @@ public:
             focus.QStyleOption::operator=(cell);
             focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
             focus.backgroundColor =
-                cell.palette.color(group, cell.state & QStyle::State_Selected ? QPalette::Highlight
-                                                                              : QPalette::Window);
+                cell.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
         }
         painter->restore();

@@ -1,6 +1,7 @@
 #include "host/model/HitList.h"
 
 #include "host/db/Database.h"
+#include "host/db/SqlResult.h"
 #include "host/model/Framework.h"
 #include "host/model/HostSession.h"
 
@@ -271,37 +272,16 @@ QDateTime HitList::UtcDateTime(const QVariant& value) {
         utc = value.toDateTime();
         utc.setTimeSpec(Qt::UTC);
     } else {
-        // SQLite keeps UTC date-times as 'YYYY-MM-DD HH:MM:SS' text. A list asks for two dates
-        // per row it paints, so that text is read by position; parsing it by a format costs
-        // some microseconds each time. Any other text takes the format's way.
+        // SQLite keeps UTC date-times as 'YYYY-MM-DD HH:MM:SS' text, read by position: a list
+        // asks for two dates per row it paints. Any other text takes the format's way.
         const QString text = value.toString();
-        utc = FixedDateTime(text);
+        utc = SqlResult::StoredDateTime(text);
         if (!utc.isValid()) {
             utc = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         }
         utc.setTimeSpec(Qt::UTC);
     }
     return utc;
-}
-
-QDateTime HitList::FixedDateTime(QStringView text) {
-    if (text.size() < 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' ||
-        text[13] != u':' || text[16] != u':') {
-        return {};
-    }
-    const auto number = [text](qsizetype at, qsizetype digits) {
-        int value = 0;
-        for (qsizetype i = at; i < at + digits; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9') return -1;
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2));
-    if (!date.isValid() || !time.isValid()) return {};
-    return QDateTime(date, time, Qt::UTC);
 }
 
 }  // namespace qvsearch::host

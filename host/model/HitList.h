@@ -112,9 +112,6 @@ public:
     static QDateTime UtcDateTime(const QVariant& value);
 
 private:
-    // SQLite's 'YYYY-MM-DD HH:MM:SS' (anything may follow) read by position, as UTC; invalid
-    // for any other text.
-    static QDateTime FixedDateTime(QStringView text);
     // "EXISTS (...)": the user may see the collection of the hit row h (binds :uKey).
     QString VisibleCondition() const;
     // The listed rows of source (a table or subquery of hit rows named h) in list order, or in
